@@ -1,0 +1,8 @@
+#include "build_constants.h"
+#include "engine/types.h"
+
+namespace vt4 {
+
+const char* const SupportedExeDigest = VT4_SUPPORTED_EXE_DIGEST;
+
+}  // namespace vt4

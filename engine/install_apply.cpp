@@ -1,0 +1,173 @@
+// The apply phase of an install run: every change to the game folder, in a
+// fixed order, recorded in the journal so that a failure can be rolled back.
+#include <cstdio>
+#include <string>
+
+#include "engine/digest.h"
+#include "engine/install_plan.h"
+#include "engine/install_record.h"
+#include "engine/paths.h"
+#include "engine/rollback.h"
+#include "engine/runlog.h"
+#include "engine/text.h"
+#include "gamecfg/imagehlp.h"
+#include "gamecfg/options_ini.h"
+#include "gamecfg/shortcut.h"
+#include "platform/platform.h"
+
+namespace vt4 {
+namespace {
+
+RunResult Fail(const std::wstring& gameDir, const ApplyJournal& journal) {
+    RollBack(gameDir, journal);
+    return RunResult::Failed;
+}
+
+bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan) {
+    for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni}) {
+        if (!file->backup) continue;
+        const std::wstring path = JoinPath(gameDir, file->name);
+        if (!platform::CopyFileTo(path, path + BackupSuffix, true)) {
+            LogError(L"error: could not back up %ls\n", file->name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes one hook file through its temporary name, keeping its earlier bytes
+// for the rollback.
+bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
+                     ApplyJournal& journal, bool& written) {
+    if (!KeepContent(gameDir, name, journal) || !ReplaceFileContents(JoinPath(gameDir, name), data, size)) {
+        LogError(L"error: could not install %ls\n", name.c_str());
+        return false;
+    }
+    written = true;
+    return true;
+}
+
+void MakeShortcuts(const std::wstring& gameDir, ApplyJournal& journal, InstallRecord& record) {
+    std::wstring error;
+    KeepContent(gameDir, WindowedShortcutName, journal);
+    if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
+        journal.windowedShortcutCreated = true;
+        record["file.shortcut"] = WideToUtf8(WindowedShortcutName);
+    } else {
+        LogError(L"warning: %ls\n", error.c_str());
+    }
+
+    const std::wstring existing = JoinPath(gameDir, ExistingShortcutName);
+    if (!IsFile(existing)) return;
+    const std::wstring backup = existing + BackupSuffix;
+    if (!IsFile(backup) && !platform::CopyFileTo(existing, backup, true)) {
+        LogError(L"warning: could not back up the existing shortcut; leaving it unchanged\n");
+        return;
+    }
+    journal.existingShortcutBackedUp = true;
+    record["backup.existing_shortcut"] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
+    KeepContent(gameDir, ExistingShortcutName, journal);
+    error.clear();
+    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error)) {
+        journal.existingShortcutRewritten = true;
+        record["file.existing_shortcut"] = WideToUtf8(ExistingShortcutName);
+    } else {
+        LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
+    }
+}
+
+void SetLibraryAside(const std::wstring& gameDir, ApplyJournal& journal, InstallRecord& record) {
+    bool movedNow = false;
+    const bool aside = SetAsideImagehlp(gameDir, movedNow);
+    if (movedNow) {
+        LogPrint(L"Set aside %ls (restored on uninstall)\n", ImagehlpPath);
+        journal.imagehlpSetAside = true;
+    }
+    if (aside)
+        record["aside.imagehlp.dll"] = WideToUtf8(ImagehlpAsidePath);
+    else if (IsFile(JoinPath(gameDir, ImagehlpPath)))
+        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
+}
+
+std::string UtcStamp() {
+    const platform::UtcTime t = platform::UtcNow();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+}  // namespace
+
+RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
+    ApplyJournal journal;
+    journal.optionsBackedUp = plan.options.backup;
+    journal.dinputBackedUp = plan.dinput.backup;
+    journal.ddrawBackedUp = plan.ddraw.backup;
+    journal.hookIniBackedUp = plan.hookIni.backup;
+    if (!MakeBackups(gameDir, plan)) return RunResult::Failed;
+
+    if (!plan.updateMode) {
+        std::wstring error;
+        if (!KeepContent(gameDir, L"options.ini", journal)) {
+            LogError(L"error: %ls\n", L"could not read options.ini");
+            return Fail(gameDir, journal);
+        }
+        if (!UpdateOptionsIni(gameDir, false, error)) {
+            LogError(L"error: %ls\n", error.c_str());
+            return Fail(gameDir, journal);
+        }
+        journal.optionsChanged = true;
+    }
+
+    if (!InstallHookFile(gameDir, L"dinput.dll", payload.dinput.data(), payload.dinput.size(), journal,
+                         journal.dinputWritten) ||
+        !InstallHookFile(gameDir, L"ddraw.dll", payload.ddraw.data(), payload.ddraw.size(), journal,
+                         journal.ddrawWritten) ||
+        !InstallHookFile(gameDir, L"vt4hook.ini", plan.hook.text.data(), plan.hook.text.size(), journal,
+                         journal.hookIniWritten))
+        return Fail(gameDir, journal);
+
+    InstallRecord record;
+    if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, journal, record))
+        return RunResult::Failed;  // the movie step has rolled back
+
+    MakeShortcuts(gameDir, journal, record);
+    SetLibraryAside(gameDir, journal, record);
+
+    record["tool_version"] = ToolVersionUtf8;
+    record["installed_utc"] = UtcStamp();
+    record["install_path"] = WideToUtf8(gameDir);
+    record["target_sha256"] = SupportedExeDigest;
+    record["file.dinput.dll"] = plan.dinputDigest;
+    record["file.ddraw.dll"] = plan.ddrawDigest;
+    record["file.vt4hook.ini"] = plan.hookDigest;
+    record["hd_textures"] = plan.texturesOn ? "1" : "0";
+    for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
+        if (file->backup) record["backup." + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
+    if (!WriteInstallRecord(recordPath, record)) {
+        LogError(L"error: could not write the install record\n");
+        return Fail(gameDir, journal);
+    }
+    journal.recordWritten = true;
+
+    if (plan.updateMode) {
+        std::wstring error;
+        int repaired = 0;
+        if (!UpdateOptionsIni(gameDir, true, error, &repaired))
+            LogError(L"warning: options.ini not checked: %ls\n", error.c_str());
+        else if (repaired > 0)
+            LogPrint(L"Repaired %d invalid display setting(s) in options.ini\n", repaired);
+    }
+
+    LogPrint(L"\nInstalled:\n");
+    LogPrint(L"  dinput.dll   %hs\n", plan.dinputDigest.c_str());
+    LogPrint(L"  ddraw.dll    %hs\n", plan.ddrawDigest.c_str());
+    LogPrint(L"  vt4hook.ini %hs\n", plan.hookDigest.c_str());
+    LogPrint(L"  record      %ls\n", recordPath.c_str());
+    LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+    return RunResult::Success;
+}
+
+}  // namespace vt4

@@ -1,0 +1,86 @@
+#include "engine/install_plan.h"
+
+#include "engine/digest.h"
+#include "engine/paths.h"
+#include "engine/runlog.h"
+#include "gamecfg/imagehlp.h"
+#include "gamecfg/shortcut.h"
+
+namespace vt4 {
+namespace {
+
+const wchar_t* OnOff(bool on) { return on ? L"on" : L"off"; }
+
+// Backed up when it exists and has no backup yet; a hook file whose bytes are
+// already what the run writes is the patch's own and needs none.
+PlannedFile Decide(const std::wstring& gameDir, const std::wstring& name, bool hookFile, bool updateMode,
+                   const std::string& newDigest) {
+    PlannedFile file{name, IsFile(JoinPath(gameDir, name)), false};
+    file.backup = file.exists && !IsFile(JoinPath(gameDir, name) + BackupSuffix);
+    if (hookFile && updateMode) file.backup = false;
+    if (hookFile && file.backup) {
+        std::string digest;
+        if (Sha256File(JoinPath(gameDir, name), digest) && digest == newDigest) file.backup = false;
+    }
+    return file;
+}
+
+void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
+    LogPrint(L"\nPlan:\n");
+    if (plan.updateMode)
+        LogPrint(L"  - keep the display settings in options.ini; repair invalid ones (update)\n");
+    else
+        LogPrint(L"  - %ls display keys -> 1024x768, 32-bit; quality settings at their highest\n",
+                 plan.options.exists ? L"patch" : L"create");
+    LogPrint(L"  - install %ls (%hs)\n", L"dinput.dll", plan.dinputDigest.c_str());
+    LogPrint(L"  - install %ls (%hs)\n", L"ddraw.dll", plan.ddrawDigest.c_str());
+    LogPrint(L"  - install %ls\n", L"vt4hook.ini");
+    if (IsFile(JoinPath(gameDir, ImagehlpPath)))
+        LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n", ImagehlpPath);
+    LogPrint(L"  - create %ls\n", WindowedShortcutName);
+    PrintMoviePlan(plan.movies, plan.moviesOn, plan.previous);
+
+    std::wstring backups;
+    for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
+        if (file->backup) backups += L" " + file->name + BackupSuffix;
+    if (!backups.empty()) LogPrint(L"  - backups:%ls\n", backups.c_str());
+    LogPrint(L"\n");
+}
+
+}  // namespace
+
+bool PlanInstall(const std::wstring& gameDir, const Components& components, const HookPayload& payload,
+                 InstallPlan& plan, RunResult& result) {
+    const std::string hookTemplate(payload.hookTemplate.begin(), payload.hookTemplate.end());
+    plan.hook = BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany,
+                                plan.texturesOn);
+    LogPrint(L"Vanteon 5-style controls: %ls\n", OnOff(plan.hook.vt5Controls));
+    LogPrint(L"Mouse aim point and Gyro Aim: %ls\n", OnOff(plan.hook.trackPointer));
+    LogPrint(L"Full company in campaign missions: %ls\n", OnOff(plan.hook.fullCompany));
+    LogPrint(L"Direct3D 11 renderer and per-pixel lighting: on (Ctrl+F10 in a mission switches the new look)\n");
+
+    if (!Sha256Bytes(payload.dinput.data(), payload.dinput.size(), plan.dinputDigest) ||
+        !Sha256Bytes(payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest) ||
+        !Sha256Bytes(plan.hook.text.data(), plan.hook.text.size(), plan.hookDigest)) {
+        LogError(L"error: could not hash the embedded payload\n");
+        result = RunResult::Failed;
+        return false;
+    }
+
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
+    plan.updateMode = IsFile(recordPath);
+    plan.options = Decide(gameDir, L"options.ini", false, plan.updateMode, std::string());
+    plan.dinput = Decide(gameDir, L"dinput.dll", true, plan.updateMode, plan.dinputDigest);
+    plan.ddraw = Decide(gameDir, L"ddraw.dll", true, plan.updateMode, plan.ddrawDigest);
+    plan.hookIni = Decide(gameDir, L"vt4hook.ini", true, plan.updateMode, plan.hookDigest);
+    if (plan.updateMode) ReadInstallRecord(recordPath, plan.previous);
+
+    plan.movies = LoadMovieList();
+    plan.moviesOn = components.hdMovies && !plan.movies.empty();
+    PrintMovieStatus(plan.movies, plan.moviesOn);
+
+    PrintPlan(gameDir, plan);
+    return true;
+}
+
+}  // namespace vt4

@@ -1,0 +1,46 @@
+#include "engine/install_record.h"
+
+#include "engine/paths.h"
+#include "engine/text.h"
+#include "platform/platform.h"
+
+namespace vt4 {
+
+bool ReadInstallRecord(const std::wstring& path, InstallRecord& record) {
+    platform::Bytes bytes;
+    if (!platform::ReadWholeFile(path, bytes)) return false;
+    const std::string text(bytes.begin(), bytes.end());
+    // Lenient on purpose: a record edited by hand (comments, section lines,
+    // blank lines, LF-only line ends) still reads.
+    for (const std::string& raw : SplitAtLf(text)) {
+        const std::string line = Trim(raw);
+        if (line.empty() || line.front() == '#' || line.front() == '[') continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        record[Trim(std::string_view(line).substr(0, eq))] = Trim(std::string_view(line).substr(eq + 1));
+    }
+    return true;
+}
+
+bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record) {
+    std::string text;
+    for (const auto& [key, value] : record) {
+        text += key;
+        text += '=';
+        text += value;
+        text += "\r\n";
+    }
+    // Through a temporary name: a failed write leaves the previous record whole,
+    // so a rollback still finds it.
+    return ReplaceFileContents(path, text.data(), text.size());
+}
+
+int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key) {
+    InstallRecord record;
+    if (!ReadInstallRecord(JoinPath(gameDir, InstallRecordName), record)) return -1;
+    const auto it = record.find(key);
+    if (it == record.end()) return -1;
+    return it->second == "1" ? 1 : 0;
+}
+
+}  // namespace vt4

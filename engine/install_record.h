@@ -1,0 +1,23 @@
+// The install record "vt4patch-install.ini" in the game folder.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace vt4 {
+
+// Keys and values are UTF-8; keys in byte order.
+using InstallRecord = std::map<std::string, std::string>;
+
+inline constexpr wchar_t InstallRecordName[] = L"vt4patch-install.ini";
+
+// False, with `record` untouched, when the file cannot be read.
+bool ReadInstallRecord(const std::wstring& path, InstallRecord& record);
+// Writes key=value CR LF lines in key order, through a temporary name, so a
+// failed write leaves an existing record as it was.
+bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record);
+// -1 when the folder's record cannot be read or lacks the key, 1 when the value
+// is exactly "1", else 0.
+int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key);
+
+}  // namespace vt4

@@ -1,0 +1,24 @@
+#include "engine/install_run.h"
+
+#include "engine/install_plan.h"
+#include "engine/preflight.h"
+#include "engine/runlog.h"
+
+namespace vt4 {
+
+RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components) {
+    HookPayload payload;
+    RunResult result = RunResult::Failed;
+    if (!RunPreflight(gameDir, payload, result)) return result;
+
+    InstallPlan plan;
+    if (!PlanInstall(gameDir, components, payload, plan, result)) return result;
+
+    if (!assumeYes && !LogConfirm(L"Apply the patch?")) {
+        LogPrint(L"Aborted.\n");
+        return RunResult::GameRunning;
+    }
+    return ApplyInstall(gameDir, payload, plan);
+}
+
+}  // namespace vt4

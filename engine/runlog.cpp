@@ -1,0 +1,71 @@
+#include "engine/runlog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vt4 {
+
+LogSinkFn LogSink = nullptr;
+
+namespace {
+
+enum class Stream { Out, Err };
+
+// Formats into a stack buffer of 2048 characters for the sink; the standard
+// streams get the whole message.
+int Emit(Stream stream, const wchar_t* format, va_list args) {
+    if (LogSink) {
+        wchar_t buffer[LogSinkMaxChars + 1];
+        buffer[0] = L'\0';
+        std::vswprintf(buffer, LogSinkMaxChars + 1, format, args);
+        buffer[LogSinkMaxChars] = L'\0';  // a cut message is still terminated
+        return LogSink(buffer);
+    }
+    std::wstring text(256, L'\0');
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        const int n = std::vswprintf(text.data(), text.size(), format, copy);
+        va_end(copy);
+        if (n >= 0 && static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        if (text.size() > (1u << 24)) {  // a format error, not a long message
+            text.clear();
+            break;
+        }
+        text.resize(text.size() * 4);
+    }
+    return stream == Stream::Out ? platform::WriteStdout(text) : platform::WriteStderr(text);
+}
+
+}  // namespace
+
+void LogPrint(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(Stream::Out, format, args);
+    va_end(args);
+}
+
+int LogError(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int result = Emit(Stream::Err, format, args);
+    va_end(args);
+    return result;
+}
+
+bool LogConfirm(const wchar_t* question) {
+    LogPrint(L"%ls [y/N] ", question);
+    wchar_t answer[32] = {};
+    if (!std::fgetws(answer, 32, stdin)) return false;
+    return answer[0] == L'y' || answer[0] == L'Y';
+}
+
+}  // namespace vt4

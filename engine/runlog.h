@@ -1,0 +1,23 @@
+// The run log: every run reports through these. Without a sink, normal output
+// goes to standard output and error output to standard error, each flushed
+// after every message; with a sink, every message goes to it whole.
+#pragma once
+
+namespace vt4 {
+
+using LogSinkFn = int (*)(const wchar_t* text);
+
+// The process-wide sink; null at start. Set once by the window's start-up.
+extern LogSinkFn LogSink;
+
+// Wide printf-style formats: %ls a wide string, %hs a narrow one.
+void LogPrint(const wchar_t* format, ...);
+int LogError(const wchar_t* format, ...);
+// Asks `question` followed by " [y/N] " and reads one line from standard input;
+// true only when its first character is y or Y.
+bool LogConfirm(const wchar_t* question);
+
+// Characters of one message that reach the sink at most.
+inline constexpr int LogSinkMaxChars = 2047;
+
+}  // namespace vt4

@@ -1,0 +1,41 @@
+// Types and constants every part of the program shares.
+#pragma once
+
+#include <string>
+
+namespace vt4 {
+
+// The result of an install or uninstall run; the values are fixed.
+enum class RunResult : int {
+    Success = 0,
+    Failed = 1,
+    UnsupportedInstall = 2,
+    GameRunning = 3,  // also: the user declined the confirmation
+};
+
+enum class RunMode : int { Install = 1, Uninstall = 2 };
+
+// The optional components a user can choose.
+struct Components {
+    bool vt5Controls = false;
+    bool fullCompany = false;
+    bool hdMovies = false;
+    bool hdTextures = false;
+};
+
+// What the window hands to its worker thread.
+struct InstallOptions {
+    std::wstring gameDir;
+    Components components;
+    RunMode mode = RunMode::Install;
+};
+
+inline constexpr wchar_t ToolVersion[] = L"3.0.0";
+inline constexpr char ToolVersionUtf8[] = "3.0.0";
+inline constexpr wchar_t GameExeName[] = L"VT4Hire.exe";
+
+// The SHA-256 of the supported VT4Hire.exe (release 3.1c); it comes from the
+// payload folder the program was built with.
+extern const char* const SupportedExeDigest;
+
+}  // namespace vt4

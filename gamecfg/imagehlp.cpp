@@ -1,0 +1,38 @@
+#include "gamecfg/imagehlp.h"
+
+#include "engine/digest.h"
+#include "engine/paths.h"
+#include "platform/platform.h"
+
+namespace vt4 {
+
+bool SetAsideImagehlp(const std::wstring& gameDir, bool& movedNow) {
+    movedNow = false;
+    const std::wstring library = JoinPath(gameDir, ImagehlpPath);
+    const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
+    if (!IsFile(library)) return IsFile(aside);
+
+    if (!IsFile(aside)) {
+        if (!platform::MoveFileTo(library, aside, false)) return false;
+        movedNow = true;
+        return true;
+    }
+
+    // Both exist: the library may go only when an identical copy is already set
+    // aside, so its bytes always survive under one of the two names.
+    std::string libraryDigest, asideDigest;
+    if (!Sha256File(library, libraryDigest) || !Sha256File(aside, asideDigest) || libraryDigest != asideDigest)
+        return false;
+    if (!platform::RemoveFile(library)) return false;
+    movedNow = true;
+    return true;
+}
+
+bool RestoreImagehlp(const std::wstring& gameDir) {
+    const std::wstring library = JoinPath(gameDir, ImagehlpPath);
+    const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
+    if (!IsFile(aside) || IsFile(library)) return false;
+    return platform::MoveFileTo(aside, library, false);
+}
+
+}  // namespace vt4

@@ -1,0 +1,17 @@
+// The game's old imagehlp.dll, set aside while the patch is installed.
+#pragma once
+
+#include <string>
+
+namespace vt4 {
+
+inline constexpr wchar_t ImagehlpPath[] = L"Assets\\Binaries\\imagehlp.dll";
+inline constexpr wchar_t ImagehlpAsidePath[] = L"Assets\\Binaries\\imagehlp.dll.vt4patch-disabled";
+
+// True when the library is set aside afterwards; `movedNow` when this call
+// moved or deleted it.
+bool SetAsideImagehlp(const std::wstring& gameDir, bool& movedNow);
+// True when it moved the set-aside library back.
+bool RestoreImagehlp(const std::wstring& gameDir);
+
+}  // namespace vt4

@@ -1,0 +1,29 @@
+// The lines an install run prints about the movies before it changes anything.
+#include "engine/runlog.h"
+#include "media/movies.h"
+
+namespace vt4 {
+
+void PrintMovieStatus(const std::vector<MovieEntry>& movies, bool moviesOn) {
+    if (movies.empty()) {
+        LogPrint(L"Upscaled movies: not included in this build\n");
+        return;
+    }
+    LogPrint(L"Upscaled movies: %ls\n", moviesOn ? L"on" : L"off");
+}
+
+void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const InstallRecord& previous) {
+    // A build without movies leaves the installed ones alone, so it announces
+    // neither an install nor a removal.
+    if (movies.empty()) return;
+    if (moviesOn) {
+        const unsigned long long mebibytes = MovieSizeMebibytes(MovieSizeBytes(movies));
+        LogPrint(L"  - install %zu upscaled movies in %ls\\ (%llu MB)\n", movies.size(), MovieFolderName, mebibytes);
+        return;
+    }
+    const auto it = previous.find("hd_movies");
+    if (it != previous.end() && it->second == "1")
+        LogPrint(L"  - remove the upscaled movies from %ls\\\n", MovieFolderName);
+}
+
+}  // namespace vt4

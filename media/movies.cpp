@@ -1,0 +1,134 @@
+// Installing, keeping and removing the upscaled movies in "vt4patch-hd".
+#include "media/movies.h"
+
+#include "engine/digest.h"
+#include "engine/paths.h"
+#include "engine/payload.h"
+#include "engine/runlog.h"
+#include "engine/text.h"
+#include "platform/platform.h"
+
+namespace vt4 {
+namespace {
+
+// The movie's path inside the movie folder; false for a name that would lead
+// out of it (names come from the movie list and from the editable record).
+bool MoviePath(const std::wstring& folder, const std::string& fileName, std::wstring& path) {
+    if (!IsPlainMovieName(fileName)) return false;
+    const std::wstring name = Utf8ToWide(fileName);
+    if (!IsPlainMovieName(name)) return false;
+    path = JoinPath(folder, name);
+    return true;
+}
+
+bool IsMovieKey(const std::string& key) {
+    return key.size() > 5 && key.compare(0, sizeof MovieKeyPrefix - 1, MovieKeyPrefix) == 0;
+}
+
+bool FileHasDigest(const std::wstring& path, const std::string& expected) {
+    std::string digest;
+    return IsFile(path) && Sha256File(path, digest) && digest == expected;
+}
+
+bool Fail(const std::wstring& gameDir, const ApplyJournal& journal) {
+    RollBack(gameDir, journal);
+    return false;
+}
+
+bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
+                   const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record) {
+    const std::wstring folder = JoinPath(gameDir, MovieFolderName);
+    bool dirCreated = false;
+    if (auto it = previous.find("hd_dir_created"); it != previous.end()) dirCreated = it->second == "1";
+    if (!IsDirectory(folder)) {
+        if (!platform::MakeDirectory(folder)) {
+            LogError(L"error: could not create %ls\n", MovieFolderName);
+            return Fail(gameDir, journal);
+        }
+        dirCreated = true;
+        journal.movieFolderCreated = true;
+    }
+
+    InstallRecord movieKeys;
+    int installed = 0, current = 0;
+    for (const MovieEntry& movie : movies) {
+        std::wstring target;
+        if (!MoviePath(folder, movie.fileName, target)) continue;
+        const std::string key = MovieKeyPrefix + movie.fileName;
+        if (IsFile(target)) {
+            if (FileHasDigest(target, movie.digest)) {
+                movieKeys[key] = movie.digest;
+                ++current;
+                continue;
+            }
+            if (!previous.count(key)) {
+                LogPrint(L"Keeping your own %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
+                continue;
+            }
+        }
+        // Written straight from the program's image, never copied in memory.
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        if (!PayloadView(movie.resourceId, data, size) || !ReplaceFileContents(target, data, size)) {
+            LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
+            return Fail(gameDir, journal);
+        }
+        journal.movieFiles.push_back(target);
+        movieKeys[key] = movie.digest;
+        ++installed;
+    }
+
+    // Movies an earlier run installed that this list no longer has.
+    InstallRecord dropped;
+    for (const auto& [key, value] : previous)
+        if (IsMovieKey(key) && !movieKeys.count(key)) dropped.emplace(key, value);
+    RemoveRecordedMovies(gameDir, dropped);
+
+    LogPrint(L"Upscaled movies: %d installed, %d already up to date\n", installed, current);
+    record.insert_or_assign("hd_movies", std::string("1"));
+    if (dirCreated) record.insert_or_assign("hd_dir_created", std::string("1"));
+    record.insert(movieKeys.begin(), movieKeys.end());
+    return true;
+}
+
+void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
+                    const InstallRecord& previous, InstallRecord& record) {
+    bool dirCreated = false;
+    if (auto it = previous.find("hd_dir_created"); it != previous.end()) dirCreated = it->second == "1";
+    if (!previous.empty() && !movies.empty()) {
+        RemoveRecordedMovies(gameDir, previous);
+        dirCreated = dirCreated && IsDirectory(JoinPath(gameDir, MovieFolderName));
+        record.insert_or_assign("hd_movies", std::string("0"));
+    } else if (!previous.empty()) {
+        // A build without movies leaves what an earlier one installed alone.
+        for (const auto& [key, value] : previous)
+            if (IsMovieKey(key) || key == "hd_movies") record.insert_or_assign(key, value);
+    } else if (!movies.empty()) {
+        record.insert_or_assign("hd_movies", std::string("0"));
+    }
+    if (dirCreated) record.insert_or_assign("hd_dir_created", std::string("1"));
+}
+
+}  // namespace
+
+bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
+                 const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record) {
+    if (moviesOn && !movies.empty()) return InstallMovies(gameDir, movies, previous, journal, record);
+    LeaveMoviesOff(gameDir, movies, previous, record);
+    return true;
+}
+
+void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries) {
+    const std::wstring folder = JoinPath(gameDir, MovieFolderName);
+    int removed = 0;
+    for (const auto& [key, digest] : entries) {
+        std::wstring path;
+        if (!IsMovieKey(key) || !MoviePath(folder, key.substr(sizeof MovieKeyPrefix - 1), path)) continue;
+        if (FileHasDigest(path, digest) && platform::RemoveFile(path)) ++removed;
+    }
+    if (auto it = entries.find("hd_dir_created"); it != entries.end() && it->second == "1")
+        platform::RemoveEmptyDirectory(folder);
+    if (removed > 0) LogPrint(L"Removed %d upscaled movie(s)\n", removed);
+}
+
+}  // namespace vt4

@@ -1,0 +1,53 @@
+// The embedded upscaled movies and their folder "vt4patch-hd".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/install_record.h"
+#include "engine/rollback.h"
+
+namespace vt4 {
+
+struct MovieEntry {
+    int resourceId = 0;
+    std::string fileName;  // UTF-8, at most 259 bytes
+    std::string digest;    // at most 79 characters
+};
+
+inline constexpr wchar_t MovieFolderName[] = L"vt4patch-hd";
+// Record keys of the movies: "movie." followed by the file name.
+inline constexpr char MovieKeyPrefix[] = "movie.";
+
+// The rows of a movie list text, split at LF, each read as a decimal id and
+// two blank-separated words of at most 259 and 79 characters. Rows that do
+// not yield all three, or whose file name is no plain file name, are skipped.
+std::vector<MovieEntry> ParseMovieList(std::string_view text);
+// The embedded movie list; empty when it is missing.
+std::vector<MovieEntry> LoadMovieList();
+// The sum of the movies' resource sizes in bytes; a missing one counts 0.
+std::uint64_t MovieSizeBytes(const std::vector<MovieEntry>& movies);
+// Whole mebibytes, rounded down, as the plan and the window show them.
+inline std::uint64_t MovieSizeMebibytes(std::uint64_t bytes) { return bytes / 1048576; }
+
+// A name that stays inside the movie folder: not empty, not "." or "..", and
+// without '/', '\', ':' or a control character below 0x20.
+bool IsPlainMovieName(std::string_view name);
+bool IsPlainMovieName(std::wstring_view name);
+
+// The install run's status line and plan line for the movies.
+void PrintMovieStatus(const std::vector<MovieEntry>& movies, bool moviesOn);
+void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const InstallRecord& previous);
+
+// The movie step of an install run. Fills the new record's movie entries.
+// On failure it has printed its error and rolled the run back.
+bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
+                 const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record);
+
+// Deletes the recorded movies that still match, and the folder when the
+// entries say the patch made it.
+void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries);
+
+}  // namespace vt4

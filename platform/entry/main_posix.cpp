@@ -1,0 +1,11 @@
+#include <clocale>
+
+#include "platform/entry.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    std::vector<std::wstring> args;
+    for (int i = 0; i < argc; ++i) args.push_back(vt4::platform::Utf8ToWide(argv[i]));
+    return ConsoleMain(args);
+}

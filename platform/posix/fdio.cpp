@@ -1,0 +1,81 @@
+#include "platform/posix/fdio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/path_resolve.h"
+
+namespace vt4::platform::posix {
+
+bool Fd::Close() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+}
+
+int OpenRetry(const std::string& native, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+long ReadSome(int fd, void* data, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::read(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+}
+
+bool ReadFully(int fd, void* data, std::size_t size, std::size_t chunk) {
+    auto* p = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const long n = ReadSome(fd, p, size < chunk ? size : chunk);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const void* data, std::size_t size, std::size_t chunk) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        ssize_t n;
+        do {
+            n = ::write(fd, p, size < chunk ? size : chunk);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SyncFd(int fd) {
+    if (::fsync(fd) == 0) return true;
+    return errno == EINVAL || errno == ENOTSUP;
+}
+
+bool SyncFolderOf(const std::string& native) {
+    Fd dir(OpenRetry(ParentFolder(native), O_RDONLY | O_DIRECTORY));
+    if (!dir.valid()) return false;
+    const bool synced = SyncFd(dir.get());
+    return dir.Close() && synced;
+}
+
+bool IsReadOnlyFile(const struct stat& st) {
+    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool IsReadOnlyPath(const std::string& native) {
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0 && IsReadOnlyFile(st);
+}
+
+}  // namespace vt4::platform::posix

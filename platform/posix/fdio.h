@@ -1,0 +1,61 @@
+// File-descriptor helpers the POSIX backend shares.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+namespace vt4::platform::posix {
+
+inline constexpr std::size_t kMiB = 1024 * 1024;
+
+// Owns one descriptor and closes it when it goes.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes the descriptor; false when close reports an error.
+    bool Close();
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// open(2), repeated when a signal interrupts it; always adds O_CLOEXEC.
+int OpenRetry(const std::string& native, int flags, mode_t mode = 0);
+
+// Reads exactly `size` bytes in chunks of at most `chunk`. False on a failed
+// read or when a read returns 0 bytes first.
+bool ReadFully(int fd, void* data, std::size_t size, std::size_t chunk);
+// Reads up to `size` bytes once (repeated on EINTR); -1 on failure.
+long ReadSome(int fd, void* data, std::size_t size);
+// Writes all `size` bytes in chunks of at most `chunk`. False on a failed write
+// or on a write of 0 bytes.
+bool WriteFully(int fd, const void* data, std::size_t size, std::size_t chunk);
+
+// fsync(2); a descriptor that cannot be synchronised at all (EINVAL, ENOTSUP:
+// pipes, some special file systems) counts as done.
+bool SyncFd(int fd);
+
+// Flushes the folder that holds `native` to the disk (its entries, after a
+// rename or a new name).
+bool SyncFolderOf(const std::string& native);
+
+// A file that Windows would call read-only: not a directory and without the
+// owner's write bit. Checked by hand because root may write anything.
+bool IsReadOnlyFile(const struct stat& st);
+// `native` exists and is such a file.
+bool IsReadOnlyPath(const std::string& native);
+
+}  // namespace vt4::platform::posix

@@ -1,0 +1,149 @@
+// Copy, move, delete, and folders made and removed.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "platform/posix/fdio.h"
+#include "platform/posix/path_resolve.h"
+
+namespace vt4::platform {
+
+using posix::Fd;
+
+namespace {
+
+bool CopyContents(int from, int to) {
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[posix::kMiB]);
+    for (;;) {
+        const long n = posix::ReadSome(from, buffer.get(), posix::kMiB);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!posix::WriteFully(to, buffer.get(), static_cast<std::size_t>(n), posix::kMiB)) return false;
+    }
+}
+
+// Fills the open, empty file `to` from `from` and gives it the source's
+// permission bits (CopyFileW carries the read-only attribute along).
+bool FillCopy(int from, const struct stat& source, Fd& to) {
+    return CopyContents(from, to.get()) && ::fchmod(to.get(), source.st_mode & 07777) == 0 &&
+           posix::SyncFd(to.get()) && to.Close();
+}
+
+// Flushes a file that has just been moved to `native`, and its folder.
+bool SyncMoved(const std::string& native) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        Fd fd(posix::OpenRetry(native, O_RDONLY));
+        // A file the caller may not open at all can only be flushed with its folder.
+        if (!fd.valid() && errno != EACCES) return false;
+        if (fd.valid() && (!posix::SyncFd(fd.get()) || !fd.Close())) return false;
+    }
+    return posix::SyncFolderOf(native);
+}
+
+// rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, or where the
+// file system lacks it, a hard link and an unlink.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        // Folders cannot be linked; this leaves a short window, as on such file
+        // systems nothing better exists.
+        if (::lstat(to.c_str(), &st) == 0) return false;
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
+    if (fault::ShouldFail(from, to)) return false;
+    Fd source(posix::OpenRetry(posix::ResolvePath(from), O_RDONLY));
+    struct stat sourceStat;
+    if (!source.valid() || ::fstat(source.get(), &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
+        return false;
+
+    const std::string target = posix::ResolvePath(to);
+    if (!overwrite) {
+        Fd out(posix::OpenRetry(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
+        if (!out.valid()) return false;
+        if (FillCopy(source.get(), sourceStat, out)) return true;
+        ::unlink(target.c_str());
+        return false;
+    }
+
+    struct stat targetStat;
+    if (::stat(target.c_str(), &targetStat) == 0 &&
+        (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)))
+        return false;
+    // The copy is made under a temporary name beside the target and renamed
+    // over it, so the target is never seen half-written.
+    std::string temp = posix::ParentFolder(target) + "/.vt4copy-XXXXXX";
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!out.valid()) return false;
+    if (!FillCopy(source.get(), sourceStat, out) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return posix::SyncFolderOf(target);
+}
+
+bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
+    if (fault::ShouldFail(from, to)) return false;
+    const std::string source = posix::ResolvePath(from);
+    const std::string target = posix::ResolvePath(to);
+    struct stat sourceStat;
+    if (::lstat(source.c_str(), &sourceStat) != 0) return false;
+
+    if (!replace) {
+        if (!RenameNoReplace(source, target)) return false;
+        return SyncMoved(target);
+    }
+    struct stat targetStat;
+    if (::stat(target.c_str(), &targetStat) == 0) {
+        // Windows never replaces a folder or a read-only file this way.
+        if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    return SyncMoved(target);
+}
+
+bool RemoveFile(const std::wstring& path) {
+    if (fault::ShouldFail(path)) return false;
+    const std::string native = posix::ResolvePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+bool MakeDirectory(const std::wstring& path) {
+    if (fault::ShouldFail(path)) return false;
+    return ::mkdir(posix::ResolvePath(path).c_str(), 0777) == 0;
+}
+
+bool RemoveEmptyDirectory(const std::wstring& path) {
+    if (fault::ShouldFail(path)) return false;
+    const std::string native = posix::ResolvePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return ::rmdir(native.c_str()) == 0;
+}
+
+}  // namespace vt4::platform

@@ -1,0 +1,104 @@
+#include "platform/posix/path_resolve.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vt4::platform::posix {
+namespace {
+
+bool Exists(const std::string& native) {
+    struct stat st;
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + '/' + name;
+}
+
+// The entry of `folder` that equals `name` ignoring ASCII case; the smallest in
+// byte order when several do, so the choice does not depend on listing order.
+bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate == "." || candidate == "..") continue;
+        if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+        if (!any || candidate < found) found.assign(candidate);
+        any = true;
+    }
+    ::closedir(dir);
+    return any;
+}
+
+std::vector<std::string> SplitComponents(const std::string& native) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= native.size()) {
+        const std::size_t end = native.find('/', start);
+        const std::size_t stop = end == std::string::npos ? native.size() : end;
+        if (stop > start) parts.emplace_back(native.substr(start, stop - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string NativeSpelling(const std::wstring& path) {
+    std::string native = WideToUtf8(path);
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
+std::string ResolvePath(const std::wstring& path) {
+    const std::string native = NativeSpelling(path);
+    if (native.empty() || Exists(native)) return native;
+
+    std::string resolved = native.front() == '/' ? "/" : "";
+    bool matching = true;  // every component so far exists
+    for (const std::string& part : SplitComponents(native)) {
+        std::string name = part;
+        if (matching && part != "." && part != "..") {
+            if (!Exists(Join(resolved, part))) {
+                std::string found;
+                if (FindIgnoringCase(resolved, part, found)) name = found;
+                else matching = false;
+            }
+        }
+        resolved = Join(resolved, name);
+    }
+    if (native.back() == '/' && resolved.back() != '/') resolved += '/';
+    return resolved;
+}
+
+std::string ParentFolder(const std::string& native) {
+    std::string trimmed = native;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return trimmed.substr(0, slash);
+}
+
+}  // namespace vt4::platform::posix

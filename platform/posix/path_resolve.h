@@ -1,0 +1,25 @@
+// Turning the program's wide paths into the names the file system holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vt4::platform::posix {
+
+// The UTF-8 spelling of `path` with every '\' turned into '/'.
+std::string NativeSpelling(const std::wstring& path);
+
+// The path as the file system holds it. When the path exists as spelled it is
+// returned as spelled; otherwise every component is looked up in its folder
+// without regard to ASCII letter case (the exact spelling wins when both exist).
+// From the first component that matches nothing on, the rest keeps the spelling
+// given, so a new file gets the name the caller chose inside the folders found.
+std::string ResolvePath(const std::wstring& path);
+
+// The folder part of a native path ("." when it has none, "/" for the root).
+std::string ParentFolder(const std::string& native);
+
+// Equal when only ASCII letter case differs.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace vt4::platform::posix

@@ -1,0 +1,92 @@
+// Whether a program of a given name is running, from /proc.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/fdio.h"
+#include "platform/posix/path_resolve.h"
+
+namespace vt4::platform {
+namespace {
+
+// The first `limit` bytes of a /proc file; empty when it cannot be read.
+std::string ReadProcFile(const std::string& path, std::size_t limit) {
+    posix::Fd fd(posix::OpenRetry(path, O_RDONLY));
+    if (!fd.valid()) return std::string();
+    std::string text(limit, '\0');
+    std::size_t used = 0;
+    while (used < limit) {
+        const long n = posix::ReadSome(fd.get(), text.data() + used, limit - used);
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    text.resize(used);
+    return text;
+}
+
+// What follows the last '/' or '\'.
+std::string LastElement(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The names one process goes by: its command name (which the kernel cuts to
+// 15 bytes), the file name of its executable, and the last element of its first
+// argument (Wine sets that to the Windows path of the program).
+std::vector<std::string> ProcessNames(const std::string& pid) {
+    const std::string base = "/proc/" + pid + "/";
+    std::vector<std::string> names;
+
+    std::string comm = ReadProcFile(base + "comm", 64);
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    names.push_back(comm);
+
+    std::vector<char> link(4096);
+    const ssize_t n = ::readlink((base + "exe").c_str(), link.data(), link.size());
+    if (n > 0 && static_cast<std::size_t>(n) < link.size()) {
+        std::string exe(link.data(), static_cast<std::size_t>(n));
+        const std::string deleted = " (deleted)";
+        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+            exe.resize(exe.size() - deleted.size());
+        names.push_back(LastElement(exe));
+    }
+
+    const std::string cmdline = ReadProcFile(base + "cmdline", 4096);
+    names.push_back(LastElement(cmdline.substr(0, cmdline.find('\0'))));
+    return names;
+}
+
+bool IsProcessId(const char* name) {
+    if (!*name) return false;
+    for (; *name; ++name)
+        if (*name < '0' || *name > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsProcessRunning(const std::wstring& exeName) {
+    const std::string wanted = WideToUtf8(exeName);
+    if (wanted.empty()) return false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return false;
+    bool running = false;
+    while (!running) {
+        const dirent* entry = ::readdir(proc);
+        if (!entry) break;
+        if (!IsProcessId(entry->d_name)) continue;
+        for (const std::string& name : ProcessNames(entry->d_name)) {
+            if (posix::EqualIgnoringAsciiCase(name, wanted)) {
+                running = true;
+                break;
+            }
+        }
+    }
+    ::closedir(proc);
+    return running;
+}
+
+}  // namespace vt4::platform

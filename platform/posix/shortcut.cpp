@@ -1,0 +1,44 @@
+// Shortcuts: the Shell Link bytes written beside the target name and renamed
+// over it, so a failed write never leaves a half-written .lnk behind.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/common/shell_link.h"
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "platform/posix/fdio.h"
+#include "platform/posix/path_resolve.h"
+
+namespace vt4::platform {
+
+ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
+    if (fault::ShouldFail(path)) return ShortcutError::Save;
+    Bytes bytes;
+    if (!BuildShellLink(fields, bytes)) return ShortcutError::Save;
+
+    const std::string target = posix::ResolvePath(path);
+    struct stat st;
+    // The shell cannot save over a folder or a read-only file either.
+    if (::stat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || posix::IsReadOnlyFile(st)))
+        return ShortcutError::Save;
+
+    const std::string temp = target + ".vt4patch-new";
+    ::unlink(temp.c_str());  // a leftover of an interrupted earlier save
+    posix::Fd out(posix::OpenRetry(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!out.valid()) return ShortcutError::Save;
+    const bool saved = posix::WriteFully(out.get(), bytes.data(), bytes.size(), posix::kMiB) &&
+                       posix::SyncFd(out.get()) && out.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!saved) {
+        out.Close();
+        ::unlink(temp.c_str());
+        return ShortcutError::Save;
+    }
+    // The shortcut is complete under its name from here on; flushing the
+    // folder's entry is done as well as the file system allows.
+    posix::SyncFolderOf(target);
+    return ShortcutError::None;
+}
+
+}  // namespace vt4::platform

@@ -1,0 +1,66 @@
+// The standard streams: text to a console goes through WriteConsoleW, to
+// anything else (a pipe, a file) as UTF-8 bytes.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace vt4::platform {
+namespace {
+
+// Characters handed to one WriteConsoleW call.
+constexpr std::size_t kConsolePiece = 8192;
+
+bool WriteToConsole(HANDLE console, const std::wstring& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t piece = std::min(kConsolePiece, text.size() - at);
+        // Never split a surrogate pair between two calls.
+        if (piece < text.size() - at && text[at + piece - 1] >= 0xD800 && text[at + piece - 1] <= 0xDBFF) --piece;
+        DWORD written = 0;
+        if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(piece), &written, nullptr) ||
+            written == 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
+bool WriteBytes(HANDLE file, const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1024 * 1024));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + at, piece, &written, nullptr) || written == 0) return false;
+        at += written;
+    }
+    return true;
+}
+
+// Writes straight to the stream's handle, so nothing stays buffered in the
+// process: the write is its own flush. Whatever the C library holds for the
+// same stream goes out first, to keep the order.
+int WriteStream(DWORD which, std::FILE* stream, const std::wstring& text) {
+    std::fflush(stream);
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EOF;
+    DWORD mode = 0;
+    const bool ok = GetConsoleMode(handle, &mode) ? WriteToConsole(handle, text)
+                                                  : WriteBytes(handle, WideToUtf8(text));
+    return ok ? 0 : EOF;
+}
+
+}  // namespace
+
+int WriteStdout(const std::wstring& text) { return WriteStream(STD_OUTPUT_HANDLE, stdout, text); }
+int WriteStderr(const std::wstring& text) { return WriteStream(STD_ERROR_HANDLE, stderr, text); }
+
+void InitConsole() {
+    // Console text is written as UTF-16 through WriteConsoleW; the code page
+    // only matters to what other code prints through the C library.
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace vt4::platform

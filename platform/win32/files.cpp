@@ -1,0 +1,87 @@
+// Attributes and whole-file reading and writing.
+#include <algorithm>
+#include <new>
+
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "platform/win32/handle.h"
+
+namespace vt4::platform {
+
+namespace win32 {
+
+bool ReadAll(HANDLE file, void* data, std::size_t size, DWORD chunk) {
+    auto* at = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, chunk));
+        DWORD got = 0;
+        if (!ReadFile(file, at, want, &got, nullptr) || got == 0) return false;
+        at += got;
+        size -= got;
+    }
+    return true;
+}
+
+bool WriteAll(HANDLE file, const void* data, std::size_t size, DWORD chunk) {
+    const auto* at = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, chunk));
+        DWORD written = 0;
+        if (!WriteFile(file, at, want, &written, nullptr) || written == 0) return false;
+        at += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace win32
+
+namespace {
+
+// Creates or truncates `path` and writes `size` bytes of `data` to it, flushed.
+bool CreateAndWrite(const std::wstring& path, const void* data, std::size_t size) {
+    if (win32::RefuseReadOnly(path)) return false;
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    if (!win32::WriteAll(file.get(), data, size, win32::kWholeFileChunk)) return false;
+    return FlushFileBuffers(file.get()) != 0;
+}
+
+}  // namespace
+
+PathKind GetPathKind(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
+}
+
+bool ReadWholeFile(const std::wstring& path, Bytes& out) {
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > kMaxWholeFileBytes)
+        return false;
+    Bytes data;
+    try {
+        data.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return false;  // a 32-bit process may not find that much room
+    }
+    if (!win32::ReadAll(file.get(), data.data(), data.size(), win32::kWholeFileChunk)) return false;
+    out.swap(data);
+    return true;
+}
+
+bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
+    if (fault::ShouldFail(path)) {
+        // An injected failure behaves like a write that broke off half way.
+        CreateAndWrite(path, data, size / 2);
+        return false;
+    }
+    return CreateAndWrite(path, data, size);
+}
+
+}  // namespace vt4::platform

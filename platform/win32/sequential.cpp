@@ -1,0 +1,71 @@
+// Files read and written in sequence (texture bundles and texture files).
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "platform/win32/handle.h"
+
+namespace vt4::platform {
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+}  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const std::wstring& path) {
+    Close();
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = FromHandle(file);
+    return true;
+}
+
+bool InputFile::ReadExact(void* data, std::size_t size) {
+    if (!IsOpen()) return false;
+    return win32::ReadAll(AsHandle(handle_), data, size, win32::kSequentialChunk);
+}
+
+bool InputFile::Size(std::uint64_t& size) {
+    LARGE_INTEGER value;
+    if (!IsOpen() || !GetFileSizeEx(AsHandle(handle_), &value) || value.QuadPart < 0) return false;
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return true;
+}
+
+void InputFile::Close() {
+    if (!IsOpen()) return;
+    CloseHandle(AsHandle(handle_));
+    handle_ = kInvalid;
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::Create(const std::wstring& path) {
+    Close();
+    if (fault::ShouldFail(path) || win32::RefuseReadOnly(path)) return false;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = FromHandle(file);
+    return true;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size) {
+    if (handle_ == kInvalid) return false;
+    return win32::WriteAll(AsHandle(handle_), data, size, win32::kSequentialChunk);
+}
+
+bool OutputFile::Flush() {
+    if (handle_ == kInvalid) return false;
+    return FlushFileBuffers(AsHandle(handle_)) != 0;
+}
+
+void OutputFile::Close() {
+    if (handle_ == kInvalid) return;
+    CloseHandle(AsHandle(handle_));
+    handle_ = kInvalid;
+}
+
+}  // namespace vt4::platform

@@ -1,0 +1,39 @@
+// Shortcuts through the shell's link object (IShellLinkW + IPersistFile). The
+// calling thread has COM initialised.
+#include <windows.h>
+#include <objbase.h>
+#include <shlguid.h>
+#include <shobjidl.h>
+
+#include "platform/fault.h"
+#include "platform/platform.h"
+
+namespace vt4::platform {
+
+ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
+    if (fault::ShouldFail(path)) return ShortcutError::Save;
+
+    IShellLinkW* link = nullptr;
+    const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                             reinterpret_cast<void**>(&link));
+    if (FAILED(created) || link == nullptr) return ShortcutError::CreateObject;
+
+    // Each setter only stores its value; a bad value shows when saving.
+    link->SetPath(fields.target.c_str());
+    link->SetArguments(fields.arguments.c_str());
+    link->SetWorkingDirectory(fields.workingDirectory.c_str());
+    link->SetIconLocation(fields.iconPath.c_str(), fields.iconIndex);
+    link->SetDescription(fields.description.c_str());
+
+    IPersistFile* file = nullptr;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) || file == nullptr) {
+        link->Release();
+        return ShortcutError::Save;
+    }
+    const HRESULT saved = file->Save(path.c_str(), TRUE);
+    file->Release();
+    link->Release();
+    return SUCCEEDED(saved) ? ShortcutError::None : ShortcutError::Save;
+}
+
+}  // namespace vt4::platform

@@ -1,0 +1,138 @@
+// Makes every mutating operation of an install run fail in turn and checks
+// that the run either fails and leaves the folder as it found it, or carries
+// on past an optional step with a warning.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+#include "engine/install_run.h"
+#include "engine/types.h"
+#include "platform/fault.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+using test::LogCapture;
+using test::Snapshot;
+using test::TempDir;
+
+Components WithMovies(bool on) {
+    Components c;
+    c.hdMovies = on;
+    return c;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// What a failed run may leave changed: backups it made, an options.ini it
+// created from the template, and removals its plan announced (movies switched off).
+std::string UnexpectedChanges(const Snapshot& before, const Snapshot& after, bool moviesRemoved) {
+    Snapshot expected = before;
+    for (const auto& [name, content] : after) {
+        if (before.count(name)) continue;
+        if (EndsWith(name, ".vt4patch-backup") || name == "options.ini") expected[name] = content;
+    }
+    if (moviesRemoved) {
+        for (const auto& [name, content] : before)
+            if (name.rfind("vt4patch-hd", 0) == 0 && !after.count(name)) expected.erase(name);
+    }
+    return test::DiffSnapshots(expected, after);
+}
+
+struct Scenario {
+    const char* name;
+    std::function<void(const std::wstring&)> prepare;  // brings a fresh folder to the run's starting state
+    Components components;
+    bool moviesRemoved;
+};
+
+void Prepare(const std::wstring& folder, const std::function<void(const std::wstring&)>& prepare) {
+    test::MakeSampleGame(folder);
+    if (prepare) {
+        LogCapture quiet;
+        prepare(folder);
+    }
+}
+
+void InstallWithMovies(const std::wstring& folder) {
+    ASSERT_EQ(RunInstall(folder, true, WithMovies(true)), RunResult::Success);
+}
+
+void RunEveryFailurePoint(const Scenario& scenario) {
+    long points = 0;
+    {
+        TempDir dir;
+        Prepare(dir.path(), scenario.prepare);
+        LogCapture quiet;
+        platform::fault::Reset();
+        ASSERT_EQ(RunInstall(dir.path(), true, scenario.components), RunResult::Success);
+        points = platform::fault::Count();
+        platform::fault::Reset();
+    }
+    ASSERT_GT(points, 0);
+    long failedRuns = 0, warnedRuns = 0;
+    for (long n = 1; n <= points; ++n) {
+        SCOPED_TRACE(std::string(scenario.name) + ": failing mutating operation " + std::to_string(n));
+        TempDir dir;
+        Prepare(dir.path(), scenario.prepare);
+        const Snapshot before = test::TakeSnapshot(dir.path());
+
+        LogCapture capture;
+        platform::fault::Reset();
+        platform::fault::FailNth(n);
+        const RunResult result = RunInstall(dir.path(), true, scenario.components);
+        platform::fault::Reset();
+        const std::wstring log = capture.text();
+
+        if (result == RunResult::Failed) {
+            ++failedRuns;
+            const bool backupFailed = log.find(L"error: could not back up ") != std::wstring::npos;
+            if (!backupFailed) {
+                EXPECT_NE(log.find(L"Rolling back...\n"), std::wstring::npos) << test::Narrow(log);
+                EXPECT_NE(log.find(L"Rollback complete. Backups were not deleted.\n"), std::wstring::npos);
+            } else {
+                EXPECT_EQ(log.find(L"Rolling back"), std::wstring::npos);
+            }
+            EXPECT_EQ(UnexpectedChanges(before, test::TakeSnapshot(dir.path()), scenario.moviesRemoved), "")
+                << test::Narrow(log);
+        } else {
+            ASSERT_EQ(result, RunResult::Success) << test::Narrow(log);
+            EXPECT_NE(log.find(L"\nInstalled:\n"), std::wstring::npos);
+            if (log.find(L"warning: ") != std::wstring::npos) ++warnedRuns;
+        }
+    }
+    std::cout << "[ points   ] " << scenario.name << ": " << points << " failure points, " << failedRuns
+              << " failed and rolled back, " << warnedRuns << " warned and went on, "
+              << points - failedRuns - warnedRuns << " ignored by design\n";
+    EXPECT_GT(failedRuns, 0);
+}
+
+TEST(InstallFaults, FirstInstallWithMovies) {
+    RunEveryFailurePoint({"first install", nullptr, WithMovies(true), false});
+}
+
+TEST(InstallFaults, UpdateWithMoviesOn) {
+    RunEveryFailurePoint({"update, movies on", InstallWithMovies, WithMovies(true), false});
+}
+
+TEST(InstallFaults, UpdateWithMoviesOff) {
+    RunEveryFailurePoint({"update, movies off", InstallWithMovies, WithMovies(false), true});
+}
+
+TEST(InstallFaults, FirstInstallOverUsersOwnHookFiles) {
+    RunEveryFailurePoint({"first install over the user's hook files",
+                          [](const std::wstring& folder) {
+                              test::WriteText(folder + L"/dinput.dll", "user's dinput");
+                              test::WriteText(folder + L"/ddraw.dll", "user's ddraw");
+                              test::WriteText(folder + L"/vt4hook.ini", "[controls]\r\nvt5=1\r\n");
+                              test::WriteText(folder + L"/vt4hook.ini.vt4patch-backup", "older");
+                          },
+                          Components{}, false});
+}
+
+}  // namespace
+}  // namespace vt4

@@ -1,0 +1,197 @@
+// Whole install runs on sample game folders: plan, backups, update mode,
+// confirmation, failures and the record.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "engine/install_record.h"
+#include "engine/install_run.h"
+#include "engine/payload.h"
+#include "engine/types.h"
+#include "platform/fault.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+using test::LogCapture;
+using test::TempDir;
+
+Components WithMovies(bool on) {
+    Components c;
+    c.hdMovies = on;
+    return c;
+}
+
+class InstallRun : public testing::Test {
+protected:
+    void SetUp() override { test::MakeSampleGame(dir_.path()); }
+    void TearDown() override { platform::fault::Reset(); }
+
+    RunResult Install(const Components& components = Components{}, bool assumeYes = true) {
+        capture_.Clear();
+        const RunResult r = RunInstall(dir_.path(), assumeYes, components);
+        log_ = capture_.text();
+        return r;
+    }
+    bool Logged(const std::wstring& text) const { return log_.find(text) != std::wstring::npos; }
+    test::Bytes Payload(int id) const {
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(LoadPayload(id, bytes));
+        return bytes;
+    }
+    InstallRecord Record() const {
+        InstallRecord record;
+        EXPECT_TRUE(ReadInstallRecord(dir_ / "vt4patch-install.ini", record));
+        return record;
+    }
+
+    TempDir dir_;
+    LogCapture capture_;
+    std::wstring log_;
+};
+
+TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"Vanteon 5-style controls: off\nMouse aim point and Gyro Aim: off\n"
+                       L"Full company in campaign missions: off\n"
+                       L"Direct3D 11 renderer and per-pixel lighting: on (Ctrl+F10 in a mission switches the new look)\n"));
+    EXPECT_TRUE(Logged(L"Upscaled movies: off\n"));
+    EXPECT_TRUE(Logged(L"\nPlan:\n  - patch display keys -> 1024x768, 32-bit; quality settings at their highest\n"
+                       L"  - install dinput.dll ("));
+    EXPECT_TRUE(Logged(L"  - install vt4hook.ini\n"
+                       L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n"
+                       L"  - create Vanteon 4 Hirelings (Windowed).lnk\n"
+                       L"  - backups: options.ini.vt4patch-backup\n\n"));
+    EXPECT_TRUE(Logged(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n"));
+    EXPECT_TRUE(Logged(L"\nInstalled:\n  dinput.dll   "));
+    EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n"
+                       L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n"));
+    EXPECT_FALSE(Logged(L"warning:"));
+
+    EXPECT_EQ(test::ReadBytes(dir_ / "dinput.dll"), Payload(PayloadDinput));
+    EXPECT_EQ(test::ReadBytes(dir_ / "ddraw.dll"), Payload(PayloadDdraw));
+    EXPECT_TRUE(test::Exists(dir_ / "vt4hook.ini"));
+    EXPECT_TRUE(test::Exists(dir_ / "options.ini.vt4patch-backup"));
+    EXPECT_TRUE(test::Exists(dir_ / "Vanteon 4 Hirelings (Windowed).lnk"));
+    EXPECT_FALSE(test::Exists(dir_ / "Assets/Binaries/imagehlp.dll"));
+    EXPECT_TRUE(test::Exists(dir_ / "Assets/Binaries/imagehlp.dll.vt4patch-disabled"));
+    EXPECT_NE(test::ReadText(dir_ / "options.ini").find("screenwidth=1024\r\n"), std::string::npos);
+
+    std::set<std::string> keys;
+    for (const auto& [key, value] : Record()) keys.insert(key);
+    EXPECT_EQ(keys, (std::set<std::string>{"aside.imagehlp.dll", "backup.options.ini", "file.ddraw.dll",
+                                           "file.dinput.dll", "file.shortcut", "file.vt4hook.ini", "hd_movies",
+                                           "hd_textures", "install_path", "installed_utc", "target_sha256",
+                                           "tool_version"}));
+    const InstallRecord record = Record();
+    EXPECT_EQ(record.at("tool_version"), "3.0.0");
+    EXPECT_EQ(record.at("target_sha256"), SupportedExeDigest);
+    EXPECT_EQ(record.at("hd_movies"), "0");
+    EXPECT_EQ(record.at("hd_textures"), "0");
+    EXPECT_EQ(record.at("backup.options.ini"), "options.ini.vt4patch-backup");
+    EXPECT_EQ(record.at("installed_utc").size(), 20u);
+}
+
+TEST_F(InstallRun, WithoutOptionsIniItIsCreatedAndNothingIsBackedUp) {
+    std::remove(test::Narrow(dir_ / "options.ini").c_str());
+    ASSERT_EQ(Install(), RunResult::Success);
+    EXPECT_TRUE(Logged(L"  - create display keys -> 1024x768"));
+    EXPECT_FALSE(Logged(L"  - backups:"));
+    EXPECT_NE(test::ReadText(dir_ / "options.ini").find("screenwidth=1024\n"), std::string::npos);
+}
+
+TEST_F(InstallRun, PatchOwnDllIsNotBackedUpAndExistingBackupIsKept) {
+    test::WriteBytes(dir_ / "dinput.dll", Payload(PayloadDinput));  // left over by an earlier install
+    test::WriteText(dir_ / "ddraw.dll", "user's ddraw");
+    test::WriteText(dir_ / "options.ini.vt4patch-backup", "oldest backup");
+    ASSERT_EQ(Install(), RunResult::Success);
+    EXPECT_TRUE(Logged(L"  - backups: ddraw.dll.vt4patch-backup\n"));
+    EXPECT_FALSE(test::Exists(dir_ / "dinput.dll.vt4patch-backup"));
+    EXPECT_EQ(test::ReadText(dir_ / "ddraw.dll.vt4patch-backup"), "user's ddraw");
+    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup"), "oldest backup");
+    EXPECT_EQ(Record().count("backup.options.ini"), 0u);
+    EXPECT_EQ(Record().at("backup.ddraw.dll"), "ddraw.dll.vt4patch-backup");
+}
+
+TEST_F(InstallRun, UpdateMakesNoHookBackupsAndOnlyRepairsOptions) {
+    ASSERT_EQ(Install(), RunResult::Success);
+    test::WriteText(dir_ / "options.ini", "[graphics options]\r\nscreenwidth=800\r\nscreenheight=20\r\n");
+    ASSERT_EQ(Install(), RunResult::Success);
+    EXPECT_TRUE(Logged(L"  - keep the display settings in options.ini; repair invalid ones (update)\n"));
+    EXPECT_FALSE(Logged(L"  - backups:"));
+    EXPECT_TRUE(Logged(L"Repaired 3 invalid display setting(s) in options.ini\n"));
+    EXPECT_FALSE(test::Exists(dir_ / "vt4hook.ini.vt4patch-backup"));
+    const std::string options = test::ReadText(dir_ / "options.ini");
+    EXPECT_NE(options.find("screenwidth=800\r\n"), std::string::npos);
+    EXPECT_NE(options.find("screenheight=768\r\n"), std::string::npos);
+    EXPECT_EQ(Record().count("backup.options.ini"), 0u);
+    EXPECT_EQ(Record().count("aside.imagehlp.dll"), 1u);
+    EXPECT_FALSE(Logged(L"Set aside"));
+}
+
+TEST_F(InstallRun, DeclinedPlanChangesNothing) {
+    TempDir answers;
+    test::WriteText(answers / "n.txt", "n\n");
+    ASSERT_NE(std::freopen(test::Narrow(answers / "n.txt").c_str(), "r", stdin), nullptr);
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    EXPECT_EQ(Install(Components{}, false), RunResult::GameRunning);
+    EXPECT_TRUE(Logged(L"\n\nApply the patch? [y/N] Aborted.\n"));
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+    test::WriteText(answers / "empty.txt", "");
+    std::freopen(test::Narrow(answers / "empty.txt").c_str(), "r", stdin);
+}
+
+TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    platform::fault::FailPath(L"\\ddraw.dll");  // the move of ddraw.dll.vt4patch-new onto ddraw.dll
+    EXPECT_EQ(Install(), RunResult::Failed);
+    platform::fault::Reset();
+    EXPECT_TRUE(Logged(L"error: could not install ddraw.dll\nRolling back...\n"
+                       L"Rollback complete. Backups were not deleted.\n"));
+    EXPECT_FALSE(test::Exists(dir_ / "ddraw.dll.vt4patch-new"));
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())),
+              "added: options.ini.vt4patch-backup\n");
+}
+
+TEST_F(InstallRun, UnwritableRecordOnUpdateRollsBackAndKeepsThePreviousRecord) {
+    ASSERT_EQ(Install(WithMovies(true)), RunResult::Success);
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    platform::fault::FailPath(L"vt4patch-install.ini");
+    EXPECT_EQ(Install(WithMovies(true)), RunResult::Failed);
+    platform::fault::Reset();
+    EXPECT_TRUE(Logged(L"error: could not write the install record\nRolling back...\n"));
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+}
+
+TEST_F(InstallRun, UsersOwnDllsComeBackAfterUninstall) {
+    test::WriteText(dir_ / "dinput.dll", "user's own dinput");
+    test::WriteText(dir_ / "ddraw.dll", "user's own ddraw");
+    ASSERT_EQ(Install(), RunResult::Success);
+    EXPECT_TRUE(Logged(L"  - backups: options.ini.vt4patch-backup dinput.dll.vt4patch-backup "
+                       L"ddraw.dll.vt4patch-backup\n"));
+    ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_EQ(test::ReadText(dir_ / "dinput.dll"), "user's own dinput");
+    EXPECT_EQ(test::ReadText(dir_ / "ddraw.dll"), "user's own ddraw");
+}
+
+TEST_F(InstallRun, FullCycleLeavesTheFreshFolder) {
+    const test::Snapshot fresh = test::TakeSnapshot(dir_.path());
+    ASSERT_EQ(Install(WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"Upscaled movies: 21 installed, 0 already up to date\n"));
+    ASSERT_EQ(Install(WithMovies(false)), RunResult::Success) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"  - remove the upscaled movies from vt4patch-hd\\\n"));
+    EXPECT_TRUE(Logged(L"Removed 21 upscaled movie(s)\n"));
+    EXPECT_FALSE(test::Exists(dir_ / "vt4patch-hd"));
+    ASSERT_EQ(Install(WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"Upscaled movies: 21 installed, 0 already up to date\n"));
+    ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
+    ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
+}
+
+}  // namespace
+}  // namespace vt4

@@ -1,0 +1,329 @@
+// What only the POSIX backend does: Windows-style name lookup on a
+// case-sensitive file system, both separators, the /proc process check, the
+// linked payload table and its own text conversion.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "tests/support/test_support.h"
+#include "tools/sample/sample_release.h"
+
+extern char** environ;
+
+namespace vt4 {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Bytes;
+using test::TempDir;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Names in a folder, sorted, as the file system spells them.
+std::vector<std::string> NamesIn(const std::wstring& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PosixNames : public testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteText(dir_ / "VT4HIRE.EXE", "game");
+        test::WriteText(dir_ / "assets/binaries/x", "library");
+    }
+    void TearDown() override { platform::fault::Reset(); }
+    // `relative` under the folder, with the separators as written.
+    std::wstring At(const std::wstring& relative) const { return dir_.path() + L"/" + relative; }
+
+    TempDir dir_;
+};
+
+TEST_F(PosixNames, ExistingFilesAreFoundIgnoringCaseAndWithEitherSeparator) {
+    const struct {
+        std::wstring spelled;
+        std::string contents;
+    } cases[] = {
+        {L"VT4HIRE.EXE", "game"},
+        {L"VT4Hire.exe", "game"},
+        {L"vt4hire.exe", "game"},
+        {L"assets/binaries/x", "library"},
+        {L"Assets\\Binaries\\x", "library"},
+        {L"ASSETS/binaries\\X", "library"},
+        {L"assets\\\\Binaries//x", "library"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.spelled));
+        EXPECT_EQ(platform::GetPathKind(At(c.spelled)), platform::PathKind::File);
+        Bytes read;
+        ASSERT_TRUE(platform::ReadWholeFile(At(c.spelled), read));
+        EXPECT_EQ(read, Text(c.contents));
+        unsigned char digest[32];
+        EXPECT_TRUE(platform::Sha256FileRaw(At(c.spelled), digest));
+        platform::InputFile in;
+        EXPECT_TRUE(in.Open(At(c.spelled)));
+    }
+    EXPECT_EQ(platform::GetPathKind(At(L"ASSETS\\BINARIES")), platform::PathKind::Directory);
+    EXPECT_EQ(platform::GetPathKind(At(L"assets\\binaries\\y")), platform::PathKind::Missing);
+    // The whole path is taken apart from the start: a root given with a
+    // backslash is the same root.
+    std::wstring backslashed = At(L"Assets\\Binaries\\X");
+    for (wchar_t& c : backslashed)
+        if (c == L'/') c = L'\\';
+    EXPECT_EQ(platform::GetPathKind(backslashed), platform::PathKind::File);
+}
+
+TEST_F(PosixNames, TheExactSpellingWinsOverAnotherCase) {
+    test::WriteText(dir_ / "Readme.txt", "upper");
+    test::WriteText(dir_ / "readme.txt", "lower");
+    for (const auto& [spelled, contents] : {std::pair{L"Readme.txt", "upper"}, std::pair{L"readme.txt", "lower"}}) {
+        Bytes read;
+        ASSERT_TRUE(platform::ReadWholeFile(At(spelled), read));
+        EXPECT_EQ(read, Text(contents));
+    }
+}
+
+TEST_F(PosixNames, NewNamesKeepTheirSpellingInsideTheFoldersFound) {
+    const Bytes data = Text("new");
+    ASSERT_TRUE(platform::WriteWholeFile(At(L"ASSETS\\Binaries\\NewFile.Dll"), data.data(), data.size()));
+    ASSERT_TRUE(platform::MakeDirectory(At(L"Assets/BINARIES/Sub")));
+    ASSERT_TRUE(platform::CopyFileTo(At(L"vt4hire.exe"), At(L"assets\\BINARIES\\Copy.EXE"), false));
+    ASSERT_TRUE(platform::MoveFileTo(At(L"Assets\\binaries\\Copy.exe"), At(L"ASSETS/Binaries/Moved.Bin"), false));
+    {
+        platform::OutputFile out;
+        ASSERT_TRUE(out.Create(At(L"Assets\\Binaries\\Out.Tex")));
+    }
+    EXPECT_EQ(NamesIn(dir_.path()), (std::vector<std::string>{"VT4HIRE.EXE", "assets"}));
+    EXPECT_EQ(NamesIn(dir_ / "assets"), std::vector<std::string>{"binaries"});
+    EXPECT_EQ(NamesIn(dir_ / "assets/binaries"),
+              (std::vector<std::string>{"Moved.Bin", "NewFile.Dll", "Out.Tex", "Sub", "x"}));
+    EXPECT_EQ(test::ReadText(dir_ / "assets/binaries/Moved.Bin"), "game");
+}
+
+TEST_F(PosixNames, ChangesReachTheFileWhateverItsCase) {
+    const Bytes data = Text("replaced");
+    ASSERT_TRUE(platform::WriteWholeFile(At(L"vt4hire.exe"), data.data(), data.size()));
+    EXPECT_EQ(test::ReadText(dir_ / "VT4HIRE.EXE"), "replaced");
+
+    // Existing under another case counts as existing.
+    test::WriteText(dir_ / "other.txt", "other");
+    EXPECT_FALSE(platform::MoveFileTo(At(L"other.txt"), At(L"VT4Hire.exe"), false));
+    EXPECT_FALSE(platform::CopyFileTo(At(L"other.txt"), At(L"Vt4Hire.Exe"), false));
+    EXPECT_FALSE(platform::MakeDirectory(At(L"ASSETS")));
+    EXPECT_EQ(test::ReadText(dir_ / "VT4HIRE.EXE"), "replaced");
+
+    ASSERT_TRUE(platform::MoveFileTo(At(L"OTHER.TXT"), At(L"vt4hire.exe"), true));
+    EXPECT_EQ(test::ReadText(dir_ / "VT4HIRE.EXE"), "other");
+    EXPECT_FALSE(test::Exists(dir_ / "other.txt"));
+
+    ASSERT_TRUE(platform::RemoveFile(At(L"ASSETS/BINARIES/X")));
+    ASSERT_TRUE(platform::RemoveEmptyDirectory(At(L"Assets\\Binaries")));
+    EXPECT_FALSE(test::Exists(dir_ / "assets/binaries"));
+}
+
+TEST_F(PosixNames, ListingThroughFoldersOfAnotherCase) {
+    test::WriteText(dir_ / "assets/binaries/imagehlp.DLL", "x");
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(At(L"ASSETS\\Binaries\\*.dll"), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, L"imagehlp.DLL");
+    EXPECT_FALSE(entries[0].isDirectory);
+}
+
+TEST_F(PosixNames, CopyOverAFileLeavesNoTemporaryName) {
+    test::WriteText(dir_ / "assets/binaries/y", "old");
+    ASSERT_TRUE(platform::CopyFileTo(At(L"Assets/Binaries/X"), At(L"Assets/Binaries/Y"), true));
+    EXPECT_EQ(test::ReadText(dir_ / "assets/binaries/y"), "library");
+    EXPECT_EQ(NamesIn(dir_ / "assets/binaries"), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(PosixNames, CopyCarriesTheReadOnlyMark) {
+    fs::permissions(fs::path(dir_ / "assets/binaries/x"), fs::perms::all, fs::perm_options::remove);
+    fs::permissions(fs::path(dir_ / "assets/binaries/x"), fs::perms::owner_read, fs::perm_options::add);
+    ASSERT_TRUE(platform::CopyFileTo(At(L"assets/binaries/x"), At(L"copy"), false));
+    EXPECT_EQ(fs::status(fs::path(dir_ / "copy")).permissions(), fs::perms::owner_read);
+    EXPECT_FALSE(platform::RemoveFile(At(L"copy")));
+}
+
+TEST_F(PosixNames, InjectedWriteFaultLeavesAHalfWrittenFile) {
+    Bytes data(1000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
+    platform::fault::FailNth(1);
+    EXPECT_FALSE(platform::WriteWholeFile(At(L"vt4hire.exe"), data.data(), data.size()));
+    EXPECT_EQ(test::ReadBytes(dir_ / "VT4HIRE.EXE"), Bytes(data.begin(), data.begin() + 500));
+}
+
+// ---- Full paths ----------------------------------------------------------------------
+
+TEST(PosixFullPath, NormalisesWithForwardSlashes) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"/a//b\\.\\c/../d", L"/a/b/d"},
+        {L"/a/b/../../..", L"/"},
+        {L"/", L"/"},
+        {L"\\x\\y", L"/x/y"},
+        {L"/a/b/", L"/a/b/"},
+        {L"/a/./", L"/a/"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(test::Narrow(input));
+        std::wstring full;
+        ASSERT_TRUE(platform::FullPath(input, full));
+        EXPECT_EQ(full, expected);
+    }
+    std::wstring full = L"unchanged";
+    EXPECT_FALSE(platform::FullPath(L"", full));
+    EXPECT_EQ(full, L"unchanged");
+    ASSERT_TRUE(platform::FullPath(L"x/./y\\..\\z", full));
+    EXPECT_EQ(full, platform::CurrentDirectory() + L"/x/z");
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+TEST(PosixText, IllFormedUtf8) {
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                  // overlong
+        {"\xE0\x80\x80", L"\uFFFD\uFFFD\uFFFD"},        // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},        // a surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+        {"\xE2\x82", L"\uFFFD"},                          // cut short at the end
+        {"\xE2\x82" "A", L"\uFFFDA"},                     // cut short before a letter
+        {"\xF0\x9F\x98", L"\uFFFD"},
+        {"\xC3\xA9\xFE\xC3\xA9", L"\u00E9\uFFFD\u00E9"},
+    };
+    for (const auto& [utf8, wide] : cases) {
+        SCOPED_TRACE(utf8);
+        EXPECT_EQ(platform::Utf8ToWide(utf8), wide);
+    }
+}
+
+TEST(PosixText, WideValuesWithoutACharacterBecomeReplacements) {
+    std::wstring text = L"a";
+    text += static_cast<wchar_t>(0xD800);
+    text += static_cast<wchar_t>(0x110000);
+    text += L"b";
+    EXPECT_EQ(platform::WideToUtf8(text), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+}
+
+TEST(PosixText, WideToAnsiCutsAtACharacterBoundary) {
+    const struct {
+        std::wstring text;
+        std::size_t maxBytes;
+        std::string expected;
+    } cases[] = {
+        {L"a\u00E9", 0, ""},
+        {L"a\u00E9", 2, "a"},
+        {L"a\u00E9", 3, "a\xC3\xA9"},
+        {L"a\u00E9", 100, "a\xC3\xA9"},
+        {L"\U0001F600x", 3, ""},
+        {L"\U0001F600x", 4, "\xF0\x9F\x98\x80"},
+        {L"\U0001F600x", 5, "\xF0\x9F\x98\x80x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxBytes);
+        EXPECT_EQ(platform::WideToAnsi(c.text, c.maxBytes), c.expected);
+    }
+}
+
+// ---- Processes ------------------------------------------------------------------------------
+
+// A started program, killed and reaped when the object goes.
+class Child {
+public:
+    Child(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        started_ = ::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    }
+    ~Child() {
+        if (started_) Stop();
+    }
+    bool started() const { return started_; }
+    void Stop() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        started_ = false;
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool started_ = false;
+};
+
+bool SeenWithin(const std::wstring& name, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        if (platform::IsProcessRunning(name)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+TEST(PosixProcess, ProgramCopiedUnderTheGameName) {
+    TempDir dir;
+    ASSERT_FALSE(platform::IsProcessRunning(L"VT4Hire.exe"));
+    const fs::path copy = fs::path(dir.path()) / "vt4hire.EXE";
+    fs::copy_file("/bin/sleep", copy);
+    fs::permissions(copy, fs::perms::owner_exec, fs::perm_options::add);
+
+    Child child(copy.string(), {copy.string(), "30"});
+    ASSERT_TRUE(child.started());
+    EXPECT_TRUE(SeenWithin(L"VT4Hire.exe", std::chrono::seconds(5)));
+    EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire.ex"));
+    child.Stop();
+    EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire.exe"));
+}
+
+TEST(PosixProcess, NameLongerThanTheKernelKeeps) {
+    TempDir dir;
+    const fs::path copy = fs::path(dir.path()) / "vt4-a-rather-long-program-name.exe";
+    fs::copy_file("/bin/sleep", copy);
+    fs::permissions(copy, fs::perms::owner_exec, fs::perm_options::add);
+
+    Child child(copy.string(), {"sleep", "30"});
+    ASSERT_TRUE(child.started());
+    EXPECT_TRUE(SeenWithin(L"VT4-A-Rather-Long-Program-Name.EXE", std::chrono::seconds(5)));
+}
+
+TEST(PosixProcess, WindowsPathAsFirstArgument) {
+    // Wine shows the program's Windows path as the first argument.
+    for (const std::string first : {"C:\\Games\\Vanteon\\VT4HIRE.exe", "/games/vanteon/vt4hire.exe"}) {
+        SCOPED_TRACE(first);
+        Child child("/bin/sleep", {first, "30"});
+        ASSERT_TRUE(child.started());
+        EXPECT_TRUE(SeenWithin(L"VT4Hire.exe", std::chrono::seconds(5)));
+    }
+}
+
+// ---- Payload ----------------------------------------------------------------------------------
+
+TEST(PosixPayload, LinkedTableHoldsTheProxyDlls) {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(platform::FindPayload(101, data, size));
+    EXPECT_EQ(Bytes(data, data + size), sample::ProxyDll("dinput.dll", sample::DinputSize));
+    ASSERT_TRUE(platform::FindPayload(105, data, size));
+    EXPECT_EQ(Bytes(data, data + size), sample::ProxyDll("ddraw.dll", sample::DdrawSize));
+
+    const unsigned char* before = data;
+    for (const int id : {0, 100, 107, 999, 1021, -101}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(platform::FindPayload(id, data, size));
+        EXPECT_EQ(data, before);
+        EXPECT_EQ(size, sample::DdrawSize);
+    }
+}
+
+}  // namespace
+}  // namespace vt4

@@ -1,0 +1,162 @@
+// Whole-file and sequential I/O and file attributes as only Windows has them:
+// the read-only attribute, share modes, the size limit of the reader, and the
+// half-written file that an injected write failure leaves.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+using platform::Bytes;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+class Win32Files : public testing::Test {
+protected:
+    void TearDown() override { platform::fault::Reset(); }
+    std::wstring At(const std::string& relative) const { return dir_ / relative; }
+    static bool SetAttributes(const std::wstring& path, DWORD attributes) {
+        return SetFileAttributesW(path.c_str(), attributes) != 0;
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(Win32Files, ReadOnlyAttributeRefusesEveryChangeOfTheFile) {
+    const Bytes data = Text("written");
+    const struct {
+        const char* name;
+        std::function<bool()> change;
+    } cases[] = {
+        {"replace by move", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), true); }},
+        {"move without replace", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), false); }},
+        {"copy over", [&] { return platform::CopyFileTo(At("source.txt"), At("ro.txt"), true); }},
+        {"delete", [&] { return platform::RemoveFile(At("ro.txt")); }},
+        {"whole-file write", [&] { return platform::WriteWholeFile(At("ro.txt"), data.data(), data.size()); }},
+        {"output file", [&] { platform::OutputFile out; return out.Create(At("ro.txt")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_NORMAL);
+        test::WriteText(At("source.txt"), "new");
+        test::WriteText(At("ro.txt"), "kept");
+        ASSERT_TRUE(SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_READONLY));
+
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(test::ReadText(At("ro.txt")), "kept");
+        EXPECT_EQ(test::ReadText(At("source.txt")), "new");
+        EXPECT_EQ(GetFileAttributesW(At("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    // Reading is not a change.
+    Bytes read;
+    ASSERT_TRUE(platform::ReadWholeFile(At("ro.txt"), read));
+    EXPECT_EQ(read, Text("kept"));
+    EXPECT_EQ(platform::GetPathKind(At("ro.txt")), platform::PathKind::File);
+
+    // Without the attribute the same changes work.
+    ASSERT_TRUE(SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(platform::MoveFileTo(At("source.txt"), At("ro.txt"), true));
+    EXPECT_EQ(test::ReadText(At("ro.txt")), "new");
+    EXPECT_TRUE(platform::RemoveFile(At("ro.txt")));
+}
+
+TEST_F(Win32Files, HiddenAndSystemFilesAreStillFiles) {
+    test::WriteText(At("hidden.ini"), "x");
+    ASSERT_TRUE(SetAttributes(At("hidden.ini"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_EQ(platform::GetPathKind(At("hidden.ini")), platform::PathKind::File);
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(At("*.ini"), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, L"hidden.ini");
+}
+
+TEST_F(Win32Files, ReaderRefusesFilesAboveTheLimit) {
+    // Just past the limit, and past what 32 bits can count.
+    for (const LONGLONG size : {LONGLONG{1} << 31, LONGLONG{5} << 30}) {
+        SCOPED_TRACE(size);
+        const std::wstring path = At("big.bin");
+        {
+            // A sparse file of that size: nothing is written.
+            HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            LARGE_INTEGER end;
+            end.QuadPart = size;
+            const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+            CloseHandle(file);
+            ASSERT_TRUE(sized);
+        }
+        Bytes out = {1};
+        EXPECT_FALSE(platform::ReadWholeFile(path, out));
+        EXPECT_EQ(out, Bytes{1});
+        DeleteFileW(path.c_str());
+    }
+}
+
+TEST_F(Win32Files, InjectedWriteFailureLeavesTheFirstHalf) {
+    const struct {
+        const char* name;
+        std::size_t size;
+    } cases[] = {{"empty", 0}, {"odd", 2001}, {"over a chunk", 3 * 1024 * 1024 + 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes data(c.size);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + 1);
+        test::WriteText(At("w.bin"), "previous contents");
+        platform::fault::FailPath(L"w.bin");
+        EXPECT_FALSE(platform::WriteWholeFile(At("w.bin"), data.data(), data.size()));
+        EXPECT_EQ(test::ReadBytes(At("w.bin")), Bytes(data.begin(), data.begin() + c.size / 2));
+        platform::fault::Reset();
+    }
+}
+
+TEST_F(Win32Files, SequentialFilesKeepTheirShareModes) {
+    test::WriteText(At("bundle.bin"), "bundle");
+    {
+        // An input file shares reading only: another reader is fine, a writer is not.
+        platform::InputFile in;
+        ASSERT_TRUE(in.Open(At("bundle.bin")));
+        Bytes read;
+        EXPECT_TRUE(platform::ReadWholeFile(At("bundle.bin"), read));
+        platform::OutputFile out;
+        EXPECT_FALSE(out.Create(At("bundle.bin")));
+        EXPECT_EQ(test::ReadText(At("bundle.bin")), "bundle");
+    }
+    {
+        // An output file shares nothing: no reader gets in while it is open.
+        platform::OutputFile out;
+        ASSERT_TRUE(out.Create(At("texture.dds")));
+        Bytes read;
+        EXPECT_FALSE(platform::ReadWholeFile(At("texture.dds"), read));
+        platform::InputFile in;
+        EXPECT_FALSE(in.Open(At("texture.dds")));
+        unsigned char digest[32];
+        EXPECT_FALSE(platform::Sha256FileRaw(At("texture.dds"), digest));
+    }
+    // Closed (by going out of scope), both are free again.
+    platform::InputFile in;
+    EXPECT_TRUE(in.Open(At("texture.dds")));
+}
+
+TEST_F(Win32Files, ClosedSequentialFilesRefuseWork) {
+    unsigned char byte = 0;
+    std::uint64_t size = 0;
+    platform::InputFile in;
+    EXPECT_FALSE(in.ReadExact(&byte, 1));
+    EXPECT_FALSE(in.Size(size));
+    platform::OutputFile out;
+    EXPECT_FALSE(out.Write(&byte, 1));
+    EXPECT_FALSE(out.Flush());
+}
+
+}  // namespace
+}  // namespace vt4

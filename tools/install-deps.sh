@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian packages the build needs.
+#   tools/install-deps.sh native   the native build (compiler, libraries, tests)
+#   tools/install-deps.sh all      also the Windows build, Wine and the tools the tests use
+set -eu
+what=${1:-all}
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+native="cmake make g++ libssl-dev libwim-dev zlib1g-dev libgtest-dev libgmock-dev"
+windows="g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386 wine64"
+tools="xvfb xauth imagemagick fonts-dejavu-core liblnk-utils wimtools hyperfine"
+
+case "$what" in
+    native) packages="$native" ;;
+    all) packages="$native $windows $tools" ;;
+    *) echo "usage: $0 native|all" >&2; exit 64 ;;
+esac
+
+export DEBIAN_FRONTEND=noninteractive
+if [ "$what" = all ]; then
+    $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q --no-install-recommends $packages

@@ -1,0 +1,72 @@
+// The removal half of the uninstall run: what the patch and the hook wrote
+// into the game folder goes, and the set-aside library comes back.
+#include <vector>
+
+#include "engine/digest.h"
+#include "engine/paths.h"
+#include "engine/runlog.h"
+#include "gamecfg/hook_config.h"
+#include "gamecfg/imagehlp.h"
+#include "gamecfg/shortcut.h"
+#include "media/movies.h"
+#include "platform/platform.h"
+#include "uninstall/uninstall_files.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+void RemoveIfFile(const std::wstring& path) {
+    if (IsFile(path)) platform::RemoveFile(path);
+}
+
+// Deletes the hook's log files directly inside `folder`; failures are ignored.
+void RemoveHookLogs(const std::wstring& folder) {
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDirectory(JoinPath(folder, HookLogPattern), entries)) return;
+    for (const platform::DirEntry& entry : entries)
+        if (!entry.isDirectory) platform::RemoveFile(JoinPath(folder, entry.name));
+}
+
+}  // namespace
+
+bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest) {
+    if (!IsFile(path)) return true;
+    std::string digest;
+    if (!Sha256File(path, digest)) {
+        LogError(L"warning: could not hash %ls; leaving it\n", path.c_str());
+        return false;
+    }
+    if (!expectedDigest.empty() && digest != expectedDigest) {
+        LogError(L"warning: %ls does not match the installed hook; leaving it\n", path.c_str());
+        return false;
+    }
+    return platform::RemoveFile(path);
+}
+
+void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, bool haveRecord,
+                      const ProxyDigests& digests) {
+    RemoveIfOurHook(JoinPath(gameDir, DinputName), digests.dinput);
+    RemoveIfOurHook(JoinPath(gameDir, DdrawName), digests.ddraw);
+
+    RemoveIfFile(JoinPath(gameDir, HookIniName));
+    platform::RemoveFile(JoinPath(gameDir, HookPilotsIniName));
+    platform::RemoveFile(JoinPath(gameDir, HookInputIniName));
+
+    // Without a record nothing says which movie files are the patch's own.
+    if (haveRecord) RemoveRecordedMovies(gameDir, record);
+
+    // Upscaled textures: RemoveInstalledTextures on the game folder, without a
+    // keep set, belongs here, after the movies and before the library.
+
+    if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", ImagehlpPath);
+
+    const std::wstring logFolder = JoinPath(gameDir, HookLogFolderName);
+    RemoveHookLogs(gameDir);
+    RemoveHookLogs(logFolder);
+    platform::RemoveEmptyDirectory(logFolder);  // stays while it holds anything else
+
+    RemoveIfFile(JoinPath(gameDir, WindowedShortcutName));
+}
+
+}  // namespace vt4

@@ -1,0 +1,93 @@
+// The uninstall run: its checks, the plan and the confirmation, then the
+// removals, the restores and the install record, in this order. Once confirmed
+// it never stops half-way; problems on the way are warnings.
+#include "uninstall/uninstall_run.h"
+
+#include <cstddef>
+
+#include "engine/digest.h"
+#include "engine/install_record.h"
+#include "engine/install_run.h"
+#include "engine/paths.h"
+#include "engine/payload.h"
+#include "engine/runlog.h"
+#include "gamecfg/hook_config.h"
+#include "gamecfg/shortcut.h"
+#include "media/movies.h"
+#include "platform/platform.h"
+#include "uninstall/uninstall_files.h"
+
+namespace vt4 {
+namespace {
+
+constexpr wchar_t kTextureListName[] = L"vt4patch-textures.txt";
+constexpr wchar_t kTextureFolderName[] = L"vt4patch-hd-textures";
+constexpr wchar_t kNormalFolderName[] = L"vt4patch-hd-normals";
+
+// The recorded digest when the record has a non-empty one, else the digest of
+// the embedded DLL; empty when neither is there.
+std::string ExpectedDigest(const InstallRecord& record, const char* key, int payloadId) {
+    const auto it = record.find(key);
+    if (it != record.end() && !it->second.empty()) return it->second;
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::string digest;
+    if (PayloadView(payloadId, data, size)) Sha256Bytes(data, size, digest);
+    return digest;
+}
+
+void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
+    LogPrint(L"Plan:\n");
+    LogPrint(L"  - remove %ls (if it matches our hook)\n", DinputName);
+    LogPrint(L"  - remove %ls (if it matches our hook)\n", DdrawName);
+    LogPrint(L"  - remove %ls\n", HookIniName);
+    LogPrint(L"  - remove %ls\n", WindowedShortcutName);
+    const auto movies = record.find("hd_movies");
+    if (movies != record.end() && movies->second == "1")
+        LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
+    if (IsFile(JoinPath(gameDir, kTextureListName)))
+        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", kTextureFolderName, kNormalFolderName);
+    LogPrint(L"  - restore backups\n\n");
+}
+
+}  // namespace
+
+RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
+    LogPrint(L"vt4patch %ls - uninstall\n", ToolVersion);
+    LogPrint(L"Install: %ls\n\n", gameDir.c_str());
+
+    if (!IsDirectory(gameDir)) {
+        LogError(L"error: install directory not found\n");
+        return RunResult::Failed;
+    }
+    if (IsGameRunning()) {
+        LogError(L"error: VT4Hire.exe is running. Close the game first.\n");
+        return RunResult::GameRunning;
+    }
+
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
+    InstallRecord record;
+    const bool haveRecord = ReadInstallRecord(recordPath, record);
+    if (!haveRecord) LogPrint(L"No install record found; removing known hook files only.\n");
+
+    const ProxyDigests digests{ExpectedDigest(record, "file.dinput.dll", PayloadDinput),
+                               ExpectedDigest(record, "file.ddraw.dll", PayloadDdraw)};
+
+    PrintPlan(gameDir, record);
+    if (!confirmed && !LogConfirm(L"Remove the patch?")) {
+        LogPrint(L"Aborted.\n");
+        return RunResult::GameRunning;
+    }
+
+    // Every removal comes before every restore: a backup only goes back once
+    // the patch's file of that name is gone.
+    RemovePatchFiles(gameDir, record, haveRecord, digests);
+    RestoreBackups(gameDir, digests);
+
+    // Last, so that a run cut short still finds the record next time.
+    platform::RemoveFile(recordPath);
+    LogPrint(L"\nUninstall complete.\n");
+    return RunResult::Success;
+}
+
+}  // namespace vt4

@@ -1,0 +1,16 @@
+// The uninstall run.
+#pragma once
+
+#include <string>
+
+#include "engine/types.h"
+
+namespace vt4 {
+
+RunResult RunUninstall(const std::wstring& gameDir, bool confirmed);
+
+// Deletes the file when it is missing or matches `expectedDigest` (an empty
+// digest matches anything); false when the file was left in place.
+bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest);
+
+}  // namespace vt4
