@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a Windows program under Wine in the build's own prefix:
 #   wine-run.sh <prefix folder> <program> [arguments...]
+#   wine-run.sh <prefix folder>     only checks that Wine can run here
 # WINEARCH (win32, the default, or win64) must match the programs: a 32-bit
 # build runs in a 32-bit prefix, a 64-bit one in a 64-bit prefix.
 # Exits with 77 (a skipped test for CTest) when this machine cannot run Wine
@@ -25,6 +26,8 @@ if ! "$wine" --version >/dev/null 2>&1; then
   echo "wine-run.sh: Wine cannot run $WINEARCH programs on this machine (for 32-bit ones the kernel must run 32-bit programs); skipped" >&2
   exit 77
 fi
+# Without a program: only the check above.
+[ $# -eq 0 ] && exit 0
 
 if [ ! -d "$prefix" ]; then
   mkdir -p "$(dirname "$prefix")"

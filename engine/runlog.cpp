@@ -25,6 +25,9 @@ int Emit(Stream stream, const wchar_t* format, va_list args) {
         buffer[LogSinkMaxChars] = L'\0';  // a cut message is still terminated
         return LogSink(buffer);
     }
+    // Grow the buffer until the message fits. vswprintf also fails on text it
+    // cannot convert; past the largest size tried, what was formatted is kept.
+    constexpr std::size_t kLargest = 1u << 16;
     std::wstring text(256, L'\0');
     for (;;) {
         va_list copy;
@@ -35,11 +38,12 @@ int Emit(Stream stream, const wchar_t* format, va_list args) {
             text.resize(static_cast<std::size_t>(n));
             break;
         }
-        if (text.size() > (1u << 24)) {  // a format error, not a long message
-            text.clear();
+        if (text.size() >= kLargest) {
+            text.back() = L'\0';
+            text.resize(std::wcslen(text.c_str()));
             break;
         }
-        text.resize(text.size() * 4);
+        text.assign(text.size() * 4, L'\0');
     }
     return stream == Stream::Out ? platform::WriteStdout(text) : platform::WriteStderr(text);
 }

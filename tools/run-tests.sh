@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds the native build, the native build with sanitizers and the Windows
 # build, and runs every test: natively, under the sanitizers, and under Wine.
+# The product is 32-bit; where this machine cannot start 32-bit programs (its
+# tests then report as skipped), a 64-bit build of the same code runs the
+# Windows tests under wine64.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -9,12 +12,12 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-for preset in native native-asan win32; do
+for preset in native native-asan win32 win64; do
     echo "== build $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
 done
-for preset in native native-asan win32; do
+for preset in native native-asan win32 win64; do
     echo "== test $preset"
     ctest --preset "$preset" -j 1
 done

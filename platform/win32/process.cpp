@@ -25,9 +25,10 @@ bool IsProcessRunning(const std::wstring& exeName) {
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     bool running = false;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
-         more = Process32NextW(snapshot, &entry)) {
+    BOOL more = Process32FirstW(snapshot, &entry);
+    while (more && !running) {
         running = EqualIgnoringAsciiCase(entry.szExeFile, exeName);
+        if (!running) more = Process32NextW(snapshot, &entry);
     }
     CloseHandle(snapshot);
     return running;

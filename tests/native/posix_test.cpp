@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -272,7 +273,6 @@ bool SeenWithin(const std::wstring& name, std::chrono::seconds limit) {
 
 TEST(PosixProcess, ProgramCopiedUnderTheGameName) {
     TempDir dir;
-    ASSERT_FALSE(platform::IsProcessRunning(L"VT4Hire.exe"));
     const fs::path copy = fs::path(dir.path()) / "vt4hire.EXE";
     fs::copy_file("/bin/sleep", copy);
     fs::permissions(copy, fs::perms::owner_exec, fs::perm_options::add);
@@ -281,19 +281,24 @@ TEST(PosixProcess, ProgramCopiedUnderTheGameName) {
     ASSERT_TRUE(child.started());
     EXPECT_TRUE(SeenWithin(L"VT4Hire.exe", std::chrono::seconds(5)));
     EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire.ex"));
-    child.Stop();
-    EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire.exe"));
 }
 
-TEST(PosixProcess, NameLongerThanTheKernelKeeps) {
+TEST(PosixProcess, NameLongerThanTheKernelKeepsAndGoneOnceEnded) {
+    // Other test programs may run at the same time: this name is this process's own.
+    const std::string name = "vt4-rather-long-name-" + std::to_string(::getpid()) + ".exe";
+    std::wstring upper(name.begin(), name.end());
+    for (wchar_t& ch : upper)
+        if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
     TempDir dir;
-    const fs::path copy = fs::path(dir.path()) / "vt4-a-rather-long-program-name.exe";
+    const fs::path copy = fs::path(dir.path()) / name;
     fs::copy_file("/bin/sleep", copy);
     fs::permissions(copy, fs::perms::owner_exec, fs::perm_options::add);
 
     Child child(copy.string(), {"sleep", "30"});
     ASSERT_TRUE(child.started());
-    EXPECT_TRUE(SeenWithin(L"VT4-A-Rather-Long-Program-Name.EXE", std::chrono::seconds(5)));
+    EXPECT_TRUE(SeenWithin(upper, std::chrono::seconds(5)));
+    child.Stop();
+    EXPECT_FALSE(platform::IsProcessRunning(upper));
 }
 
 TEST(PosixProcess, WindowsPathAsFirstArgument) {

@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "engine/digest.h"
 #include "engine/runlog.h"
+#include "platform/platform.h"
 #include "engine/text.h"
 #include "tools/sample/sample_release.h"
 
@@ -35,6 +38,22 @@ std::string DigestOf(const std::wstring& path) {
     Sha256Bytes(bytes.data(), bytes.size(), digest);
     return std::to_string(bytes.size()) + ":" + digest;
 }
+
+// Runs install their shortcut step through COM, which the program's worker
+// thread initialises; the tests run on the main thread, so it does the same.
+class ComEnvironment : public testing::Environment {
+public:
+    void SetUp() override { initialised_ = platform::ComInitialize(); }
+    void TearDown() override {
+        if (initialised_) platform::ComUninitialize();
+    }
+
+private:
+    bool initialised_ = false;
+};
+
+[[maybe_unused]] testing::Environment* const gComEnvironment =
+    testing::AddGlobalTestEnvironment(new ComEnvironment);
 
 }  // namespace
 
