@@ -93,7 +93,12 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     }
     if (args.size() < 2) return Usage(L"missing command");
     const std::wstring& command = args[1];
-    if (command == L"install") return Install(args);
-    if (command == L"uninstall") return Uninstall(args);
-    return Usage(L"unknown command ", command);
+    // The install run writes its shortcuts through COM on Windows.
+    const bool com = vt4::platform::ComInitialize();
+    int status = kUsageError;
+    if (command == L"install") status = Install(args);
+    else if (command == L"uninstall") status = Uninstall(args);
+    else status = Usage(L"unknown command ", command);
+    if (com) vt4::platform::ComUninitialize();
+    return status;
 }

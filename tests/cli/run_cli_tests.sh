@@ -89,6 +89,9 @@ if run cycle1 0 "y
     count cycle1 "Upscaled movies: 21 installed, 0 already up to date\$" 1
     count cycle1 "^  - backups: options.ini.vt4patch-backup\$" 1
     count cycle1 "^  record      .*vt4patch-install.ini\$" 1
+    count cycle1 "warning:" 0
+    [ -f "$work/cycle/Vanteon 4 Hirelings (Windowed).lnk" ] && passed=$((passed + 1)) ||
+        { echo "FAIL cycle1: no windowed shortcut"; failed=$((failed + 1)); }
 fi
 if run cycle2 0 "" install --yes "$work/cycle"; then
     expect cycle2 stdout "  - keep the display settings in options.ini; repair invalid ones (update)"
