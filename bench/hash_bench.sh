@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build/native}
 runs=${2:-7}
-tool="$build/vt4bench_sha256"
+tool="$build/bench/vt4bench_sha256"
 [ -x "$tool" ] || { echo "build $tool first: cmake --build --preset native" >&2; exit 1; }
 
 file=$(mktemp -t vt4bench.XXXXXX)
