@@ -6,6 +6,7 @@
 #include "platform/fault.h"
 #include "platform/platform.h"
 #include "platform/posix/fdio.h"
+#include "platform/posix/image_copy.h"
 #include "platform/posix/path_resolve.h"
 
 namespace vt4::platform {
@@ -51,7 +52,12 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
         posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
         return false;
     }
-    if (!posix::WriteFully(fd.get(), data, size, posix::kMiB)) return false;
+    // Bytes of the program's own image (the movies) are copied by the kernel
+    // from the executable file; anything else is written from memory.
+    bool failed = false;
+    if (!posix::CopyFromOwnImage(fd.get(), data, size, failed))
+        failed = !posix::WriteFully(fd.get(), data, size, posix::kMiB);
+    if (failed) return false;
     if (!posix::SyncFd(fd.get())) return false;
     return fd.Close();
 }
