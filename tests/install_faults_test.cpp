@@ -18,12 +18,6 @@ using test::LogCapture;
 using test::Snapshot;
 using test::TempDir;
 
-Components WithMovies(bool on) {
-    Components c;
-    c.hdMovies = on;
-    return c;
-}
-
 bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -59,7 +53,7 @@ void Prepare(const std::wstring& folder, const std::function<void(const std::wst
 }
 
 void InstallWithMovies(const std::wstring& folder) {
-    ASSERT_EQ(RunInstall(folder, true, WithMovies(true)), RunResult::Success);
+    ASSERT_EQ(RunInstall(folder, true, test::WithMovies(true)), RunResult::Success);
 }
 
 void RunEveryFailurePoint(const Scenario& scenario) {
@@ -112,15 +106,15 @@ void RunEveryFailurePoint(const Scenario& scenario) {
 }
 
 TEST(InstallFaults, FirstInstallWithMovies) {
-    RunEveryFailurePoint({"first install", nullptr, WithMovies(true), false});
+    RunEveryFailurePoint({"first install", nullptr, test::WithMovies(true), false});
 }
 
 TEST(InstallFaults, UpdateWithMoviesOn) {
-    RunEveryFailurePoint({"update, movies on", InstallWithMovies, WithMovies(true), false});
+    RunEveryFailurePoint({"update, movies on", InstallWithMovies, test::WithMovies(true), false});
 }
 
 TEST(InstallFaults, UpdateWithMoviesOff) {
-    RunEveryFailurePoint({"update, movies off", InstallWithMovies, WithMovies(false), true});
+    RunEveryFailurePoint({"update, movies off", InstallWithMovies, test::WithMovies(false), true});
 }
 
 TEST(InstallFaults, FirstInstallOverUsersOwnHookFiles) {

@@ -19,12 +19,6 @@ namespace {
 using test::LogCapture;
 using test::TempDir;
 
-Components WithMovies(bool on) {
-    Components c;
-    c.hdMovies = on;
-    return c;
-}
-
 class InstallRun : public testing::Test {
 protected:
     void SetUp() override { test::MakeSampleGame(dir_.path()); }
@@ -157,10 +151,10 @@ TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
 }
 
 TEST_F(InstallRun, UnwritableRecordOnUpdateRollsBackAndKeepsThePreviousRecord) {
-    ASSERT_EQ(Install(WithMovies(true)), RunResult::Success);
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success);
     const test::Snapshot before = test::TakeSnapshot(dir_.path());
     platform::fault::FailPath(L"vt4patch-install.ini");
-    EXPECT_EQ(Install(WithMovies(true)), RunResult::Failed);
+    EXPECT_EQ(Install(test::WithMovies(true)), RunResult::Failed);
     platform::fault::Reset();
     EXPECT_TRUE(Logged(L"error: could not write the install record\nRolling back...\n"));
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
@@ -179,13 +173,13 @@ TEST_F(InstallRun, UsersOwnDllsComeBackAfterUninstall) {
 
 TEST_F(InstallRun, FullCycleLeavesTheFreshFolder) {
     const test::Snapshot fresh = test::TakeSnapshot(dir_.path());
-    ASSERT_EQ(Install(WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
     EXPECT_TRUE(Logged(L"Upscaled movies: 21 installed, 0 already up to date\n"));
-    ASSERT_EQ(Install(WithMovies(false)), RunResult::Success) << test::Narrow(log_);
+    ASSERT_EQ(Install(test::WithMovies(false)), RunResult::Success) << test::Narrow(log_);
     EXPECT_TRUE(Logged(L"  - remove the upscaled movies from vt4patch-hd\\\n"));
     EXPECT_TRUE(Logged(L"Removed 21 upscaled movie(s)\n"));
     EXPECT_FALSE(test::Exists(dir_ / "vt4patch-hd"));
-    ASSERT_EQ(Install(WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
     EXPECT_TRUE(Logged(L"Upscaled movies: 21 installed, 0 already up to date\n"));
     ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");

@@ -83,6 +83,12 @@ std::wstring TempDir::operator/(const std::string& relative) const {
     return (fs::path(path_) / fs::path(Utf8ToWide(relative))).make_preferred().wstring();
 }
 
+Components WithMovies(bool on) {
+    Components components;
+    components.hdMovies = on;
+    return components;
+}
+
 void MakeSampleGame(const std::wstring& folder) {
     for (const auto& file : sample::GameFiles())
         WriteBytes((ToFs(folder) / fs::path(file.path)).make_preferred().wstring(), file.bytes);

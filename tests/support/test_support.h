@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/types.h"
+
 namespace vt4::test {
 
 using Bytes = std::vector<unsigned char>;
@@ -25,6 +27,9 @@ public:
 private:
     std::wstring path_;
 };
+
+// No optional component but the upscaled movies, switched as `on`.
+Components WithMovies(bool on);
 
 // Writes a fresh sample game folder of the supported release into `folder`.
 void MakeSampleGame(const std::wstring& folder);
