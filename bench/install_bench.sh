@@ -21,29 +21,10 @@ trap 'rm -rf "$work"' EXIT
 
 now() { date +%s%N; }
 
-best_ours="" best_ref="" best_sync=""
-i=0
-while [ "$i" -lt "$runs" ]; do
-    rm -rf "$work/game" "$work/ref"
-    "$build/vt4sample" game "$work/game" >/dev/null
-    sync
-    start=$(now)
-    "$build/vt4patch" install --yes --hd-movies "$work/game" >/dev/null
-    t=$(( $(now) - start ))
-    [ -z "$best_ours" ] || [ "$t" -lt "$best_ours" ] && best_ours=$t
-    [ "$(ls "$work/game/vt4patch-hd" | wc -l)" -eq 21 ] || { echo "the install did not write 21 movies" >&2; exit 1; }
-
-    "$build/vt4sample" game "$work/ref" >/dev/null
-    mkdir -p "$work/ref/vt4patch-hd"
-    sync
-    start=$(now)
-    (cd "$work/ref" && find . -type f ! -name options.ini ! -name imagehlp.dll -exec sha256sum {} + >/dev/null)
-    cp "$payload"/movies/* "$work/ref/vt4patch-hd/"
-    t=$(( $(now) - start ))
-    [ -z "$best_ref" ] || [ "$t" -lt "$best_ref" ] && best_ref=$t
-
-    # The same with the copies flushed to the disk, as the install does for
-    # every file it writes.
+# The same work with standard tools on a fresh sample folder; with "sync"
+# the copies are flushed to the disk too, as the install does for every file
+# it writes. Prints the time in nanoseconds.
+reference() {
     rm -rf "$work/ref"
     "$build/vt4sample" game "$work/ref" >/dev/null
     mkdir -p "$work/ref/vt4patch-hd"
@@ -51,9 +32,26 @@ while [ "$i" -lt "$runs" ]; do
     start=$(now)
     (cd "$work/ref" && find . -type f ! -name options.ini ! -name imagehlp.dll -exec sha256sum {} + >/dev/null)
     cp "$payload"/movies/* "$work/ref/vt4patch-hd/"
-    sync "$work/ref/vt4patch-hd"/* "$work/ref/vt4patch-hd"
-    t=$(( $(now) - start ))
-    [ -z "$best_sync" ] || [ "$t" -lt "$best_sync" ] && best_sync=$t
+    if [ "$1" = sync ]; then sync "$work/ref/vt4patch-hd"/* "$work/ref/vt4patch-hd"; fi
+    echo $(( $(now) - start ))
+}
+
+# keeps the smaller of the best so far ($1, may be empty) and a new time ($2)
+least() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+
+best_ours="" best_ref="" best_sync=""
+i=0
+while [ "$i" -lt "$runs" ]; do
+    rm -rf "$work/game"
+    "$build/vt4sample" game "$work/game" >/dev/null
+    sync
+    start=$(now)
+    "$build/vt4patch" install --yes --hd-movies "$work/game" >/dev/null
+    best_ours=$(least "$best_ours" $(( $(now) - start )))
+    [ "$(ls "$work/game/vt4patch-hd" | wc -l)" -eq 21 ] || { echo "the install did not write 21 movies" >&2; exit 1; }
+
+    best_ref=$(least "$best_ref" "$(reference plain)")
+    best_sync=$(least "$best_sync" "$(reference sync)")
     i=$((i + 1))
 done
 awk -v a="$best_ours" -v b="$best_ref" -v c="$best_sync" 'BEGIN {
