@@ -23,4 +23,4 @@ if [ "$what" = all ]; then
 fi
 $sudo apt-get update -q
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $packages
+$sudo apt-get install -y -q $packages
