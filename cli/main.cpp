@@ -96,10 +96,9 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     const std::wstring& command = args[1];
     // The install run writes its shortcuts through COM on Windows.
     const bool com = vt4::platform::ComInitialize();
-    int status = kUsageError;
-    if (command == L"install") status = Install(args);
-    else if (command == L"uninstall") status = Uninstall(args);
-    else status = Usage(L"unknown command ", command);
+    const int status = command == L"install"     ? Install(args)
+                       : command == L"uninstall" ? Uninstall(args)
+                                                 : Usage(L"unknown command ", command);
     if (com) vt4::platform::ComUninitialize();
     return status;
 }

@@ -11,8 +11,8 @@
 
 #include "engine/digest.h"
 #include "engine/runlog.h"
-#include "platform/platform.h"
 #include "engine/text.h"
+#include "platform/platform.h"
 #include "tools/sample/sample_release.h"
 
 namespace fs = std::filesystem;
