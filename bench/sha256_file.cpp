@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/digest.h"
-#include "engine/runlog.h"
+#include "core/digest.h"
+#include "core/runlog.h"
 #include "platform/entry.h"
 
 int ConsoleMain(const std::vector<std::wstring>& args) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/install_run.h"
-#include "engine/runlog.h"
+#include "install/install_run.h"
+#include "core/runlog.h"
 #include "uninstall/uninstall_run.h"
 #include "platform/entry.h"
 #include "platform/platform.h"

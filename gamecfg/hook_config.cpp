@@ -1,6 +1,6 @@
 #include "gamecfg/hook_config.h"
 
-#include "engine/paths.h"
+#include "core/paths.h"
 #include "platform/platform.h"
 
 namespace vt4 {

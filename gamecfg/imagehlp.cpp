@@ -1,7 +1,7 @@
 #include "gamecfg/imagehlp.h"
 
-#include "engine/digest.h"
-#include "engine/paths.h"
+#include "core/digest.h"
+#include "core/paths.h"
 #include "platform/platform.h"
 
 namespace vt4 {

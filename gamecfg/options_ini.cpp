@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/text.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace vt4 {

@@ -1,7 +1,7 @@
 #include "gamecfg/shortcut.h"
 
-#include "engine/paths.h"
-#include "engine/types.h"
+#include "core/paths.h"
+#include "core/types.h"
 #include "platform/platform.h"
 
 namespace vt4 {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "engine/payload.h"
-#include "engine/text.h"
+#include "core/payload.h"
+#include "core/text.h"
 #include "media/movies.h"
 
 namespace vt4 {

@@ -1,5 +1,5 @@
 // The lines an install run prints about the movies before it changes anything.
-#include "engine/runlog.h"
+#include "core/runlog.h"
 #include "media/movies.h"
 
 namespace vt4 {

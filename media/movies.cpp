@@ -1,11 +1,11 @@
 // Installing, keeping and removing the upscaled movies in "vt4patch-hd".
 #include "media/movies.h"
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/runlog.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/runlog.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace vt4 {
@@ -30,11 +30,6 @@ bool FileHasDigest(const std::wstring& path, const std::string& expected) {
     return IsFile(path) && Sha256File(path, digest) && digest == expected;
 }
 
-bool Fail(const std::wstring& gameDir, const ApplyJournal& journal) {
-    RollBack(gameDir, journal);
-    return false;
-}
-
 bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
                    const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record) {
     const std::wstring folder = JoinPath(gameDir, MovieFolderName);
@@ -43,7 +38,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     if (!IsDirectory(folder)) {
         if (!platform::MakeDirectory(folder)) {
             LogError(L"error: could not create %ls\n", MovieFolderName);
-            return Fail(gameDir, journal);
+            return false;
         }
         dirCreated = true;
         journal.movieFolderCreated = true;
@@ -71,9 +66,9 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         std::size_t size = 0;
         if (!PayloadView(movie.resourceId, data, size) || !ReplaceFileContents(target, data, size)) {
             LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
-            return Fail(gameDir, journal);
+            return false;
         }
-        journal.movieFiles.push_back(target);
+        journal.movieFiles.Add(target);
         movieKeys[key] = movie.digest;
         ++installed;
     }

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/install_record.h"
-#include "engine/rollback.h"
+#include "core/install_record.h"
+#include "core/journal.h"
 
 namespace vt4 {
 
@@ -42,7 +42,8 @@ void PrintMovieStatus(const std::vector<MovieEntry>& movies, bool moviesOn);
 void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const InstallRecord& previous);
 
 // The movie step of an install run. Fills the new record's movie entries.
-// On failure it has printed its error and rolled the run back.
+// On failure it has printed its error; what it wrote is in the journal, for
+// the run to roll back.
 bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
                  const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record);
 

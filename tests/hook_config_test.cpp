@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/payload.h"
+#include "core/payload.h"
 #include "gamecfg/hook_config.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"

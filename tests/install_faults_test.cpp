@@ -6,8 +6,8 @@
 #include <functional>
 #include <iostream>
 
-#include "engine/install_run.h"
-#include "engine/types.h"
+#include "install/install_run.h"
+#include "core/types.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/install_record.h"
-#include "engine/install_run.h"
-#include "engine/payload.h"
-#include "engine/types.h"
+#include "core/install_record.h"
+#include "install/install_run.h"
+#include "core/payload.h"
+#include "core/types.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"

@@ -1,10 +1,10 @@
-#include "engine/manifest.h"
+#include "core/manifest.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/digest.h"
-#include "engine/payload.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/payload.h"
+#include "core/text.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 

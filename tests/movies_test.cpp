@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/text.h"
+#include "install/rollback.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 #include "tools/sample/sample_release.h"
@@ -214,12 +215,14 @@ protected:
         return JoinPath(JoinPath(dir_.path(), L"vt4patch-hd"), Utf8ToWide(movies_.at(index).fileName));
     }
 
-    // One movie step, capturing what it prints.
+    // One movie step, capturing what it prints; a failed step is rolled back
+    // as the install run does.
     bool Apply(bool on, const InstallRecord& previous) {
         test::LogCapture log;
         journal_ = ApplyJournal{};
         record_.clear();
         const bool ok = ApplyMovies(dir_.path(), movies_, on, previous, journal_, record_);
+        if (!ok) RollBack(dir_.path(), journal_);
         log_ = log.text();
         return ok;
     }

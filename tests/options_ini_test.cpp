@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/payload.h"
-#include "engine/text.h"
+#include "core/payload.h"
+#include "core/text.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 

@@ -1,9 +1,9 @@
 // The install run's checks before anything is planned.
 #include <gtest/gtest.h>
 
-#include "engine/payload.h"
-#include "engine/preflight.h"
-#include "engine/types.h"
+#include "core/payload.h"
+#include "install/preflight.h"
+#include "core/types.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "engine/runlog.h"
+#include "core/runlog.h"
 
 #include <gtest/gtest.h>
 

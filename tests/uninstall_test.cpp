@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/digest.h"
-#include "engine/install_record.h"
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/runlog.h"
-#include "engine/types.h"
+#include "core/digest.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/runlog.h"
+#include "core/types.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/install_record.h"
+#include "core/install_record.h"
 
 namespace vt4 {
 

@@ -2,9 +2,9 @@
 // into the game folder goes, and the set-aside library comes back.
 #include <vector>
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/runlog.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"

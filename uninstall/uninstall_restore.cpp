@@ -1,7 +1,7 @@
 // The restore half of the uninstall run: every backup the install made goes
 // back under its own name.
-#include "engine/paths.h"
-#include "engine/runlog.h"
+#include "core/paths.h"
+#include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
 #include "platform/platform.h"

@@ -5,12 +5,12 @@
 
 #include <cstddef>
 
-#include "engine/digest.h"
-#include "engine/install_record.h"
-#include "engine/install_run.h"
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/runlog.h"
+#include "core/digest.h"
+#include "core/game_process.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"

@@ -2,7 +2,7 @@
 // from the executable; the file must hold exactly the resource's bytes.
 #include <gtest/gtest.h>
 
-#include "engine/payload.h"
+#include "core/payload.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 

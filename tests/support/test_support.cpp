@@ -9,9 +9,9 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/digest.h"
-#include "engine/runlog.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/runlog.h"
+#include "core/text.h"
 #include "platform/platform.h"
 #include "tools/sample/sample_release.h"
 

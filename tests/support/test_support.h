@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace vt4::test {
 

@@ -1,8 +1,8 @@
-#include "engine/install_plan.h"
+#include "install/install_plan.h"
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/runlog.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/runlog.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 

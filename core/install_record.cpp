@@ -1,7 +1,7 @@
-#include "engine/install_record.h"
+#include "core/install_record.h"
 
-#include "engine/paths.h"
-#include "engine/text.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace vt4 {

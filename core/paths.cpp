@@ -1,4 +1,4 @@
-#include "engine/paths.h"
+#include "core/paths.h"
 
 #include "platform/platform.h"
 

@@ -3,15 +3,12 @@
 
 #include <string>
 
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace vt4 {
 
 // `gameDir` is an absolute path, used unchanged in messages and the record.
 // Without `assumeYes` the plan is confirmed on the run log's prompt.
 RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components);
-
-// True when a process named VT4Hire.exe (any letter case) is running.
-bool IsGameRunning();
 
 }  // namespace vt4

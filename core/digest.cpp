@@ -1,4 +1,4 @@
-#include "engine/digest.h"
+#include "core/digest.h"
 
 #include "platform/platform.h"
 

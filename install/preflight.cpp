@@ -1,16 +1,14 @@
-#include "engine/preflight.h"
+#include "install/preflight.h"
 
-#include "engine/digest.h"
-#include "engine/install_run.h"
-#include "engine/manifest.h"
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/runlog.h"
+#include "core/digest.h"
+#include "core/game_process.h"
+#include "core/manifest.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/runlog.h"
 #include "platform/platform.h"
 
 namespace vt4 {
-
-bool IsGameRunning() { return platform::IsProcessRunning(GameExeName); }
 
 bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& result) {
     LogPrint(L"vt4patch %ls - install\n", ToolVersion);

@@ -1,8 +1,8 @@
-#include "engine/install_run.h"
+#include "install/install_run.h"
 
-#include "engine/install_plan.h"
-#include "engine/preflight.h"
-#include "engine/runlog.h"
+#include "install/install_plan.h"
+#include "install/preflight.h"
+#include "core/runlog.h"
 
 namespace vt4 {
 

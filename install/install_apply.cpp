@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/digest.h"
-#include "engine/install_plan.h"
-#include "engine/install_record.h"
-#include "engine/paths.h"
-#include "engine/rollback.h"
-#include "engine/runlog.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "install/install_plan.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "install/rollback.h"
+#include "core/runlog.h"
+#include "core/text.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
@@ -130,7 +130,7 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
 
     InstallRecord record;
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, journal, record))
-        return RunResult::Failed;  // the movie step has rolled back
+        return Fail(gameDir, journal);
 
     MakeShortcuts(gameDir, journal, record);
     SetLibraryAside(gameDir, journal, record);

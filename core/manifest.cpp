@@ -1,12 +1,12 @@
-#include "engine/manifest.h"
+#include "core/manifest.h"
 
 #include <vector>
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/payload.h"
-#include "engine/runlog.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/payload.h"
+#include "core/runlog.h"
+#include "core/text.h"
 
 namespace vt4 {
 

@@ -1,5 +1,5 @@
 #include "build_constants.h"
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace vt4 {
 

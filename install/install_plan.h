@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/install_record.h"
-#include "engine/preflight.h"
-#include "engine/types.h"
+#include "core/install_record.h"
+#include "install/preflight.h"
+#include "core/types.h"
 #include "gamecfg/hook_config.h"
 #include "media/movies.h"
 

@@ -1,10 +1,10 @@
-#include "engine/rollback.h"
+#include "install/rollback.h"
 
 #include <algorithm>
 
-#include "engine/install_record.h"
-#include "engine/paths.h"
-#include "engine/runlog.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "core/runlog.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
@@ -46,20 +46,11 @@ void RemoveTextureFiles(const std::wstring& gameDir, const std::vector<std::wstr
 
 }  // namespace
 
-bool KeepContent(const std::wstring& gameDir, const std::wstring& name, ApplyJournal& journal) {
-    const std::wstring path = JoinPath(gameDir, name);
-    if (!IsFile(path)) return true;
-    std::vector<unsigned char> bytes;
-    if (!platform::ReadWholeFile(path, bytes)) return false;
-    journal.keptContent[name] = std::move(bytes);
-    return true;
-}
-
 void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
     LogPrint(L"Rolling back...\n");
-    for (const std::wstring& file : journal.movieFiles) platform::RemoveFile(file);
+    for (const std::wstring& file : journal.movieFiles.Files()) platform::RemoveFile(file);
     if (journal.movieFolderCreated) platform::RemoveEmptyDirectory(JoinPath(gameDir, MovieFolderName));
-    if (!journal.textureFiles.empty()) RemoveTextureFiles(gameDir, journal.textureFiles);
+    if (!journal.textureFiles.empty()) RemoveTextureFiles(gameDir, journal.textureFiles.Files());
     if (journal.imagehlpSetAside) RestoreImagehlp(gameDir);
     if (journal.recordWritten) platform::RemoveFile(JoinPath(gameDir, InstallRecordName));
     if (journal.windowedShortcutCreated) Restore(gameDir, WindowedShortcutName, false, journal);

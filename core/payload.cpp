@@ -1,4 +1,4 @@
-#include "engine/payload.h"
+#include "core/payload.h"
 
 #include "platform/platform.h"
 

@@ -1,0 +1,10 @@
+#include "core/game_process.h"
+
+#include "core/types.h"
+#include "platform/platform.h"
+
+namespace vt4 {
+
+bool IsGameRunning() { return platform::IsProcessRunning(GameExeName); }
+
+}  // namespace vt4
