@@ -4,12 +4,13 @@
 #include <map>
 #include <string>
 
+#include "core/file_names.h"
+#include "core/record_keys.h"
+
 namespace vt4 {
 
 // Keys and values are UTF-8; keys in byte order.
 using InstallRecord = std::map<std::string, std::string>;
-
-inline constexpr wchar_t InstallRecordName[] = L"vt4patch-install.ini";
 
 // False, with `record` untouched, when the file cannot be read.
 bool ReadInstallRecord(const std::wstring& path, InstallRecord& record);

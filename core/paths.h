@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/file_names.h"
+
 namespace vt4 {
 
 // Joins a folder and a relative name with one backslash, unless the folder is
@@ -13,11 +15,6 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 bool IsFile(const std::wstring& path);
 // The path's attributes can be read and are a directory's.
 bool IsDirectory(const std::wstring& path);
-
-// Name suffixes of the files the patch keeps beside the game's own.
-inline constexpr wchar_t NewSuffix[] = L".vt4patch-new";
-inline constexpr wchar_t BackupSuffix[] = L".vt4patch-backup";
-inline constexpr wchar_t DisabledSuffix[] = L".vt4patch-disabled";
 
 // Replaces `path` with `size` bytes: they are written to the path with
 // ".vt4patch-new" appended, which is then moved onto the path with

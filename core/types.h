@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/file_names.h"
+
 namespace vt4 {
 
 // The result of an install or uninstall run; the values are fixed.
@@ -32,7 +34,6 @@ struct InstallOptions {
 
 inline constexpr wchar_t ToolVersion[] = L"3.0.0";
 inline constexpr char ToolVersionUtf8[] = "3.0.0";
-inline constexpr wchar_t GameExeName[] = L"VT4Hire.exe";
 
 // The SHA-256 of the supported VT4Hire.exe (release 3.1c); it comes from the
 // payload folder the program was built with.

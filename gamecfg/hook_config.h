@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace vt4 {
+#include "core/file_names.h"
 
-inline constexpr wchar_t HookIniName[] = L"vt4hook.ini";
+namespace vt4 {
 
 // The integer value of [section] key in the folder's vt4hook.ini; -1 when the
 // file or the key is missing.

@@ -3,10 +3,9 @@
 
 #include <string>
 
-namespace vt4 {
+#include "core/file_names.h"
 
-inline constexpr wchar_t ImagehlpPath[] = L"Assets\\Binaries\\imagehlp.dll";
-inline constexpr wchar_t ImagehlpAsidePath[] = L"Assets\\Binaries\\imagehlp.dll.vt4patch-disabled";
+namespace vt4 {
 
 // True when the library is set aside afterwards; `movedNow` when this call
 // moved or deleted it.

@@ -1,5 +1,7 @@
 #include "gamecfg/options_ini.h"
 
+#include "core/file_names.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,7 +15,6 @@
 namespace vt4 {
 namespace {
 
-constexpr wchar_t kOptionsName[] = L"options.ini";
 constexpr char kSectionName[] = "graphics options";
 
 struct ManagedKey {
@@ -181,7 +182,7 @@ bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, in
 
 bool UpdateOptionsIni(const std::wstring& gameDir, bool repair, std::wstring& error, int* repairedCount) {
     if (repairedCount) *repairedCount = 0;
-    const std::wstring path = JoinPath(gameDir, kOptionsName);
+    const std::wstring path = JoinPath(gameDir, OptionsIniName);
     if (!IsFile(path)) return CreateFromTemplate(path, error);
     return EditExisting(path, repair, error, repairedCount);
 }

@@ -3,10 +3,9 @@
 
 #include <string>
 
-namespace vt4 {
+#include "core/file_names.h"
 
-inline constexpr wchar_t WindowedShortcutName[] = L"Vanteon 4 Hirelings (Windowed).lnk";
-inline constexpr wchar_t ExistingShortcutName[] = L"Shortcut to VT4Hire.exe.lnk";
+namespace vt4 {
 
 // Writes a shortcut `name` in the game folder that starts VT4Hire.exe with
 // "-window". False with `error` set when it could not be saved.

@@ -52,7 +52,7 @@ void MakeShortcuts(const std::wstring& gameDir, ApplyJournal& journal, InstallRe
     KeepContent(gameDir, WindowedShortcutName, journal);
     if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
         journal.windowedShortcutCreated = true;
-        record["file.shortcut"] = WideToUtf8(WindowedShortcutName);
+        record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
         LogError(L"warning: %ls\n", error.c_str());
     }
@@ -65,12 +65,12 @@ void MakeShortcuts(const std::wstring& gameDir, ApplyJournal& journal, InstallRe
         return;
     }
     journal.existingShortcutBackedUp = true;
-    record["backup.existing_shortcut"] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
+    record[record_key::BackupExistingShortcut] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
     KeepContent(gameDir, ExistingShortcutName, journal);
     error.clear();
     if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error)) {
         journal.existingShortcutRewritten = true;
-        record["file.existing_shortcut"] = WideToUtf8(ExistingShortcutName);
+        record[record_key::FileExistingShortcut] = WideToUtf8(ExistingShortcutName);
     } else {
         LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
     }
@@ -84,7 +84,7 @@ void SetLibraryAside(const std::wstring& gameDir, ApplyJournal& journal, Install
         journal.imagehlpSetAside = true;
     }
     if (aside)
-        record["aside.imagehlp.dll"] = WideToUtf8(ImagehlpAsidePath);
+        record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
     else if (IsFile(JoinPath(gameDir, ImagehlpPath)))
         LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
 }
@@ -109,7 +109,7 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
 
     if (!plan.updateMode) {
         std::wstring error;
-        if (!KeepContent(gameDir, L"options.ini", journal)) {
+        if (!KeepContent(gameDir, OptionsIniName, journal)) {
             LogError(L"error: %ls\n", L"could not read options.ini");
             return Fail(gameDir, journal);
         }
@@ -120,11 +120,11 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
         journal.optionsChanged = true;
     }
 
-    if (!InstallHookFile(gameDir, L"dinput.dll", payload.dinput.data(), payload.dinput.size(), journal,
+    if (!InstallHookFile(gameDir, DinputName, payload.dinput.data(), payload.dinput.size(), journal,
                          journal.dinputWritten) ||
-        !InstallHookFile(gameDir, L"ddraw.dll", payload.ddraw.data(), payload.ddraw.size(), journal,
+        !InstallHookFile(gameDir, DdrawName, payload.ddraw.data(), payload.ddraw.size(), journal,
                          journal.ddrawWritten) ||
-        !InstallHookFile(gameDir, L"vt4hook.ini", plan.hook.text.data(), plan.hook.text.size(), journal,
+        !InstallHookFile(gameDir, HookIniName, plan.hook.text.data(), plan.hook.text.size(), journal,
                          journal.hookIniWritten))
         return Fail(gameDir, journal);
 
@@ -135,16 +135,16 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     MakeShortcuts(gameDir, journal, record);
     SetLibraryAside(gameDir, journal, record);
 
-    record["tool_version"] = ToolVersionUtf8;
-    record["installed_utc"] = UtcStamp();
-    record["install_path"] = WideToUtf8(gameDir);
-    record["target_sha256"] = SupportedExeDigest;
-    record["file.dinput.dll"] = plan.dinputDigest;
-    record["file.ddraw.dll"] = plan.ddrawDigest;
-    record["file.vt4hook.ini"] = plan.hookDigest;
-    record["hd_textures"] = plan.texturesOn ? "1" : "0";
+    record[record_key::ToolVersion] = ToolVersionUtf8;
+    record[record_key::InstalledUtc] = UtcStamp();
+    record[record_key::InstallPath] = WideToUtf8(gameDir);
+    record[record_key::TargetSha256] = SupportedExeDigest;
+    record[record_key::FileDinput] = plan.dinputDigest;
+    record[record_key::FileDdraw] = plan.ddrawDigest;
+    record[record_key::FileHookIni] = plan.hookDigest;
+    record[record_key::HdTextures] = plan.texturesOn ? "1" : "0";
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
-        if (file->backup) record["backup." + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
+        if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     if (!WriteInstallRecord(recordPath, record)) {
         LogError(L"error: could not write the install record\n");

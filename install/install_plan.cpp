@@ -32,9 +32,9 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
     else
         LogPrint(L"  - %ls display keys -> 1024x768, 32-bit; quality settings at their highest\n",
                  plan.options.exists ? L"patch" : L"create");
-    LogPrint(L"  - install %ls (%hs)\n", L"dinput.dll", plan.dinputDigest.c_str());
-    LogPrint(L"  - install %ls (%hs)\n", L"ddraw.dll", plan.ddrawDigest.c_str());
-    LogPrint(L"  - install %ls\n", L"vt4hook.ini");
+    LogPrint(L"  - install %ls (%hs)\n", DinputName, plan.dinputDigest.c_str());
+    LogPrint(L"  - install %ls (%hs)\n", DdrawName, plan.ddrawDigest.c_str());
+    LogPrint(L"  - install %ls\n", HookIniName);
     if (IsFile(JoinPath(gameDir, ImagehlpPath)))
         LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n", ImagehlpPath);
     LogPrint(L"  - create %ls\n", WindowedShortcutName);
@@ -69,10 +69,10 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     plan.updateMode = IsFile(recordPath);
-    plan.options = Decide(gameDir, L"options.ini", false, plan.updateMode, std::string());
-    plan.dinput = Decide(gameDir, L"dinput.dll", true, plan.updateMode, plan.dinputDigest);
-    plan.ddraw = Decide(gameDir, L"ddraw.dll", true, plan.updateMode, plan.ddrawDigest);
-    plan.hookIni = Decide(gameDir, L"vt4hook.ini", true, plan.updateMode, plan.hookDigest);
+    plan.options = Decide(gameDir, OptionsIniName, false, plan.updateMode, std::string());
+    plan.dinput = Decide(gameDir, DinputName, true, plan.updateMode, plan.dinputDigest);
+    plan.ddraw = Decide(gameDir, DdrawName, true, plan.updateMode, plan.ddrawDigest);
+    plan.hookIni = Decide(gameDir, HookIniName, true, plan.updateMode, plan.hookDigest);
     if (plan.updateMode) ReadInstallRecord(recordPath, plan.previous);
 
     plan.movies = LoadMovieList();

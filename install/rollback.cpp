@@ -40,8 +40,8 @@ void RemoveTextureFiles(const std::wstring& gameDir, const std::vector<std::wstr
     std::stable_sort(parents.begin(), parents.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     for (const std::wstring& dir : parents) platform::RemoveEmptyDirectory(dir);
-    platform::RemoveEmptyDirectory(JoinPath(gameDir, L"vt4patch-hd-textures"));
-    platform::RemoveEmptyDirectory(JoinPath(gameDir, L"vt4patch-hd-normals"));
+    platform::RemoveEmptyDirectory(JoinPath(gameDir, TextureFolderName));
+    platform::RemoveEmptyDirectory(JoinPath(gameDir, NormalFolderName));
 }
 
 }  // namespace
@@ -56,13 +56,13 @@ void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
     if (journal.windowedShortcutCreated) Restore(gameDir, WindowedShortcutName, false, journal);
     if (journal.existingShortcutRewritten)
         Restore(gameDir, ExistingShortcutName, journal.existingShortcutBackedUp, journal);
-    if (journal.dinputWritten) Restore(gameDir, L"dinput.dll", journal.dinputBackedUp, journal);
-    if (journal.ddrawWritten) Restore(gameDir, L"ddraw.dll", journal.ddrawBackedUp, journal);
-    if (journal.hookIniWritten) Restore(gameDir, L"vt4hook.ini", journal.hookIniBackedUp, journal);
+    if (journal.dinputWritten) Restore(gameDir, DinputName, journal.dinputBackedUp, journal);
+    if (journal.ddrawWritten) Restore(gameDir, DdrawName, journal.ddrawBackedUp, journal);
+    if (journal.hookIniWritten) Restore(gameDir, HookIniName, journal.hookIniBackedUp, journal);
     if (journal.optionsChanged) {
         // A file the run created from the template stays.
-        const std::wstring options = JoinPath(gameDir, L"options.ini");
-        const auto kept = journal.keptContent.find(L"options.ini");
+        const std::wstring options = JoinPath(gameDir, OptionsIniName);
+        const auto kept = journal.keptContent.find(OptionsIniName);
         if (kept != journal.keptContent.end())
             ReplaceFileContents(options, kept->second.data(), kept->second.size());
         else if (journal.optionsBackedUp && IsFile(options + BackupSuffix))

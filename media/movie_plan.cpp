@@ -21,7 +21,7 @@ void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const 
         LogPrint(L"  - install %zu upscaled movies in %ls\\ (%llu MB)\n", movies.size(), MovieFolderName, mebibytes);
         return;
     }
-    const auto it = previous.find("hd_movies");
+    const auto it = previous.find(record_key::HdMovies);
     if (it != previous.end() && it->second == "1")
         LogPrint(L"  - remove the upscaled movies from %ls\\\n", MovieFolderName);
 }

@@ -22,7 +22,7 @@ bool MoviePath(const std::wstring& folder, const std::string& fileName, std::wst
 }
 
 bool IsMovieKey(const std::string& key) {
-    return key.size() > 5 && key.compare(0, sizeof MovieKeyPrefix - 1, MovieKeyPrefix) == 0;
+    return key.size() > 5 && key.compare(0, sizeof record_key::MoviePrefix - 1, record_key::MoviePrefix) == 0;
 }
 
 bool FileHasDigest(const std::wstring& path, const std::string& expected) {
@@ -34,7 +34,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
                    const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record) {
     const std::wstring folder = JoinPath(gameDir, MovieFolderName);
     bool dirCreated = false;
-    if (auto it = previous.find("hd_dir_created"); it != previous.end()) dirCreated = it->second == "1";
+    if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!IsDirectory(folder)) {
         if (!platform::MakeDirectory(folder)) {
             LogError(L"error: could not create %ls\n", MovieFolderName);
@@ -49,7 +49,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     for (const MovieEntry& movie : movies) {
         std::wstring target;
         if (!MoviePath(folder, movie.fileName, target)) continue;
-        const std::string key = MovieKeyPrefix + movie.fileName;
+        const std::string key = record_key::MoviePrefix + movie.fileName;
         if (IsFile(target)) {
             if (FileHasDigest(target, movie.digest)) {
                 movieKeys[key] = movie.digest;
@@ -80,8 +80,8 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     RemoveRecordedMovies(gameDir, dropped);
 
     LogPrint(L"Upscaled movies: %d installed, %d already up to date\n", installed, current);
-    record.insert_or_assign("hd_movies", std::string("1"));
-    if (dirCreated) record.insert_or_assign("hd_dir_created", std::string("1"));
+    record.insert_or_assign(record_key::HdMovies, std::string("1"));
+    if (dirCreated) record.insert_or_assign(record_key::HdDirCreated, std::string("1"));
     record.insert(movieKeys.begin(), movieKeys.end());
     return true;
 }
@@ -89,19 +89,19 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
 void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
                     const InstallRecord& previous, InstallRecord& record) {
     bool dirCreated = false;
-    if (auto it = previous.find("hd_dir_created"); it != previous.end()) dirCreated = it->second == "1";
+    if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!previous.empty() && !movies.empty()) {
         RemoveRecordedMovies(gameDir, previous);
         dirCreated = dirCreated && IsDirectory(JoinPath(gameDir, MovieFolderName));
-        record.insert_or_assign("hd_movies", std::string("0"));
+        record.insert_or_assign(record_key::HdMovies, std::string("0"));
     } else if (!previous.empty()) {
         // A build without movies leaves what an earlier one installed alone.
         for (const auto& [key, value] : previous)
-            if (IsMovieKey(key) || key == "hd_movies") record.insert_or_assign(key, value);
+            if (IsMovieKey(key) || key == record_key::HdMovies) record.insert_or_assign(key, value);
     } else if (!movies.empty()) {
-        record.insert_or_assign("hd_movies", std::string("0"));
+        record.insert_or_assign(record_key::HdMovies, std::string("0"));
     }
-    if (dirCreated) record.insert_or_assign("hd_dir_created", std::string("1"));
+    if (dirCreated) record.insert_or_assign(record_key::HdDirCreated, std::string("1"));
 }
 
 }  // namespace
@@ -118,10 +118,10 @@ void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
     int removed = 0;
     for (const auto& [key, digest] : entries) {
         std::wstring path;
-        if (!IsMovieKey(key) || !MoviePath(folder, key.substr(sizeof MovieKeyPrefix - 1), path)) continue;
+        if (!IsMovieKey(key) || !MoviePath(folder, key.substr(sizeof record_key::MoviePrefix - 1), path)) continue;
         if (FileHasDigest(path, digest) && platform::RemoveFile(path)) ++removed;
     }
-    if (auto it = entries.find("hd_dir_created"); it != entries.end() && it->second == "1")
+    if (auto it = entries.find(record_key::HdDirCreated); it != entries.end() && it->second == "1")
         platform::RemoveEmptyDirectory(folder);
     if (removed > 0) LogPrint(L"Removed %d upscaled movie(s)\n", removed);
 }

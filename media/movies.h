@@ -17,10 +17,6 @@ struct MovieEntry {
     std::string digest;    // at most 79 characters
 };
 
-inline constexpr wchar_t MovieFolderName[] = L"vt4patch-hd";
-// Record keys of the movies: "movie." followed by the file name.
-inline constexpr char MovieKeyPrefix[] = "movie.";
-
 // The rows of a movie list text, split at LF, each read as a decimal id and
 // two blank-separated words of at most 259 and 79 characters. Rows that do
 // not yield all three, or whose file name is no plain file name, are skipped.

@@ -8,14 +8,6 @@
 
 namespace vt4 {
 
-inline constexpr wchar_t DinputName[] = L"dinput.dll";
-inline constexpr wchar_t DdrawName[] = L"ddraw.dll";
-inline constexpr wchar_t OptionsIniName[] = L"options.ini";
-inline constexpr wchar_t HookPilotsIniName[] = L"vt4hook-pilots.ini";
-inline constexpr wchar_t HookInputIniName[] = L"vt4hook-input.ini";
-inline constexpr wchar_t HookLogPattern[] = L"vt4hook-*.log";
-inline constexpr wchar_t HookLogFolderName[] = L"vt4hook-logs";
-
 // The digests the two proxy DLLs must still have to count as the patch's own.
 struct ProxyDigests {
     std::string dinput;

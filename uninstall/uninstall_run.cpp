@@ -20,10 +20,6 @@
 namespace vt4 {
 namespace {
 
-constexpr wchar_t kTextureListName[] = L"vt4patch-textures.txt";
-constexpr wchar_t kTextureFolderName[] = L"vt4patch-hd-textures";
-constexpr wchar_t kNormalFolderName[] = L"vt4patch-hd-normals";
-
 // The recorded digest when the record has a non-empty one, else the digest of
 // the embedded DLL; empty when neither is there.
 std::string ExpectedDigest(const InstallRecord& record, const char* key, int payloadId) {
@@ -42,11 +38,11 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DdrawName);
     LogPrint(L"  - remove %ls\n", HookIniName);
     LogPrint(L"  - remove %ls\n", WindowedShortcutName);
-    const auto movies = record.find("hd_movies");
+    const auto movies = record.find(record_key::HdMovies);
     if (movies != record.end() && movies->second == "1")
         LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
-    if (IsFile(JoinPath(gameDir, kTextureListName)))
-        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", kTextureFolderName, kNormalFolderName);
+    if (IsFile(JoinPath(gameDir, TextureListName)))
+        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
     LogPrint(L"  - restore backups\n\n");
 }
 
@@ -70,8 +66,8 @@ RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
     const bool haveRecord = ReadInstallRecord(recordPath, record);
     if (!haveRecord) LogPrint(L"No install record found; removing known hook files only.\n");
 
-    const ProxyDigests digests{ExpectedDigest(record, "file.dinput.dll", PayloadDinput),
-                               ExpectedDigest(record, "file.ddraw.dll", PayloadDdraw)};
+    const ProxyDigests digests{ExpectedDigest(record, record_key::FileDinput, PayloadDinput),
+                               ExpectedDigest(record, record_key::FileDdraw, PayloadDdraw)};
 
     PrintPlan(gameDir, record);
     if (!confirmed && !LogConfirm(L"Remove the patch?")) {

@@ -1,0 +1,40 @@
+// The names of the game's files and folders that the patch reads or writes,
+// and of the files and folders the patch itself adds, relative to the game
+// folder. Every other part of the program uses these.
+#pragma once
+
+namespace vt4 {
+
+// ---- the game's own ----------------------------------------------------------------
+inline constexpr wchar_t GameExeName[] = L"VT4Hire.exe";
+inline constexpr wchar_t OptionsIniName[] = L"options.ini";
+// The old library the patch sets aside while it is installed.
+inline constexpr wchar_t ImagehlpPath[] = L"Assets\\Binaries\\imagehlp.dll";
+// A shortcut the user may have made; the install points it at the windowed game.
+inline constexpr wchar_t ExistingShortcutName[] = L"Shortcut to VT4Hire.exe.lnk";
+
+// ---- the patch's files -------------------------------------------------------------
+inline constexpr wchar_t DinputName[] = L"dinput.dll";
+inline constexpr wchar_t DdrawName[] = L"ddraw.dll";
+inline constexpr wchar_t HookIniName[] = L"vt4hook.ini";
+inline constexpr wchar_t WindowedShortcutName[] = L"Vanteon 4 Hirelings (Windowed).lnk";
+inline constexpr wchar_t InstallRecordName[] = L"vt4patch-install.ini";
+inline constexpr wchar_t MovieFolderName[] = L"vt4patch-hd";
+inline constexpr wchar_t TextureFolderName[] = L"vt4patch-hd-textures";
+inline constexpr wchar_t NormalFolderName[] = L"vt4patch-hd-normals";
+inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
+
+// ---- what the hook writes while the game runs ------------------------------------
+inline constexpr wchar_t HookPilotsIniName[] = L"vt4hook-pilots.ini";
+inline constexpr wchar_t HookInputIniName[] = L"vt4hook-input.ini";
+inline constexpr wchar_t HookLogPattern[] = L"vt4hook-*.log";
+inline constexpr wchar_t HookLogFolderName[] = L"vt4hook-logs";
+
+// ---- name suffixes of the files the patch keeps beside the game's own ------------
+inline constexpr wchar_t NewSuffix[] = L".vt4patch-new";
+inline constexpr wchar_t BackupSuffix[] = L".vt4patch-backup";
+inline constexpr wchar_t DisabledSuffix[] = L".vt4patch-disabled";
+// ImagehlpPath with DisabledSuffix.
+inline constexpr wchar_t ImagehlpAsidePath[] = L"Assets\\Binaries\\imagehlp.dll.vt4patch-disabled";
+
+}  // namespace vt4

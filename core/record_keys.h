@@ -1,0 +1,34 @@
+// The keys of the install record "vt4patch-install.ini". Values are UTF-8;
+// switches are "1" or "0".
+#pragma once
+
+namespace vt4::record_key {
+
+inline constexpr char ToolVersion[] = "tool_version";
+inline constexpr char InstalledUtc[] = "installed_utc";
+inline constexpr char InstallPath[] = "install_path";
+// The SHA-256 of the VT4Hire.exe the patch was installed on.
+inline constexpr char TargetSha256[] = "target_sha256";
+
+// SHA-256 of each file the patch installed.
+inline constexpr char FileDinput[] = "file.dinput.dll";
+inline constexpr char FileDdraw[] = "file.ddraw.dll";
+inline constexpr char FileHookIni[] = "file.vt4hook.ini";
+// Names of the shortcuts the install wrote.
+inline constexpr char FileShortcut[] = "file.shortcut";
+inline constexpr char FileExistingShortcut[] = "file.existing_shortcut";
+
+// "backup." followed by a file's name: the name of its backup.
+inline constexpr char BackupPrefix[] = "backup.";
+inline constexpr char BackupExistingShortcut[] = "backup.existing_shortcut";
+// Where the set-aside library lies.
+inline constexpr char AsideImagehlp[] = "aside.imagehlp.dll";
+
+inline constexpr char HdMovies[] = "hd_movies";
+// Set when the patch made the movie folder (uninstall then removes it when empty).
+inline constexpr char HdDirCreated[] = "hd_dir_created";
+// "movie." followed by a movie's file name: its SHA-256.
+inline constexpr char MoviePrefix[] = "movie.";
+inline constexpr char HdTextures[] = "hd_textures";
+
+}  // namespace vt4::record_key
