@@ -5,16 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace vt4 {
+#include "payload_ids.h"  // PayloadId, generated from resources/payload-ids.txt
 
-enum PayloadId : int {
-    PayloadDinput = 101,
-    PayloadHookTemplate = 102,
-    PayloadCoreManifest = 103,
-    PayloadOptionsTemplate = 104,
-    PayloadDdraw = 105,
-    PayloadMovieList = 106,
-};
+namespace vt4 {
 
 // Copies resource `id` into `bytes`. False, with `bytes` unchanged, when the
 // resource is missing or empty.
