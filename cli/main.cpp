@@ -7,7 +7,8 @@
 #include "core/runlog.h"
 #include "uninstall/uninstall_run.h"
 #include "platform/entry.h"
-#include "platform/platform.h"
+#include "platform/locations.h"
+#include "platform/shortcuts.h"
 
 namespace {
 
@@ -50,10 +51,19 @@ std::wstring AbsoluteFolder(const std::wstring& folder) {
     return absolute;
 }
 
+// Runs what the options ask for, as the setup window's worker thread does.
+int Run(const vt4::InstallOptions& options, bool assumeYes) {
+    const vt4::RunResult result = options.mode == vt4::RunMode::Uninstall
+                                      ? vt4::RunUninstall(options.gameDir, assumeYes)
+                                      : vt4::RunInstall(options.gameDir, assumeYes, options.components);
+    return static_cast<int>(result);
+}
+
 int Install(const std::vector<std::wstring>& args) {
     std::wstring folder;
     bool assumeYes = false;
-    vt4::Components components;
+    vt4::InstallOptions options;
+    vt4::Components& components = options.components;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::wstring& a = args[i];
         if (a == L"--yes") assumeYes = true;
@@ -66,7 +76,9 @@ int Install(const std::vector<std::wstring>& args) {
         else return Usage(L"unexpected argument ", a);
     }
     if (folder.empty()) return Usage(L"install needs the game folder");
-    return static_cast<int>(vt4::RunInstall(AbsoluteFolder(folder), assumeYes, components));
+    options.gameDir = AbsoluteFolder(folder);
+    options.mode = vt4::RunMode::Install;
+    return Run(options, assumeYes);
 }
 
 int Uninstall(const std::vector<std::wstring>& args) {
@@ -80,7 +92,10 @@ int Uninstall(const std::vector<std::wstring>& args) {
         else return Usage(L"unexpected argument ", a);
     }
     if (folder.empty()) return Usage(L"uninstall needs the game folder");
-    return static_cast<int>(vt4::RunUninstall(AbsoluteFolder(folder), confirmed));
+    vt4::InstallOptions options;
+    options.gameDir = AbsoluteFolder(folder);
+    options.mode = vt4::RunMode::Uninstall;
+    return Run(options, confirmed);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "core/digest.h"
 
-#include "platform/platform.h"
+#include "platform/digests.h"
 
 namespace vt4 {
 

@@ -1,7 +1,7 @@
 #include "core/game_process.h"
 
 #include "core/types.h"
-#include "platform/platform.h"
+#include "platform/processes.h"
 
 namespace vt4 {
 

@@ -1,7 +1,7 @@
 #include "core/journal.h"
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace vt4 {
 

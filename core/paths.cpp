@@ -1,6 +1,6 @@
 #include "core/paths.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace vt4 {
 

@@ -1,6 +1,6 @@
 #include "core/payload.h"
 
-#include "platform/platform.h"
+#include "platform/payload.h"
 
 namespace vt4 {
 

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace vt4 {
 

@@ -1,6 +1,6 @@
 #include "core/text.h"
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace vt4 {
 namespace {

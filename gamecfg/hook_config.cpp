@@ -1,7 +1,8 @@
 #include "gamecfg/hook_config.h"
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 
 namespace vt4 {
 namespace {

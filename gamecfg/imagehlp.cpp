@@ -2,7 +2,7 @@
 
 #include "core/digest.h"
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace vt4 {
 

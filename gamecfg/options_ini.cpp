@@ -10,7 +10,7 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {

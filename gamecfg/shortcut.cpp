@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 #include "core/types.h"
-#include "platform/platform.h"
+#include "platform/shortcuts.h"
 
 namespace vt4 {
 

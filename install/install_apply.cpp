@@ -13,7 +13,8 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {

@@ -30,6 +30,7 @@ struct InstallPlan {
     InstallRecord previous;
     std::vector<MovieEntry> movies;
     bool moviesOn = false;
+    // Off: this version installs no textures, and records and configures none.
     bool texturesOn = false;
 };
 

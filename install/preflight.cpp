@@ -6,7 +6,6 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/runlog.h"
-#include "platform/platform.h"
 
 namespace vt4 {
 

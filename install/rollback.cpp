@@ -8,7 +8,8 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {

@@ -6,7 +6,8 @@
 #include "core/payload.h"
 #include "core/runlog.h"
 #include "core/text.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {

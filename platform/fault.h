@@ -1,30 +1,38 @@
-// Test-only switch that makes chosen mutating operations of the platform layer
-// fail, so that every failure path of a run can be reached. Off unless a test
-// turns it on. Mutating operations: WriteWholeFile, CopyFileTo, MoveFileTo,
-// RemoveFile, MakeDirectory, RemoveEmptyDirectory, WriteShortcut and opening an
-// OutputFile.
+// The fault switch of the test builds: it makes chosen mutating operations of
+// the platform layer fail, so that every failure path of a run can be reached.
+// It sits in front of the backends (see fault_hook.h) and is linked into the
+// tests only; it is off unless a test turns it on. Mutating operations:
+// WriteWholeFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
+// RemoveEmptyDirectory, WriteShortcut and creating an OutputFile.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vt4::platform::fault {
 
-// Stops failing, forgets the named paths, hidden payloads and the count.
+// Stops failing, forgets the named paths, hidden payloads and the counts.
 void Reset();
-// Makes the nth mutating operation from now fail (1 = the next one).
+// Makes the nth mutating operation from now fail (1 = the next one). The
+// count runs over every thread, so it picks the same operation again only
+// when one thread performs them.
 void FailNth(long n);
+// Makes the nth mutating operation on `path` from now fail. Each path is
+// counted on its own (a copy or move counts for both its paths), so the
+// choice holds whatever order several threads perform their operations in,
+// as long as one thread works on any one path.
+void FailNthOn(const std::wstring& path, long n);
 // Makes every mutating operation whose path (either path of a copy or move)
 // ends with `suffix`, compared without regard to ASCII case and with '/' and
 // '\' alike, fail.
 void FailPath(const std::wstring& suffix);
 // Mutating operations seen since the last Reset.
 long Count();
+// Each path that mutating operations touched since the last Reset, with how
+// many touched it, in sorted order: the points a sweep with FailNthOn visits.
+std::vector<std::pair<std::wstring, long>> Operations();
 // Makes FindPayload report `id` as missing.
 void HidePayload(int id);
-
-// Called by the backends: counts one mutating operation and says whether it is
-// to fail.
-bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring());
-bool IsPayloadHidden(int id);
 
 }  // namespace vt4::platform::fault

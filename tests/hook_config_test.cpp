@@ -9,7 +9,8 @@
 
 #include "core/payload.h"
 #include "gamecfg/hook_config.h"
-#include "platform/platform.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

@@ -60,5 +60,24 @@ TEST(Journal, RollBackRemovesTheFilesThreadsWrote) {
     EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir.path())), "");
 }
 
+TEST(Journal, RollBackRemovesTextureFilesAndTheFoldersTheyEmptied) {
+    test::TempDir dir;
+    ApplyJournal journal;
+    const std::wstring textures = JoinPath(dir.path(), TextureFolderName);
+    const std::wstring normals = JoinPath(dir.path(), NormalFolderName);
+    for (const std::wstring& file : {JoinPath(textures, L"mech\\hull.dds"), JoinPath(textures, L"mech\\arm.dds"),
+                                     JoinPath(normals, L"mech\\hull.dds")}) {
+        test::WriteText(file, "texture");
+        journal.textureFiles.Add(file);
+    }
+    test::WriteText(JoinPath(normals, L"users-own.dds"), "kept");
+
+    test::LogCapture log;
+    RollBack(dir.path(), journal);
+    EXPECT_FALSE(test::Exists(textures));
+    EXPECT_FALSE(test::Exists(JoinPath(normals, L"mech")));
+    EXPECT_EQ(test::ReadText(JoinPath(normals, L"users-own.dds")), "kept");  // not the run's: it stays
+}
+
 }  // namespace
 }  // namespace vt4

@@ -8,10 +8,18 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/digests.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/locations.h"
+#include "platform/payload.h"
+#include "platform/processes.h"
+#include "platform/text.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -396,6 +404,11 @@ TEST_F(PlatformFiles, EnvironmentAndFreeSpace) {
     ASSERT_TRUE(platform::FreeBytesForUser(dir_.path(), bytes));
     EXPECT_GT(bytes, 0u);
     EXPECT_FALSE(platform::FreeBytesForUser(At("missing/deeper"), bytes));
+}
+
+TEST(PlatformProcesses, HardwareThreadsIsWhatTheMachineRunsAndAtLeastOne) {
+    const unsigned reported = std::thread::hardware_concurrency();
+    EXPECT_EQ(platform::HardwareThreads(), reported == 0 ? 1u : reported);
 }
 
 TEST(PlatformClock, UtcNowAgreesWithTheSystemClock) {

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/shortcuts.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

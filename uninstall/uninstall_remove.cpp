@@ -9,7 +9,8 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
 
@@ -55,9 +56,6 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
 
     // Without a record nothing says which movie files are the patch's own.
     if (haveRecord) RemoveRecordedMovies(gameDir, record);
-
-    // Upscaled textures: RemoveInstalledTextures on the game folder, without a
-    // keep set, belongs here, after the movies and before the library.
 
     if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", ImagehlpPath);
 

@@ -3,7 +3,8 @@
 // disk, and the Windows tests read them back through the shell.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/shortcuts.h"
 
 namespace vt4::platform {
 

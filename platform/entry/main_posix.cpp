@@ -1,7 +1,7 @@
 #include <clocale>
 
 #include "platform/entry.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");

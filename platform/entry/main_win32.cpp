@@ -1,5 +1,5 @@
 #include "platform/entry.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 int wmain(int argc, wchar_t** argv) {
     vt4::platform::InitConsole();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/digests.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 

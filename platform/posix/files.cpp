@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/image_copy.h"
 #include "platform/posix/path_resolve.h"

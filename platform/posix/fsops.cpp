@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/locations.h"
+#include "platform/text.h"
 #include "platform/posix/path_resolve.h"
 
 namespace vt4::platform {

@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/locations.h"
+#include "platform/text.h"
 
 namespace vt4::platform {
 namespace {

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/processes.h"
+#include "platform/shortcuts.h"
+#include "platform/text.h"
 
 namespace vt4::platform {
 namespace {

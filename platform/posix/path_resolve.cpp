@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace vt4::platform::posix {
 namespace {

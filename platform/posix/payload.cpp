@@ -2,8 +2,8 @@
 // (id, address, size) triples, each a 64-bit value, that the build generates.
 #include <cstdint>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/payload.h"
 
 extern "C" {
 extern const std::uint64_t vt4_payload_table[];

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/text.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 

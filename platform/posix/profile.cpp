@@ -26,7 +26,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 
 namespace vt4::platform {
 namespace {

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include "platform/common/shell_link.h"
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/files.h"
+#include "platform/shortcuts.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 

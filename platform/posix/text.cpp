@@ -1,6 +1,6 @@
 // UTF-8 <-> wide (UTF-32) conversion. Ill-formed input becomes U+FFFD, one
 // per maximal ill-formed subsequence, as the Unicode standard recommends.
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace vt4::platform {
 namespace {

@@ -1,10 +1,11 @@
-#include "platform/fault.h"
-
 #include <algorithm>
-#include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
+
+#include "platform/fault.h"
+#include "platform/fault_hook.h"
 
 namespace vt4::platform::fault {
 namespace {
@@ -14,7 +15,9 @@ long gCount = 0;
 long gFailAt = 0;
 std::vector<std::wstring> gPaths;
 std::set<int> gHidden;
-std::atomic<bool> gActive{false};
+// Operations per path as given, and the one to fail on a path.
+std::map<std::wstring, long> gPerPath;
+std::map<std::wstring, long> gFailOnPath;
 
 std::wstring Normalise(const std::wstring& path) {
     std::wstring out = path;
@@ -30,27 +33,60 @@ bool EndsWith(const std::wstring& text, const std::wstring& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Counts the operation on one of its paths; true when it is the one to fail there.
+bool CountOnPath(const std::wstring& path) {
+    if (path.empty()) return false;
+    const long seen = ++gPerPath[path];
+    const auto it = gFailOnPath.find(path);
+    return it != gFailOnPath.end() && it->second == seen;
+}
+
+bool OnMutation(const std::wstring& path, const std::wstring& otherPath) {
+    std::lock_guard<std::mutex> lock(gLock);
+    ++gCount;
+    const bool onPath = CountOnPath(path);
+    const bool onOther = CountOnPath(otherPath);
+    if (onPath || onOther) return true;
+    if (gFailAt != 0 && gCount == gFailAt) return true;
+    const std::wstring a = Normalise(path), b = Normalise(otherPath);
+    return std::any_of(gPaths.begin(), gPaths.end(),
+                       [&](const std::wstring& p) { return EndsWith(a, p) || EndsWith(b, p); });
+}
+
+bool OnPayload(int id) {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gHidden.count(id) != 0;
+}
+
+// The switch stands in front of the backends as soon as the tests start.
+[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload), true);
+
 }  // namespace
 
 void Reset() {
+    InstallHooks(OnMutation, OnPayload);
     std::lock_guard<std::mutex> lock(gLock);
     gCount = 0;
     gFailAt = 0;
     gPaths.clear();
     gHidden.clear();
-    gActive = false;
+    gPerPath.clear();
+    gFailOnPath.clear();
 }
 
 void FailNth(long n) {
     std::lock_guard<std::mutex> lock(gLock);
     gFailAt = n > 0 ? gCount + n : 0;
-    gActive = true;
+}
+
+void FailNthOn(const std::wstring& path, long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (n > 0) gFailOnPath[path] = gPerPath[path] + n;
 }
 
 void FailPath(const std::wstring& suffix) {
     std::lock_guard<std::mutex> lock(gLock);
     gPaths.push_back(Normalise(suffix));
-    gActive = true;
 }
 
 long Count() {
@@ -58,27 +94,14 @@ long Count() {
     return gCount;
 }
 
+std::vector<std::pair<std::wstring, long>> Operations() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return {gPerPath.begin(), gPerPath.end()};
+}
+
 void HidePayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     gHidden.insert(id);
-    gActive = true;
-}
-
-bool ShouldFail(const std::wstring& path, const std::wstring& otherPath) {
-    std::lock_guard<std::mutex> lock(gLock);
-    ++gCount;
-    if (!gActive) return false;
-    if (gFailAt != 0 && gCount == gFailAt) return true;
-    const std::wstring a = Normalise(path), b = Normalise(otherPath);
-    return std::any_of(gPaths.begin(), gPaths.end(), [&](const std::wstring& p) {
-        return EndsWith(a, p) || EndsWith(b, p);
-    });
-}
-
-bool IsPayloadHidden(int id) {
-    if (!gActive) return false;
-    std::lock_guard<std::mutex> lock(gLock);
-    return gHidden.count(id) != 0;
 }
 
 }  // namespace vt4::platform::fault

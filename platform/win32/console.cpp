@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/text.h"
 
 namespace vt4::platform {
 namespace {

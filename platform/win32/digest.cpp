@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/digests.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {

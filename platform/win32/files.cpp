@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/files.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {

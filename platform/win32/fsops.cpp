@@ -2,8 +2,9 @@
 // mutating operation that the fault switch can make fail before it starts.
 #include <windows.h>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {

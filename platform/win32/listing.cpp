@@ -1,7 +1,7 @@
 // Wildcard listing of a folder.
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/directories.h"
 
 namespace vt4::platform {
 

@@ -2,7 +2,7 @@
 // free space.
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/locations.h"
 
 namespace vt4::platform {
 

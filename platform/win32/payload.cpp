@@ -1,8 +1,8 @@
 // The payload embedded as RCDATA resources of the program's own image.
 #include <windows.h>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/payload.h"
 
 namespace vt4::platform {
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "platform/platform.h"
+#include "platform/processes.h"
 
 namespace vt4::platform {
 namespace {

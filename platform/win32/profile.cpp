@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/profile.h"
 
 namespace vt4::platform {
 

@@ -5,8 +5,8 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
-#include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/fault_hook.h"
+#include "platform/shortcuts.h"
 
 namespace vt4::platform {
 

@@ -4,7 +4,9 @@
 
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/processes.h"
+#include "platform/shortcuts.h"
 
 namespace vt4::platform {
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/payload.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/locations.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

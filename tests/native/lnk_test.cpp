@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gamecfg/shortcut.h"
-#include "platform/platform.h"
+#include "platform/shortcuts.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

@@ -15,7 +15,13 @@
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/digests.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/locations.h"
+#include "platform/payload.h"
+#include "platform/processes.h"
+#include "platform/text.h"
 #include "tests/support/test_support.h"
 #include "tools/sample/sample_release.h"
 

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/digests.h"
+#include "platform/files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/digests.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

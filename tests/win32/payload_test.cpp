@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/payload.h"
 #include "tools/sample/sample_release.h"
 
 namespace vt4 {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/locations.h"
+#include "platform/processes.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

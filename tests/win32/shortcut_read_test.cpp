@@ -13,7 +13,8 @@
 
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/shortcuts.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/shortcuts.h"
+#include "platform/text.h"
 
 namespace vt4 {
 namespace {

@@ -1,0 +1,13 @@
+#include "platform/fault_hook.h"
+
+namespace vt4::platform::fault {
+
+std::atomic<MutationHook> gMutationHook{nullptr};
+std::atomic<PayloadHook> gPayloadHook{nullptr};
+
+void InstallHooks(MutationHook mutation, PayloadHook payload) {
+    gMutationHook.store(mutation, std::memory_order_release);
+    gPayloadHook.store(payload, std::memory_order_release);
+}
+
+}  // namespace vt4::platform::fault

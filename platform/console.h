@@ -1,0 +1,15 @@
+// The program's console: standard output and standard error.
+#pragma once
+
+#include <string>
+
+namespace vt4::platform {
+
+// Writes text to standard output or standard error, encoded for the console,
+// and flushes it. Returns the flush's result (0 on success).
+int WriteStdout(const std::wstring& text);
+int WriteStderr(const std::wstring& text);
+// Prepares the console for the text the program writes.
+void InitConsole();
+
+}  // namespace vt4::platform

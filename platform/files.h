@@ -1,0 +1,90 @@
+// Files: their kind, whole-file reads and writes, sequential reading and
+// writing of large files, and copies, moves and removals.
+//
+// Paths are wide strings; '\' and '/' both separate folders, and names are
+// matched without regard to ASCII letter case wherever the file system itself
+// would not (as on Windows and in Wine prefixes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vt4::platform {
+
+using Bytes = std::vector<unsigned char>;
+
+enum class PathKind { Missing, File, Directory };
+
+// What the path is; Missing when it cannot be examined.
+PathKind GetPathKind(const std::wstring& path);
+
+// Largest file the whole-file reader accepts.
+inline constexpr std::uint64_t kMaxWholeFileBytes = 2147483647;
+
+// Reads an existing file whole, while others may read and write it too. Fails
+// for files above kMaxWholeFileBytes and when the file ends before its size
+// says; an empty file is an empty buffer. `out` is only replaced on success.
+bool ReadWholeFile(const std::wstring& path, Bytes& out);
+
+// Creates or truncates the file, writes all of `data` and makes it durable
+// before closing. Fails when any write fails; what was written up to then
+// stays. A mutating operation.
+bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size);
+
+// A file opened for sequential reading, which others may read but not change
+// meanwhile (texture bundles).
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool Open(const std::wstring& path);
+    // Reads exactly `size` bytes. False on a failed read or when the file
+    // ends first.
+    bool ReadExact(void* data, std::size_t size);
+    bool Size(std::uint64_t& size);
+    void Close();
+    bool IsOpen() const { return handle_ != kInvalid; }
+
+private:
+    static constexpr std::intptr_t kInvalid = -1;
+    std::intptr_t handle_ = kInvalid;
+};
+
+// A file created for writing that no one else may open meanwhile, replacing
+// an existing file (texture files). Creating it is a mutating operation.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Create(const std::wstring& path);
+    // Writes all of `data`; false when a write fails.
+    bool Write(const void* data, std::size_t size);
+    bool Flush();
+    void Close();
+
+private:
+    static constexpr std::intptr_t kInvalid = -1;
+    std::intptr_t handle_ = kInvalid;
+};
+
+// Copies `from` onto `to`. With `overwrite` an existing target is replaced
+// whole, never left half-written; without it an existing target makes it
+// fail. A mutating operation.
+bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite);
+
+// Renames `from` to `to` durably. With `replace` an existing target is
+// replaced; without it an existing target makes it fail. A mutating operation.
+bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace);
+
+// Deletes a file. A mutating operation.
+bool RemoveFile(const std::wstring& path);
+
+}  // namespace vt4::platform

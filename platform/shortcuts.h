@@ -1,0 +1,28 @@
+// Shell shortcut files (.lnk) that the game's users start it from.
+#pragma once
+
+#include <string>
+
+namespace vt4::platform {
+
+struct ShortcutFields {
+    std::wstring target;
+    std::wstring arguments;
+    std::wstring workingDirectory;
+    std::wstring iconPath;
+    int iconIndex = 0;
+    std::wstring description;
+};
+
+enum class ShortcutError { None, CreateObject, Save };
+
+// Writes a shortcut file that the Windows shell opens and starts `target`
+// from. A mutating operation.
+ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields);
+
+// Prepares the calling thread for writing shortcuts (a no-op where nothing is
+// needed). Balanced by ComUninitialize when it returned true.
+bool ComInitialize();
+void ComUninitialize();
+
+}  // namespace vt4::platform
