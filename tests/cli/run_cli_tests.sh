@@ -112,13 +112,13 @@ diff -r "$work/cycle.orig" "$work/cycle" >/dev/null && passed=$((passed + 1)) ||
 
 # One core file changed, another removed.
 game changed
-printf 'changed' >"$work/changed/GameOS.dll"
-rm "$work/changed/Zlib.dll"
+printf 'changed' >"$work/changed/VT4Core.dll"
+rm "$work/changed/VT4Pack.dll"
 if run changed 2 "" install --yes "$work/changed"; then
-    count changed "^  mismatch: .*GameOS.dll\$" 1
+    count changed "^  mismatch: .*VT4Core.dll\$" 1
     count changed "^            expected [0-9a-f]\{64\}\$" 1
     count changed "^            actual   [0-9a-f]\{64\}\$" 1
-    count changed "^  missing : .*Zlib.dll\$" 1
+    count changed "^  missing : .*VT4Pack.dll\$" 1
     expect changed stdout "Core manifest: 30 verified, 1 missing, 1 mismatch (32 entries)"
     expect changed stderr "error: this install does not match the supported 3.1c baseline. Nothing was changed."
 fi
