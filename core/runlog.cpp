@@ -10,6 +10,7 @@
 namespace vt4 {
 
 LogSinkFn LogSink = nullptr;
+LogStreamHookFn LogBeforeStreamWrite = nullptr;
 
 namespace {
 
@@ -45,6 +46,7 @@ int Emit(Stream stream, const wchar_t* format, va_list args) {
         }
         text.assign(text.size() * 4, L'\0');
     }
+    if (LogBeforeStreamWrite) LogBeforeStreamWrite();
     return stream == Stream::Out ? platform::WriteStdout(text) : platform::WriteStderr(text);
 }
 

@@ -10,6 +10,12 @@ using LogSinkFn = int (*)(const wchar_t* text);
 // The process-wide sink; null at start. Set once by the window's start-up.
 extern LogSinkFn LogSink;
 
+// Called before a message is written to a standard stream (never with a
+// sink), so that a console front end can first take down what it draws on
+// the terminal, such as a progress line. Null at start.
+using LogStreamHookFn = void (*)();
+extern LogStreamHookFn LogBeforeStreamWrite;
+
 // Wide printf-style formats: %ls a wide string, %hs a narrow one.
 void LogPrint(const wchar_t* format, ...);
 int LogError(const wchar_t* format, ...);

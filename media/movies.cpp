@@ -3,6 +3,7 @@
 
 #include "core/digest.h"
 #include "core/paths.h"
+#include "core/progress.h"
 #include "core/payload.h"
 #include "core/runlog.h"
 #include "core/text.h"
@@ -47,7 +48,14 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
 
     InstallRecord movieKeys;
     int installed = 0, current = 0;
+    // Each movie is read or written once, whole: its size is its share.
+    ProgressStep progress(L"Upscaled movies", MovieSizeBytes(movies));
     for (const MovieEntry& movie : movies) {
+        struct Done {
+            ProgressStep& progress;
+            std::uint64_t size;
+            ~Done() { progress.Advance(size); }
+        } done{progress, PayloadSize(movie.resourceId)};
         std::wstring target;
         if (!MoviePath(folder, movie.fileName, target)) continue;
         const std::string key = record_key::MoviePrefix + movie.fileName;

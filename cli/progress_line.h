@@ -1,0 +1,11 @@
+// The engine's progress events drawn as one line on standard error, redrawn in
+// place. Only on a terminal: a pipe or a file gets the run's lines alone.
+#pragma once
+
+namespace vt4::cli {
+
+// Starts drawing when standard error is a terminal; the line is taken down
+// before every line the run prints, so the two never share a line.
+void StartProgressLine();
+
+}  // namespace vt4::cli
