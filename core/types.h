@@ -25,6 +25,18 @@ struct Components {
     bool hdTextures = false;
 };
 
+// How a front end runs an install or uninstall beyond the folder and the
+// components.
+struct RunControls {
+    // Go ahead without asking (the window always does; it has asked itself).
+    bool assumeYes = false;
+    // Stop after the plan with RunResult::Success, having changed nothing.
+    bool dryRun = false;
+    // One line printed right after the header, saying where the folder was
+    // found when the user did not name it; empty for none.
+    std::wstring foundNote;
+};
+
 // What the window hands to its worker thread.
 struct InstallOptions {
     std::wstring gameDir;
@@ -33,6 +45,9 @@ struct InstallOptions {
 };
 
 inline constexpr wchar_t ToolVersion[] = L"3.0.0";
+// The folder under the Program Files directories that the release installs
+// into by default, named after the release group's site.
+inline constexpr wchar_t ReleaseSiteFolderName[] = L"Brasswick Releases";
 inline constexpr char ToolVersionUtf8[] = "3.0.0";
 
 // The SHA-256 of the supported VT4Hire.exe (release 3.1c); it comes from the

@@ -6,12 +6,13 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/runlog.h"
+#include "core/run_header.h"
 
 namespace vt4 {
 
-bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& result) {
-    LogPrint(L"vt4patch %ls - install\n", ToolVersion);
-    LogPrint(L"Install: %ls\n\n", gameDir.c_str());
+bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& result,
+                  const std::wstring& foundNote) {
+    PrintRunHeader(L"install", gameDir, foundNote);
 
     result = RunResult::Failed;
     if (!IsDirectory(gameDir)) {

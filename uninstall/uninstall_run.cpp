@@ -10,6 +10,7 @@
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/payload.h"
+#include "core/run_header.h"
 #include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
@@ -47,8 +48,13 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
 }  // namespace
 
 RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
-    LogPrint(L"vt4patch %ls - uninstall\n", ToolVersion);
-    LogPrint(L"Install: %ls\n\n", gameDir.c_str());
+    RunControls controls;
+    controls.assumeYes = confirmed;
+    return RunUninstall(gameDir, controls);
+}
+
+RunResult RunUninstall(const std::wstring& gameDir, const RunControls& controls) {
+    PrintRunHeader(L"uninstall", gameDir, controls.foundNote);
 
     if (!IsDirectory(gameDir)) {
         LogError(L"error: install directory not found\n");
@@ -68,7 +74,11 @@ RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
                                ExpectedDigest(record, record_key::FileDdraw, PayloadDdraw)};
 
     PrintPlan(gameDir, record);
-    if (!confirmed && !LogConfirm(L"Remove the patch?")) {
+    if (controls.dryRun) {
+        LogPrint(L"Dry run: nothing was changed.\n");
+        return RunResult::Success;
+    }
+    if (!controls.assumeYes && !LogConfirm(L"Remove the patch?")) {
         LogPrint(L"Aborted.\n");
         return RunResult::GameRunning;
     }
