@@ -10,6 +10,8 @@ inline constexpr wchar_t GameExeName[] = L"VT4Hire.exe";
 inline constexpr wchar_t OptionsIniName[] = L"options.ini";
 // The old library the patch sets aside while it is installed.
 inline constexpr wchar_t ImagehlpPath[] = L"Assets\\Binaries\\imagehlp.dll";
+// The folder the release installs into by default.
+inline constexpr wchar_t ReleaseFolderName[] = L"Vanteon Hirelings - Brasswick Gearbale";
 // A shortcut the user may have made; the install points it at the windowed game.
 inline constexpr wchar_t ExistingShortcutName[] = L"Shortcut to VT4Hire.exe.lnk";
 

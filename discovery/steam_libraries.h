@@ -1,0 +1,21 @@
+// Steam's libraries: the folders that Steam installs games into, each with
+// its "steamapps" folder, as Steam's libraryfolders.vdf lists them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vt4 {
+
+// The library folders a libraryfolders.vdf text names, in file order: the
+// "path" value of each library block (current Steam), or the value of each
+// numbered key (older Steam). Escapes in quoted text are undone.
+std::vector<std::wstring> ParseLibraryFolders(std::string_view vdf);
+
+// Every library of a Steam installation `steamRoot` (the folder holding
+// "steamapps"): the root itself, then each folder its libraryfolders.vdf
+// names. Folders that do not exist are left out.
+std::vector<std::wstring> SteamLibraries(const std::wstring& steamRoot);
+
+}  // namespace vt4
