@@ -1,0 +1,90 @@
+#include "status/recorded_files.h"
+
+#include <set>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "media/movies.h"
+#include "platform/platform.h"
+
+namespace vt4 {
+namespace {
+
+bool Has(const InstallRecord& record, const char* key) { return record.count(key) > 0; }
+
+std::string Value(const InstallRecord& record, const char* key) {
+    const auto it = record.find(key);
+    return it == record.end() ? std::string() : it->second;
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// The same rule the texture step applies before it writes or deletes a file
+// from the list: inside one of the two texture folders, no way out of them.
+bool IsTexturePath(const std::string& path) {
+    if (path.empty() || path.size() > 200 || path.back() == '/') return false;
+    if (!StartsWith(path, "vt4patch-hd-textures/") && !StartsWith(path, "vt4patch-hd-normals/")) return false;
+    if (path.find("..") != std::string::npos || path.find(':') != std::string::npos ||
+        path.find('\\') != std::string::npos || path.find("//") != std::string::npos)
+        return false;
+    for (const unsigned char c : path)
+        if (c < 0x20) return false;
+    return true;
+}
+
+void AddTextures(const std::wstring& gameDir, const InstallRecord& record, std::vector<RecordedFile>& files) {
+    platform::Bytes bytes;
+    const bool haveList = platform::ReadWholeFile(JoinPath(gameDir, TextureListName), bytes);
+    if (!haveList) {
+        if (Value(record, record_key::HdTextures) == "1") files.push_back({TextureListName, {}});
+        return;
+    }
+    files.push_back({TextureListName, {}});
+    std::set<std::wstring> listed;
+    for (std::string line : SplitAtLf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        for (char& c : line)
+            if (c == '\\') c = '/';
+        if (!IsTexturePath(line)) continue;
+        std::wstring name = Utf8ToWide(line);
+        for (wchar_t& c : name)
+            if (c == L'/') c = L'\\';
+        if (listed.insert(name).second) files.push_back({name, {}});
+    }
+}
+
+}  // namespace
+
+std::vector<RecordedFile> ListRecordedFiles(const std::wstring& gameDir, const InstallRecord& record) {
+    std::vector<RecordedFile> files;
+    const std::pair<const char*, const wchar_t*> hookFiles[] = {
+        {record_key::FileDinput, DinputName}, {record_key::FileDdraw, DdrawName}, {record_key::FileHookIni, HookIniName}};
+    for (const auto& [key, name] : hookFiles)
+        if (Has(record, key)) files.push_back({name, Value(record, key)});
+
+    // Shortcuts, the set-aside library and the backups have no recorded
+    // digest: the record names them by fixed names, which are used here, never
+    // the record's text.
+    if (Has(record, record_key::FileShortcut)) files.push_back({WindowedShortcutName, {}});
+    if (Has(record, record_key::FileExistingShortcut)) files.push_back({ExistingShortcutName, {}});
+    if (Has(record, record_key::AsideImagehlp)) files.push_back({ImagehlpAsidePath, {}});
+    for (const wchar_t* name : {OptionsIniName, DinputName, DdrawName, HookIniName})
+        if (Has(record, (record_key::BackupPrefix + WideToUtf8(name)).c_str()))
+            files.push_back({std::wstring(name) + BackupSuffix, {}});
+    if (Has(record, record_key::BackupExistingShortcut))
+        files.push_back({std::wstring(ExistingShortcutName) + BackupSuffix, {}});
+
+    const std::string moviePrefix = record_key::MoviePrefix;
+    for (const auto& [key, digest] : record) {
+        if (key.size() <= moviePrefix.size() || !StartsWith(key, moviePrefix)) continue;
+        const std::string fileName = key.substr(moviePrefix.size());
+        if (!IsPlainMovieName(fileName) || !IsPlainMovieName(Utf8ToWide(fileName))) continue;
+        files.push_back({JoinPath(MovieFolderName, Utf8ToWide(fileName)), digest});
+    }
+
+    AddTextures(gameDir, record, files);
+    return files;
+}
+
+}  // namespace vt4
