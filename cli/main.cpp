@@ -3,12 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "install/install_run.h"
+#include "cli/progress_line.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "core/runlog.h"
-#include "uninstall/uninstall_run.h"
+#include "discovery/game_discovery.h"
+#include "install/install_run.h"
 #include "platform/entry.h"
 #include "platform/locations.h"
 #include "platform/shortcuts.h"
+#include "status/status_run.h"
+#include "uninstall/uninstall_run.h"
 
 namespace {
 
@@ -18,17 +24,29 @@ const wchar_t kHelp[] =
     L"vt4patch %ls - modernization patch for Vanteon 4: Hirelings 3.1c\n"
     L"\n"
     L"Usage:\n"
-    L"  vt4patch install <game folder> [--yes] [--vt5] [--full-company] [--hd-movies] [--hd-textures]\n"
-    L"  vt4patch uninstall <game folder> [--yes]\n"
+    L"  vt4patch install [<game folder>] [--yes] [--dry-run] [--vt5] [--full-company] [--hd-movies] [--hd-textures]\n"
+    L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run]\n"
+    L"  vt4patch status [<game folder>]\n"
+    L"  vt4patch find\n"
     L"  vt4patch --help\n"
     L"\n"
     L"Commands:\n"
     L"  install     Check that the folder holds the supported release 3.1c, show the plan,\n"
     L"              and patch it. An install over a patched folder updates it.\n"
     L"  uninstall   Remove the patch from the folder and put back every file it replaced.\n"
+    L"  status      Check, changing nothing, that the folder is the supported release and\n"
+    L"              that every file the patch installed is as it was installed.\n"
+    L"  find        List every game folder found, with its Wine prefix and whether the\n"
+    L"              patch is installed.\n"
+    L"\n"
+    L"Without a game folder, the game is looked for in the current directory, the Wine\n"
+    L"prefix named by WINEPREFIX, ~/.wine, Steam's Proton prefixes (every library, native\n"
+    L"and Flatpak Steam), and the prefixes of Lutris (~/Games) and Bottles. When more than\n"
+    L"one is found, they are listed and nothing is done.\n"
     L"\n"
     L"Options:\n"
     L"  --yes           Go ahead without asking (otherwise the plan is confirmed with y).\n"
+    L"  --dry-run       Show everything up to the plan and stop; nothing is changed.\n"
     L"  --vt5           Vanteon 5-style controls (throttle and key layout, mouse aim point).\n"
     L"  --full-company  Campaign missions that allow lancemates allow a full company of 7.\n"
     L"  --hd-movies     Install the upscaled movies (an update without it removes them).\n"
@@ -36,8 +54,12 @@ const wchar_t kHelp[] =
     L"                  (accepted; this version does not install textures yet).\n"
     L"  --help          Show this text.\n"
     L"\n"
-    L"Exit status: 0 success, 1 failed, 2 not the supported release (nothing changed),\n"
-    L"3 the game is running or the plan was declined, 64 wrong usage.\n";
+    L"Exit status of install and uninstall: 0 success, 1 failed, 2 not the supported\n"
+    L"release (nothing changed), 3 the game is running or the plan was declined,\n"
+    L"64 wrong usage or several game folders found.\n"
+    L"Exit status of status: 0 everything as installed (or the patch not installed),\n"
+    L"1 a file changed or missing, 2 not the supported release.\n"
+    L"Exit status of find: 0 a game folder found, 1 none.\n";
 
 int Usage(const wchar_t* problem, const std::wstring& detail = std::wstring()) {
     vt4::LogError(L"vt4patch: %ls%ls\nTry 'vt4patch --help'.\n", problem, detail.c_str());
@@ -51,51 +73,112 @@ std::wstring AbsoluteFolder(const std::wstring& folder) {
     return absolute;
 }
 
-// Runs what the options ask for, as the setup window's worker thread does.
-int Run(const vt4::InstallOptions& options, bool assumeYes) {
-    const vt4::RunResult result = options.mode == vt4::RunMode::Uninstall
-                                      ? vt4::RunUninstall(options.gameDir, assumeYes)
-                                      : vt4::RunInstall(options.gameDir, assumeYes, options.components);
-    return static_cast<int>(result);
+std::wstring PatchState(const std::wstring& folder) {
+    vt4::InstallRecord record;
+    if (!vt4::ReadInstallRecord(vt4::JoinPath(folder, vt4::InstallRecordName), record))
+        return vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName)) ? L"installed (record unreadable)"
+                                                                            : L"not installed";
+    const auto version = record.find(vt4::record_key::ToolVersion);
+    return L"installed, version " +
+           vt4::Utf8ToWide(version == record.end() || version->second.empty() ? "unknown" : version->second);
+}
+
+// The folder a command works on: the one named, made absolute, or else the
+// one game folder that discovery finds. False, with `status` set, when there
+// is none or more than one.
+bool ChooseFolder(const std::wstring& named, const wchar_t* command, std::wstring& folder, std::wstring& note,
+                  int& status) {
+    if (!named.empty()) {
+        folder = AbsoluteFolder(named);
+        return true;
+    }
+    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadDiscoveryInputs());
+    if (games.size() == 1) {
+        folder = games[0].folder;
+        note = L"Found in " + vt4::DescribePlace(games[0]);
+        return true;
+    }
+    if (games.empty()) {
+        vt4::LogError(L"error: no game folder found in the current directory or in a Wine prefix\n"
+                      L"Name it: vt4patch %ls <game folder>\n",
+                      command);
+    } else {
+        std::wstring list;
+        for (const vt4::FoundGame& game : games)
+            list += L"  " + game.folder + L"\n    in " + vt4::DescribePlace(game) + L"\n";
+        vt4::LogError(L"error: %zu game folders found; name the one to use:\n%ls"
+                      L"Name it: vt4patch %ls <game folder>\n",
+                      games.size(), list.c_str(), command);
+    }
+    status = kUsageError;
+    return false;
 }
 
 int Install(const std::vector<std::wstring>& args) {
-    std::wstring folder;
-    bool assumeYes = false;
-    vt4::InstallOptions options;
-    vt4::Components& components = options.components;
+    std::wstring named;
+    vt4::RunControls controls;
+    vt4::Components components;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::wstring& a = args[i];
-        if (a == L"--yes") assumeYes = true;
+        if (a == L"--yes") controls.assumeYes = true;
+        else if (a == L"--dry-run") controls.dryRun = true;
         else if (a == L"--vt5") components.vt5Controls = true;
         else if (a == L"--full-company") components.fullCompany = true;
         else if (a == L"--hd-movies") components.hdMovies = true;
         else if (a == L"--hd-textures") components.hdTextures = true;
         else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (folder.empty()) folder = a;
+        else if (named.empty()) named = a;
         else return Usage(L"unexpected argument ", a);
     }
-    if (folder.empty()) return Usage(L"install needs the game folder");
-    options.gameDir = AbsoluteFolder(folder);
-    options.mode = vt4::RunMode::Install;
-    return Run(options, assumeYes);
+    std::wstring folder;
+    int status = 0;
+    if (!ChooseFolder(named, L"install", folder, controls.foundNote, status)) return status;
+    return static_cast<int>(vt4::RunInstall(folder, components, controls));
 }
 
 int Uninstall(const std::vector<std::wstring>& args) {
-    std::wstring folder;
-    bool confirmed = false;
+    std::wstring named;
+    vt4::RunControls controls;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::wstring& a = args[i];
-        if (a == L"--yes") confirmed = true;
+        if (a == L"--yes") controls.assumeYes = true;
+        else if (a == L"--dry-run") controls.dryRun = true;
         else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (folder.empty()) folder = a;
+        else if (named.empty()) named = a;
         else return Usage(L"unexpected argument ", a);
     }
-    if (folder.empty()) return Usage(L"uninstall needs the game folder");
-    vt4::InstallOptions options;
-    options.gameDir = AbsoluteFolder(folder);
-    options.mode = vt4::RunMode::Uninstall;
-    return Run(options, confirmed);
+    std::wstring folder;
+    int status = 0;
+    if (!ChooseFolder(named, L"uninstall", folder, controls.foundNote, status)) return status;
+    return static_cast<int>(vt4::RunUninstall(folder, controls));
+}
+
+int Status(const std::vector<std::wstring>& args) {
+    std::wstring named;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::wstring& a = args[i];
+        if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
+        else if (named.empty()) named = a;
+        else return Usage(L"unexpected argument ", a);
+    }
+    std::wstring folder, note;
+    int status = 0;
+    if (!ChooseFolder(named, L"status", folder, note, status)) return status;
+    return static_cast<int>(vt4::RunStatus(folder, note));
+}
+
+int Find(const std::vector<std::wstring>& args) {
+    if (args.size() > 2) return Usage(args[2].rfind(L"--", 0) == 0 ? L"unknown option " : L"unexpected argument ",
+                                      args[2]);
+    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadDiscoveryInputs());
+    if (games.empty()) {
+        vt4::LogPrint(L"No game folder found.\n");
+        return 1;
+    }
+    for (const vt4::FoundGame& game : games)
+        vt4::LogPrint(L"%ls\n  in %ls\n  patch: %ls\n", game.folder.c_str(), vt4::DescribePlace(game).c_str(),
+                      PatchState(game.folder).c_str());
+    return 0;
 }
 
 }  // namespace
@@ -109,10 +192,13 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     }
     if (args.size() < 2) return Usage(L"missing command");
     const std::wstring& command = args[1];
+    vt4::cli::StartProgressLine();
     // The install run writes its shortcuts through COM on Windows.
     const bool com = vt4::platform::ComInitialize();
     const int status = command == L"install"     ? Install(args)
                        : command == L"uninstall" ? Uninstall(args)
+                       : command == L"status"    ? Status(args)
+                       : command == L"find"      ? Find(args)
                                                  : Usage(L"unknown command ", command);
     if (com) vt4::platform::ComUninitialize();
     return status;

@@ -6,6 +6,8 @@
 set -u
 runner=$1 vt4patch=$2 vt4sample=$3 work=$4
 passed=0 failed=0
+# Put before the program by `at`: the environment of a discovery run.
+envs=
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -14,7 +16,7 @@ mkdir -p "$work"
 run() {
     name=$1 want=$2 input=$3
     shift 3
-    printf '%s' "$input" | $runner "$vt4patch" "$@" >"$work/$name.out" 2>"$work/$name.err"
+    printf '%s' "$input" | $envs $runner "$vt4patch" "$@" >"$work/$name.out" 2>"$work/$name.err"
     status=$?
     if [ "$status" -eq 77 ] && [ -n "$runner" ]; then
         echo "skipped: the runner cannot start the program on this machine"
@@ -141,8 +143,138 @@ fi
 # Usage.
 run noargs 64 "" && expect noargs stderr "vt4patch: missing command"
 run badopt 64 "" install --yes --bogus "$work/fresh" && expect badopt stderr "vt4patch: unknown option --bogus"
-run nodir 64 "" install --yes && expect nodir stderr "vt4patch: install needs the game folder"
-run help 0 "" --help && count help "vt4patch install <game folder>" 1
+# at <folder> <home> <run arguments...>: a run in that folder with that home
+# folder, without WINEPREFIX (the paths hold no blanks).
+at() {
+    at_dir=$1 envs="env HOME=$2 WINEPREFIX= XDG_DATA_HOME="
+    shift 2
+    cd "$at_dir" || exit 1
+    run "$@"
+    at_status=$?
+    cd - >/dev/null
+    envs=
+    return $at_status
+}
+
+# No folder named, and none to be found (natively: under Wine, HOME is no
+# Windows path).
+if [ -z "$runner" ]; then
+    mkdir -p "$work/nowhere/home"
+    at "$work/nowhere" "$work/nowhere/home" nodir 64 "" install --yes &&
+        expect nodir stderr "error: no game folder found in the current directory or in a Wine prefix"
+fi
+run help 0 "" --help && count help "vt4patch install \[<game folder>\]" 1
+
+# Dry runs print their plan and change nothing.
+game dry
+cp -r "$work/dry" "$work/dry.orig"
+if run dry 0 "" install --dry-run --hd-movies "$work/dry"; then
+    count dry "^  - install 21 upscaled movies in vt4patch-hd" 1
+    expect dry stdout "Dry run: nothing was changed."
+    count dry "Apply the patch?" 0
+fi
+run dryun 0 "" uninstall --dry-run "$work/dry" && expect dryun stdout "  - restore backups"
+diff -r "$work/dry.orig" "$work/dry" >/dev/null && passed=$((passed + 1)) ||
+    { echo "FAIL dry: the folder changed"; failed=$((failed + 1)); }
+
+# status: intact after an install, then one movie changed, one proxy DLL
+# replaced and one texture file deleted; the check itself changes nothing.
+game st
+if run st0 0 "" status "$work/st"; then
+    expect st0 stdout "Patch: not installed"
+fi
+run stinst 0 "" install --yes --hd-movies "$work/st"
+printf '# textures\r\nvt4patch-hd-textures\\a.dds\r\nvt4patch-hd-normals\\b.dds\r\n' >"$work/st/vt4patch-textures.txt"
+mkdir -p "$work/st/vt4patch-hd-textures" "$work/st/vt4patch-hd-normals"
+printf 'a' >"$work/st/vt4patch-hd-textures/a.dds"
+printf 'b' >"$work/st/vt4patch-hd-normals/b.dds"
+if run st1 0 "" status "$work/st"; then
+    expect st1 stdout "Release: 3.1c, supported"
+    count st1 "^Patch: installed, version 3.0.0, [0-9-]*T[0-9:]*Z\$" 1
+    expect st1 stdout "Components: upscaled movies"
+    count st1 "^  ok  " 30
+    count st1 "^  changed\|^  missing" 0
+fi
+movie=$(ls "$work/st/vt4patch-hd" | head -n 1)
+printf 'changed' >>"$work/st/vt4patch-hd/$movie"
+printf 'not the hook' >"$work/st/dinput.dll"
+rm "$work/st/vt4patch-hd-normals/b.dds"
+cp -r "$work/st" "$work/st.before"
+if run st2 1 "" status "$work/st"; then
+    expect st2 stdout "  changed  vt4patch-hd\\$movie"
+    expect st2 stdout "  changed  dinput.dll"
+    expect st2 stdout "  missing  vt4patch-hd-normals\\b.dds"
+    expect st2 stdout "3 of 30 recorded files changed or missing."
+fi
+diff -r "$work/st.before" "$work/st" >/dev/null && passed=$((passed + 1)) ||
+    { echo "FAIL st2: status changed the folder"; failed=$((failed + 1)); }
+printf 'Z' | dd of="$work/st/VT4Hire.exe" bs=1 seek=10 conv=notrunc 2>/dev/null
+run st3 2 "" status "$work/st" && expect st3 stdout "Release: not the supported release 3.1c"
+
+# Discovery, natively: a home folder laid out like Steam's, with a second
+# library named by libraryfolders.vdf and a link to the Steam folder as Steam
+# makes it. (Under Wine the home folder is no Windows path; the unit tests
+# cover discovery there.)
+if [ -z "$runner" ]; then
+    home=$work/home
+    steam=$home/.local/share/Steam
+    lib=$work/library2
+    release="Vanteon Hirelings - Brasswick Gearbale"
+    mkdir -p "$steam/steamapps" "$home/.steam" "$work/cwd"
+    ln -s "$steam" "$home/.steam/steam"
+    cat >"$steam/steamapps/libraryfolders.vdf" <<VDF
+"libraryfolders"
+{
+	"0"
+	{
+		"path"		"$steam"
+	}
+	"1"
+	{
+		"path"		"$lib"
+		"apps"
+		{
+			"2981350"		"3"
+		}
+	}
+}
+VDF
+    pfx=$lib/steamapps/compatdata/2981350/pfx
+    mkdir -p "$pfx/drive_c/Program Files (x86)/Brasswick Releases"
+    game steamgame
+    mv "$work/steamgame" "$pfx/drive_c/Program Files (x86)/Brasswick Releases/$release"
+    found="$pfx/drive_c/Program Files (x86)/Brasswick Releases/$release"
+    if at "$work/cwd" "$home" find1 0 "" find; then
+        expect find1 stdout "$found"
+        expect find1 stdout "  in the Steam prefix $pfx (app 2981350)"
+        expect find1 stdout "  patch: not installed"
+        count find1 "^/" 1
+    fi
+    if at "$work/cwd" "$home" auto 0 "" install --yes; then
+        count auto "^Install: $found\$" 1
+        # the first line after the header says where it was found
+        sed -n 3p "$work/auto.stdout" | grep -qxF "Found in the Steam prefix $pfx (app 2981350)" &&
+            passed=$((passed + 1)) || { echo "FAIL auto: no 'Found in' line after the header"; failed=$((failed + 1)); }
+    fi
+    [ -f "$found/vt4patch-install.ini" ] && passed=$((passed + 1)) ||
+        { echo "FAIL auto: not installed in the Steam prefix"; failed=$((failed + 1)); }
+    at "$work/cwd" "$home" find2 0 "" find && expect find2 stdout "  patch: installed, version 3.0.0"
+    at "$work/cwd" "$home" autost 0 "" status && expect autost stdout "Release: 3.1c, supported"
+
+    # A second game, in a Bottles prefix: nothing is done without a folder.
+    bottle=$home/.local/share/bottles/bottles/Vanteon
+    mkdir -p "$bottle/drive_c/Games"
+    game bottlegame
+    mv "$work/bottlegame" "$bottle/drive_c/Games/$release"
+    if at "$work/cwd" "$home" two 64 "" install --yes; then
+        expect two stderr "error: 2 game folders found; name the one to use:"
+        expect two stderr "  $found"
+        expect two stderr "    in the Bottles prefix $bottle"
+    fi
+    [ ! -f "$bottle/drive_c/Games/$release/vt4patch-install.ini" ] && passed=$((passed + 1)) ||
+        { echo "FAIL two: installed although two games were found"; failed=$((failed + 1)); }
+    at "$work/cwd" "$home" find3 0 "" find && count find3 "^/" 2
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
