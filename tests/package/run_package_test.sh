@@ -1,0 +1,37 @@
+#!/bin/sh
+# Makes the Debian package of this build, unpacks it into a folder of its own
+# (dpkg -x, as dpkg would install it, without a system install) and runs the
+# unpacked vt4patch: its help, then a full install of a fresh sample game.
+#   run_package_test.sh <build folder> <vt4sample> <work folder>
+set -u
+build=$1 vt4sample=$2 work=$3
+fail() { echo "FAIL: $*"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+(cd "$build" && cpack -G DEB -B "$work/packages" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/packages/vt4patch_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no package made"
+dpkg-deb --info "$deb" >"$work/info" || fail "dpkg-deb --info"
+grep -q "^ Package: vt4patch$" "$work/info" || fail "package name"
+grep -q "^ Depends: .*libc6" "$work/info" || fail "no library dependencies"
+dpkg -x "$deb" "$work/root" || fail "dpkg -x"
+
+root=$work/root
+for f in usr/bin/vt4patch usr/share/man/man1/vt4patch.1.gz usr/share/bash-completion/completions/vt4patch; do
+    [ -f "$root/$f" ] || fail "the package has no $f"
+done
+gzip -dc "$root/usr/share/man/man1/vt4patch.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "man page"
+bash -c ". '$root/usr/share/bash-completion/completions/vt4patch' && complete -p vt4patch" >/dev/null ||
+    fail "bash completion does not load"
+
+"$root/usr/bin/vt4patch" --help >"$work/help" 2>&1 || fail "vt4patch --help"
+grep -q "vt4patch status \[<game folder>\]" "$work/help" || fail "help text"
+
+"$vt4sample" game "$work/game" >/dev/null || fail "vt4sample game"
+"$root/usr/bin/vt4patch" install --yes --hd-movies "$work/game" >"$work/install" 2>&1 ||
+    { cat "$work/install"; fail "install from the package"; }
+grep -q "^Upscaled movies: 21 installed, 0 already up to date$" "$work/install" || fail "movies"
+"$root/usr/bin/vt4patch" status "$work/game" >"$work/status" 2>&1 || { cat "$work/status"; fail "status"; }
+echo "package test passed: $(basename "$deb")"
