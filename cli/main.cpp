@@ -56,7 +56,7 @@ const wchar_t kHelp[] =
     L"\n"
     L"Exit status of install and uninstall: 0 success, 1 failed, 2 not the supported\n"
     L"release (nothing changed), 3 the game is running or the plan was declined,\n"
-    L"64 wrong usage or several game folders found.\n"
+    L"64 wrong usage, or no game folder named and not exactly one found.\n"
     L"Exit status of status: 0 everything as installed (or the patch not installed),\n"
     L"1 a file changed or missing, 2 not the supported release.\n"
     L"Exit status of find: 0 a game folder found, 1 none.\n";

@@ -7,7 +7,7 @@
 
 #include "core/progress.h"
 #include "core/runlog.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 #include "platform/terminal.h"
 
 namespace vt4::cli {

@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 #include "core/types.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
 #include "platform/real_path.h"
 
 namespace vt4 {

@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {

@@ -2,7 +2,8 @@
 
 #include "core/paths.h"
 #include "discovery/steam_libraries.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/locations.h"
 #include "platform/real_path.h"
 
 namespace vt4 {

@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/movies.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {

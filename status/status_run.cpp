@@ -12,7 +12,7 @@
 #include "core/runlog.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "status/recorded_files.h"
 
 namespace vt4 {

@@ -3,7 +3,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/posix/path_resolve.h"
 
 namespace vt4::platform {

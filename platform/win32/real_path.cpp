@@ -1,6 +1,7 @@
 #include "platform/real_path.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/locations.h"
 
 namespace vt4::platform {
 
