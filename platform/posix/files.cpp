@@ -8,6 +8,7 @@
 #include "platform/posix/fdio.h"
 #include "platform/posix/image_copy.h"
 #include "platform/posix/path_resolve.h"
+#include "platform/posix/range_copy.h"
 
 namespace vt4::platform {
 
@@ -40,6 +41,19 @@ int CreateForWriting(const std::string& native) {
     return posix::OpenRetry(native, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
+// Bytes of the program's own image (the movies) are copied by the kernel from
+// the executable file, never read through the mapping, so that memory stays
+// flat whatever file system the target is on; anything else is written from
+// memory. Either way writing back to the disk overlaps the copy.
+bool WriteContents(int fd, const void* data, std::size_t size) {
+    off_t offset = 0;
+    if (posix::FindInOwnImage(data, size, offset)) {
+        Fd image(posix::OpenOwnImage());
+        if (image.valid()) return posix::CopyRangeWithWriteback(image.get(), offset, fd, size);
+    }
+    return posix::WriteWithWriteback(fd, data, size);
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
@@ -52,12 +66,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
         posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
         return false;
     }
-    // Bytes of the program's own image (the movies) are copied by the kernel
-    // from the executable file; anything else is written from memory.
-    bool failed = false;
-    if (!posix::CopyFromOwnImage(fd.get(), data, size, failed))
-        failed = !posix::WriteFully(fd.get(), data, size, posix::kMiB);
-    if (failed) return false;
+    if (!WriteContents(fd.get(), data, size)) return false;
     if (!posix::SyncFd(fd.get())) return false;
     return fd.Close();
 }
