@@ -37,17 +37,21 @@ bool FillCopy(int from, const struct stat& source, Fd& to) {
            posix::SyncFd(to.get()) && to.Close();
 }
 
-// Flushes a file that has just been moved to `native`, and its folder.
+// Flushes a file that has just been moved to `native`, and its folder. The
+// folder goes first: its flush commits the move, which also changed the file's
+// own metadata, so that on journalling file systems the file's flush then
+// finds nothing left to commit instead of committing once more.
 bool SyncMoved(const std::string& native) {
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0) return false;
+    if (!posix::SyncFolderOf(native)) return false;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         Fd fd(posix::OpenRetry(native, O_RDONLY));
         // A file the caller may not open at all can only be flushed with its folder.
         if (!fd.valid() && errno != EACCES) return false;
         if (fd.valid() && (!posix::SyncFd(fd.get()) || !fd.Close())) return false;
     }
-    return posix::SyncFolderOf(native);
+    return true;
 }
 
 // rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, or where the
