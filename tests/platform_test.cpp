@@ -76,7 +76,10 @@ protected:
 // ---- Whole-file reader and writer ---------------------------------------------------
 
 TEST_F(PlatformFiles, WholeFileRoundTripAroundChunkSizes) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB, 3 * kMiB + 7}) {
+    // 1 MiB pieces for the whole-file writer; large files (the movies) go in
+    // 8 MiB pieces.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB, 3 * kMiB + 7,
+                                   8 * kMiB - 1, 8 * kMiB, 17 * kMiB + 7}) {
         SCOPED_TRACE(size);
         const Bytes data = Pattern(size, static_cast<unsigned>(size));
         const std::wstring path = At("file.bin");

@@ -38,13 +38,23 @@ bool WriteAll(HANDLE file, const void* data, std::size_t size, DWORD chunk) {
 
 namespace {
 
+// Files of at least this size (the movies) are written through to the disk in
+// pieces of this size, so that the disk writes each piece while the program
+// goes on, instead of taking the whole file at the final flush. Measured under
+// Wine, 21 files of 266 MB together, medians of 12 rounds: 1 MiB buffered
+// writes 1.24 s; 8 MiB pieces buffered 0.79 s, written through 0.81 s;
+// unbuffered 1.08 s; the flush and move of each file in a second thread while
+// the next is written 1.41 s.
+constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
+
 // Creates or truncates `path` and writes `size` bytes of `data` to it, flushed.
 bool CreateAndWrite(const std::wstring& path, const void* data, std::size_t size) {
     if (win32::RefuseReadOnly(path)) return false;
-    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool large = size >= kWriteThroughPiece;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (large ? FILE_FLAG_WRITE_THROUGH : 0);
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, flags, nullptr));
     if (!file.valid()) return false;
-    if (!win32::WriteAll(file.get(), data, size, win32::kWholeFileChunk)) return false;
+    if (!win32::WriteAll(file.get(), data, size, large ? kWriteThroughPiece : win32::kWholeFileChunk)) return false;
     return FlushFileBuffers(file.get()) != 0;
 }
 
