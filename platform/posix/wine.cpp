@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/text.h"
@@ -46,6 +47,22 @@ std::vector<DriveLink> ReadDriveLinks(const std::string& dosdevices) {
     return drives;
 }
 
+// A live server has its socket in `folder` and holds a write lock on the
+// folder's lock file for as long as it runs; one that ended without cleaning up
+// leaves the socket behind but no lock. Asking about the lock changes nothing
+// for the server. In doubt, it runs.
+bool ServerLives(const std::string& folder) {
+    struct stat socket;
+    if (::lstat((folder + "/socket").c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode)) return false;
+    posix::Fd lock(posix::OpenRetry(folder + "/lock", O_RDONLY));
+    if (!lock.valid()) return true;
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    if (::fcntl(lock.get(), F_GETLK, &query) != 0) return true;
+    return query.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 bool FindWinePrefix(const std::wstring& folder, WinePrefix& prefix) {
@@ -64,25 +81,33 @@ bool FindWinePrefix(const std::wstring& folder, WinePrefix& prefix) {
 }
 
 bool IsWineServerRunning(const std::wstring& prefixRoot) {
+    const std::string root = posix::ResolvePath(prefixRoot);
     struct stat prefix;
-    if (::stat(posix::ResolvePath(prefixRoot).c_str(), &prefix) != 0) return false;
-    char folder[128];
-    std::snprintf(folder, sizeof folder, "/tmp/.wine-%u/server-%llx-%llx", static_cast<unsigned>(::getuid()),
-                  static_cast<unsigned long long>(prefix.st_dev), static_cast<unsigned long long>(prefix.st_ino));
-    const std::string server = folder;
-    struct stat socket;
-    if (::lstat((server + "/socket").c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode)) return false;
+    if (::stat(root.c_str(), &prefix) != 0) return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(prefix.st_dev),
+                  static_cast<unsigned long long>(prefix.st_ino));
 
-    // A server that ended without cleaning up leaves its socket behind; a live
-    // one holds a write lock on the folder's lock file for as long as it runs.
-    // Asking about the lock changes nothing for the server. In doubt, it runs.
-    posix::Fd lock(posix::OpenRetry(server + "/lock", O_RDONLY));
-    if (!lock.valid()) return true;
-    struct flock query {};
-    query.l_type = F_WRLCK;
-    query.l_whence = SEEK_SET;
-    if (::fcntl(lock.get(), F_GETLK, &query) != 0) return true;
-    return query.l_type != F_UNLCK;
+    // Wine keeps its server folders in /tmp/.wine-<uid>; Debian's Wine in a
+    // folder made under $TMPDIR (or /tmp) whose name it notes in the prefix's
+    // file "wineserver".
+    std::vector<std::string> folders{"/tmp/.wine-" + std::to_string(::getuid()) + name};
+    std::string noted;
+    {
+        posix::Fd file(posix::OpenRetry(root + "/wineserver", O_RDONLY));
+        char text[256];
+        const long n = file.valid() ? posix::ReadSome(file.get(), text, sizeof text) : -1;
+        if (n > 0) noted.assign(text, static_cast<std::size_t>(n));
+        while (!noted.empty() && (noted.back() == '\n' || noted.back() == ' ')) noted.pop_back();
+    }
+    if (!noted.empty() && noted.find('/') == std::string::npos && noted != "." && noted != "..") {
+        const char* tmp = std::getenv("TMPDIR");
+        if (tmp && *tmp) folders.push_back(std::string(tmp) + "/" + noted + name);
+        folders.push_back("/tmp/" + noted + name);
+    }
+    for (const std::string& folder : folders)
+        if (ServerLives(folder)) return true;
+    return false;
 }
 
 bool RunningUnderWine() { return false; }

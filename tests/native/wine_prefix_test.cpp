@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -203,13 +204,23 @@ TEST_F(PrefixRun, WithoutUserRegNothingIsPlanned) {
 // ---- A running wineserver --------------------------------------------------------------
 
 // A process that holds the prefix's server socket and lock as a live wineserver
-// does. Stop() ends it the way a crash would, leaving both files behind.
+// does, in Wine's own server folder or in a folder named in the prefix as
+// Debian's Wine makes it. Stop() ends it the way a crash would, leaving both
+// files behind.
 class FakeWineServer {
 public:
-    explicit FakeWineServer(const std::string& prefix) {
+    enum class Layout { Wine, Debian };
+    FakeWineServer(const std::string& prefix, Layout layout) {
         struct stat st;
         EXPECT_EQ(::stat(prefix.c_str(), &st), 0);
-        const std::string top = "/tmp/.wine-" + std::to_string(::getuid());
+        std::string top = "/tmp/.wine-" + std::to_string(::getuid());
+        if (layout == Layout::Debian) {
+            const std::string noted = "wine-vt4test" + std::to_string(::getpid());
+            const char* tmp = std::getenv("TMPDIR");
+            top = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + noted;
+            test::WriteText(fs::path(prefix + "/wineserver").wstring(), noted);
+            created_ = top;
+        }
         ::mkdir(top.c_str(), 0700);
         char name[64];
         std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
@@ -245,6 +256,7 @@ public:
         Stop();
         std::error_code ec;
         fs::remove_all(folder_, ec);
+        if (!created_.empty()) fs::remove_all(created_, ec);
     }
     void Stop() {
         if (pid_ <= 0) return;
@@ -254,12 +266,12 @@ public:
     }
 
 private:
-    std::string folder_;
+    std::string folder_, created_;
     pid_t pid_ = -1;
 };
 
 TEST_F(PrefixRun, RunningWineserverLeavesUserRegAloneWarnsAndSucceeds) {
-    FakeWineServer server(Native(Prefix()));
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
     EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
@@ -283,7 +295,8 @@ TEST_F(PrefixRun, RunningWineserverLeavesUserRegAloneWarnsAndSucceeds) {
 TEST_F(PrefixRun, UninstallWhileAWineserverRunsWarnsAndLeavesUserReg) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     const std::string installed = test::ReadText(UserReg());
-    FakeWineServer server(Native(Prefix()));
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Debian);
+    EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
     EXPECT_TRUE(Logged("warning: a wineserver is running for the Wine prefix " + Native(Prefix()))) << log_;
     EXPECT_EQ(test::ReadText(UserReg()), installed);
