@@ -30,6 +30,10 @@ inline constexpr wchar_t HookInputIniName[] = L"vt4hook-input.ini";
 inline constexpr wchar_t HookLogPattern[] = L"vt4hook-*.log";
 inline constexpr wchar_t HookLogFolderName[] = L"vt4hook-logs";
 
+// ---- outside the game folder -------------------------------------------------------
+// The current user's registry file of a Wine prefix, in the prefix folder.
+inline constexpr wchar_t WineUserRegName[] = L"user.reg";
+
 // ---- name suffixes of the files the patch keeps beside the game's own ------------
 inline constexpr wchar_t NewSuffix[] = L".vt4patch-new";
 inline constexpr wchar_t BackupSuffix[] = L".vt4patch-backup";

@@ -51,6 +51,14 @@ struct ApplyJournal {
     // Backups cannot always serve: an update makes none of the hook files,
     // and a backup from an earlier run holds older bytes than the run found.
     std::map<std::wstring, std::vector<unsigned char>> keptContent;
+    // The Wine DLL overrides this run set: in the prefix's user.reg (its full
+    // path and earlier bytes) or, with no path, in the registry, with what was
+    // there before: the key the run created and the earlier entry of each value.
+    bool wineOverridesSet = false;
+    std::wstring wineUserReg;
+    std::vector<unsigned char> wineUserRegBefore;
+    std::string wineCreatedKey;
+    std::map<std::string, std::string> winePreviousEntries;
 };
 
 // Remembers the current bytes of `name` in the journal before the run

@@ -135,6 +135,7 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
 
     MakeShortcuts(gameDir, journal, record);
     SetLibraryAside(gameDir, journal, record);
+    SetWineOverrides(plan.wineOverrides, plan.previous, journal, record);
 
     record[record_key::ToolVersion] = ToolVersionUtf8;
     record[record_key::InstalledUtc] = UtcStamp();

@@ -39,6 +39,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
         LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n", ImagehlpPath);
     LogPrint(L"  - create %ls\n", WindowedShortcutName);
     PrintMoviePlan(plan.movies, plan.moviesOn, plan.previous);
+    PrintWineOverridesPlan(plan.wineOverrides);
 
     std::wstring backups;
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
@@ -78,6 +79,7 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     plan.movies = LoadMovieList();
     plan.moviesOn = components.hdMovies && !plan.movies.empty();
     PrintMovieStatus(plan.movies, plan.moviesOn);
+    plan.wineOverrides = PlanWineOverrides(gameDir);
 
     PrintPlan(gameDir, plan);
     return true;

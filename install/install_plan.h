@@ -7,6 +7,7 @@
 #include "core/install_record.h"
 #include "install/preflight.h"
 #include "core/types.h"
+#include "gamecfg/wine_overrides.h"
 #include "gamecfg/hook_config.h"
 #include "media/movies.h"
 
@@ -32,6 +33,7 @@ struct InstallPlan {
     bool moviesOn = false;
     // Off: this version installs no textures, and records and configures none.
     bool texturesOn = false;
+    WineOverridesPlan wineOverrides;
 };
 
 // Plans the run and prints the component status and the plan. False when the

@@ -7,6 +7,7 @@
 #include "core/runlog.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/wine_overrides.h"
 #include "media/movies.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -54,6 +55,7 @@ void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
     if (!journal.textureFiles.empty()) RemoveTextureFiles(gameDir, journal.textureFiles.Files());
     if (journal.imagehlpSetAside) RestoreImagehlp(gameDir);
     if (journal.recordWritten) platform::RemoveFile(JoinPath(gameDir, InstallRecordName));
+    UndoWineOverrides(journal);
     if (journal.windowedShortcutCreated) Restore(gameDir, WindowedShortcutName, false, journal);
     if (journal.existingShortcutRewritten)
         Restore(gameDir, ExistingShortcutName, journal.existingShortcutBackedUp, journal);

@@ -10,6 +10,7 @@
 #include "core/payload.h"
 #include "core/types.h"
 #include "platform/fault.h"
+#include "platform/wine.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -55,10 +56,16 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     EXPECT_TRUE(Logged(L"Upscaled movies: off\n"));
     EXPECT_TRUE(Logged(L"\nPlan:\n  - patch display keys -> 1024x768, 32-bit; quality settings at their highest\n"
                        L"  - install dinput.dll ("));
+    // Under Wine the Windows build also sets the game's DLL overrides.
+    const bool underWine = platform::RunningUnderWine();
+    const std::wstring overrides =
+        underWine ? L"  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe "
+                    L"(HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides)\n"
+                  : L"";
     EXPECT_TRUE(Logged(L"  - install vt4hook.ini\n"
                        L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n"
-                       L"  - create Vanteon 4 Hirelings (Windowed).lnk\n"
-                       L"  - backups: options.ini.vt4patch-backup\n\n"));
+                       L"  - create Vanteon 4 Hirelings (Windowed).lnk\n" +
+                       overrides + L"  - backups: options.ini.vt4patch-backup\n\n"));
     EXPECT_TRUE(Logged(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n"));
     EXPECT_TRUE(Logged(L"\nInstalled:\n  dinput.dll   "));
     EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n"
@@ -75,7 +82,11 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     EXPECT_NE(test::ReadText(dir_ / "options.ini").find("screenwidth=1024\r\n"), std::string::npos);
 
     std::set<std::string> keys;
-    for (const auto& [key, value] : Record()) keys.insert(key);
+    for (const auto& [key, value] : Record())
+        if (!underWine || key.rfind("wine.", 0) != 0) keys.insert(key);
+    if (underWine) {
+        EXPECT_EQ(Record().at("wine.dll_overrides"), "set");
+    }
     EXPECT_EQ(keys, (std::set<std::string>{"aside.imagehlp.dll", "backup.options.ini", "file.ddraw.dll",
                                            "file.dinput.dll", "file.shortcut", "file.vt4hook.ini", "hd_movies",
                                            "hd_textures", "install_path", "installed_utc", "target_sha256",

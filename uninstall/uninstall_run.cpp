@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/runlog.h"
+#include "gamecfg/wine_overrides.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
@@ -41,6 +42,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
     const auto movies = record.find(record_key::HdMovies);
     if (movies != record.end() && movies->second == "1")
         LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
+    PrintWineOverridesRemovalPlan(record);
     LogPrint(L"  - restore backups\n\n");
 }
 
@@ -77,6 +79,7 @@ RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
     // the patch's file of that name is gone.
     RemovePatchFiles(gameDir, record, haveRecord, digests);
     RestoreBackups(gameDir, digests);
+    RemoveWineOverrides(record);
 
     // Last, so that a run cut short still finds the record next time.
     platform::RemoveFile(recordPath);
