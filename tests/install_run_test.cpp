@@ -187,5 +187,26 @@ TEST_F(InstallRun, FullCycleLeavesTheFreshFolder) {
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
 }
 
+// Movie keys naming Windows devices, as a damaged or hand-edited record may
+// hold them. Updates and the uninstall pass them over and end normally.
+TEST_F(InstallRun, RecordedMovieKeysNamingDevicesAreIgnored) {
+    const char* const devices[] = {"COM1", "com9.mp4", "AUX", "Nul.mp4", "CON.txt", "LPT1", "PRN.mp4", "intro.mp4."};
+    auto addKeys = [&] {
+        InstallRecord record = Record();
+        for (const char* name : devices) record[std::string("movie.") + name] = std::string(64, 'a');
+        ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+    };
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    for (const bool movies : {true, false}) {
+        SCOPED_TRACE(movies);
+        addKeys();
+        ASSERT_EQ(Install(test::WithMovies(movies)), RunResult::Success) << test::Narrow(log_);
+        for (const char* name : devices) EXPECT_FALSE(Record().count(std::string("movie.") + name)) << name;
+    }
+    addKeys();
+    EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_FALSE(test::Exists(dir_ / "vt4patch-install.ini"));
+}
+
 }  // namespace
 }  // namespace vt4
