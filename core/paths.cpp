@@ -52,7 +52,9 @@ bool IsAllowedPathComponent(std::string_view name) {
 
 bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size) {
     const std::wstring temp = path + NewSuffix;
-    if (platform::WriteWholeFile(temp, data, size) && platform::MoveFileTo(temp, path, true)) return true;
+    // Created new: a leftover of a run that was cut short, or a link planted
+    // under the temporary name, must not receive the bytes.
+    if (platform::WriteNewFile(temp, data, size) && platform::MoveFileTo(temp, path, true)) return true;
     platform::RemoveFile(temp);
     return false;
 }

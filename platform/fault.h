@@ -2,7 +2,7 @@
 // the platform layer fail, so that every failure path of a run can be reached.
 // It sits in front of the backends (see fault_hook.h) and is linked into the
 // tests only; it is off unless a test turns it on. Mutating operations:
-// WriteWholeFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
+// WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
 // RemoveEmptyDirectory, WriteShortcut and creating an OutputFile.
 #pragma once
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/fault_hook.h"
 #include "platform/files.h"
 #include "platform/posix/fdio.h"
@@ -31,6 +33,11 @@ bool ReadWholeFile(const std::wstring& path, Bytes& out) {
     return true;
 }
 
+bool IsLink(const std::wstring& path) {
+    struct stat st;
+    return ::lstat(posix::ResolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 namespace {
 
 // Creates or truncates `native` for writing, refusing read-only files as
@@ -40,13 +47,8 @@ int CreateForWriting(const std::string& native) {
     return posix::OpenRetry(native, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
-}  // namespace
-
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
-    const bool injected = fault::ShouldFail(path);
-    const std::string native = posix::ResolvePath(path);
-    Fd fd(CreateForWriting(native));
-    if (!fd.valid()) return false;
+// Fills the new file `fd` with `size` bytes and flushes it.
+bool WriteAndSync(Fd& fd, const void* data, std::size_t size, bool injected) {
     if (injected) {
         // A write that breaks off halfway: the truncated file stays behind.
         posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
@@ -60,6 +62,34 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
     if (failed) return false;
     if (!posix::SyncFd(fd.get())) return false;
     return fd.Close();
+}
+
+// Frees `native` for a new file: a leftover file or link goes (unlink never
+// follows a link); a read-only file stays, as Windows would not delete it.
+bool RemoveLeftover(const std::string& native) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st))) return false;
+    return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    Fd fd(CreateForWriting(posix::ResolvePath(path)));
+    if (!fd.valid()) return false;
+    return WriteAndSync(fd, data, size, injected);
+}
+
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    const std::string native = posix::ResolvePath(path);
+    if (!RemoveLeftover(native)) return false;
+    // O_EXCL fails on any name that exists again by now, a link included.
+    Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    if (!fd.valid()) return false;
+    return WriteAndSync(fd, data, size, injected);
 }
 
 // ---- InputFile -------------------------------------------------------------------

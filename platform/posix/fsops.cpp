@@ -96,7 +96,8 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     // The copy is made under a temporary name beside the target and renamed
     // over it, so the target is never seen half-written.
     std::string temp = posix::ParentFolder(target) + "/.vt4copy-XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    // mkostemp creates the name exclusively, so nothing planted is followed.
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC | O_NOFOLLOW));
     if (!out.valid()) return false;
     if (!FillCopy(source.get(), sourceStat, out) || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());

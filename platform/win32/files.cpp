@@ -50,6 +50,11 @@ bool CreateAndWrite(const std::wstring& path, const void* data, std::size_t size
 
 }  // namespace
 
+bool IsLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 PathKind GetPathKind(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
@@ -73,6 +78,18 @@ bool ReadWholeFile(const std::wstring& path, Bytes& out) {
     if (!win32::ReadAll(file.get(), data.data(), data.size(), win32::kWholeFileChunk)) return false;
     out.swap(data);
     return true;
+}
+
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    // DeleteFileW removes a link itself, never what it leads to.
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return false;
+    const std::size_t wanted = injected ? size / 2 : size;
+    if (!win32::WriteAll(file.get(), data, wanted, win32::kWholeFileChunk) || injected) return false;
+    return FlushFileBuffers(file.get()) != 0;
 }
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
