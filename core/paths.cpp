@@ -52,9 +52,16 @@ bool IsAllowedPathComponent(std::string_view name) {
 
 bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size) {
     const std::wstring temp = path + NewSuffix;
-    // Created new: a leftover of a run that was cut short, or a link planted
-    // under the temporary name, must not receive the bytes.
-    if (platform::WriteNewFile(temp, data, size) && platform::MoveFileTo(temp, path, true)) return true;
+    try {
+        // Created new: a leftover of a run that was cut short, or a link
+        // planted under the temporary name, must not receive the bytes.
+        if (platform::WriteNewFile(temp, data, size) && platform::MoveFileTo(temp, path, true)) return true;
+    } catch (...) {
+        // An allocation failure on the way fails the run; the temporary file
+        // must not outlive it.
+        platform::RemoveFile(temp);
+        throw;
+    }
     platform::RemoveFile(temp);
     return false;
 }

@@ -23,6 +23,9 @@ void FailNth(long n);
 // choice holds whatever order several threads perform their operations in,
 // as long as one thread works on any one path.
 void FailNthOn(const std::wstring& path, long n);
+// Makes the nth mutating operation from now throw std::bad_alloc before it
+// changes anything, as an allocation failure inside it would.
+void ThrowNth(long n);
 // Makes every mutating operation whose path (either path of a copy or move)
 // ends with `suffix`, compared without regard to ASCII case and with '/' and
 // '\' alike, fail.

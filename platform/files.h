@@ -28,9 +28,13 @@ bool IsLink(const std::wstring& path);
 inline constexpr std::uint64_t kMaxWholeFileBytes = 2147483647;
 
 // Reads an existing file whole, while others may read and write it too. Fails
-// for files above kMaxWholeFileBytes and when the file ends before its size
-// says; an empty file is an empty buffer. `out` is only replaced on success.
-bool ReadWholeFile(const std::wstring& path, Bytes& out);
+// for files above `maxBytes` (at most kMaxWholeFileBytes), when the buffer
+// cannot be allocated, and when the file ends before its size says; an empty
+// file is an empty buffer. `out` is only replaced on success.
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes = kMaxWholeFileBytes);
+
+// The size of an existing file; false when it cannot be examined or is a folder.
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size);
 
 // Creates or truncates the file, writes all of `data` and makes it durable
 // before closing. Fails when any write fails; what was written up to then

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "platform/fault_hook.h"
 #include "platform/files.h"
@@ -21,15 +22,28 @@ PathKind GetPathKind(const std::wstring& path) {
     return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
 }
 
-bool ReadWholeFile(const std::wstring& path, Bytes& out) {
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
     Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY));
     if (!fd.valid()) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes) return false;
-    Bytes data(static_cast<std::size_t>(st.st_size));
+    if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) return false;
+    Bytes data;
+    try {
+        data.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for the whole file: a failed read, not a failed run
+    }
     if (!posix::ReadFully(fd.get(), data.data(), data.size(), posix::kMiB)) return false;
     out = std::move(data);
+    return true;
+}
+
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
+    struct stat st;
+    if (::stat(posix::ResolvePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_size < 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 

@@ -61,13 +61,13 @@ PathKind GetPathKind(const std::wstring& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
 }
 
-bool ReadWholeFile(const std::wstring& path, Bytes& out) {
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
     win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
+    if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxWholeFileBytes)
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         return false;
     Bytes data;
     try {
@@ -77,6 +77,15 @@ bool ReadWholeFile(const std::wstring& path, Bytes& out) {
     }
     if (!win32::ReadAll(file.get(), data.data(), data.size(), win32::kWholeFileChunk)) return false;
     out.swap(data);
+    return true;
+}
+
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
 
