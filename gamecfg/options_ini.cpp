@@ -272,7 +272,7 @@ bool ReadEditable(const std::wstring& path, std::string& bytes, std::wstring& er
     case SettingsRead::Read:
         break;
     case SettingsRead::TooLarge:
-        error = TooLargeText(kOptionsName);
+        error = TooLargeText(OptionsIniName);
         return false;
     case SettingsRead::Unreadable:
         error = L"could not read options.ini";
@@ -321,7 +321,7 @@ bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, in
 }  // namespace
 
 bool CheckOptionsIni(const std::wstring& gameDir, std::wstring& error) {
-    const std::wstring path = JoinPath(gameDir, kOptionsName);
+    const std::wstring path = JoinPath(gameDir, OptionsIniName);
     if (!IsFile(path)) return true;
     std::string bytes;
     return ReadEditable(path, bytes, error);
