@@ -98,9 +98,7 @@ int Uninstall(const std::vector<std::wstring>& args) {
     return Run(options, confirmed);
 }
 
-}  // namespace
-
-int ConsoleMain(const std::vector<std::wstring>& args) {
+int RunCommand(const std::vector<std::wstring>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help")) {
             vt4::LogPrint(kHelp, vt4::ToolVersion);
@@ -116,4 +114,17 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
                                                  : Usage(L"unknown command ", command);
     if (com) vt4::platform::ComUninitialize();
     return status;
+}
+
+}  // namespace
+
+int ConsoleMain(const std::vector<std::wstring>& args) {
+    // The runs catch their own exceptions; this is for what lies around them
+    // (the command line, the help text).
+    try {
+        return RunCommand(args);
+    } catch (...) {
+        vt4::LogUnexpectedFailure();
+        return static_cast<int>(vt4::RunResult::Failed);
+    }
 }

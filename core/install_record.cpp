@@ -1,15 +1,17 @@
 #include "core/install_record.h"
 
 #include "core/paths.h"
+#include "core/settings_file.h"
 #include "core/text.h"
 #include "platform/files.h"
 
 namespace vt4 {
 
-bool ReadInstallRecord(const std::wstring& path, InstallRecord& record) {
-    platform::Bytes bytes;
-    if (!platform::ReadWholeFile(path, bytes)) return false;
-    const std::string text(bytes.begin(), bytes.end());
+bool ReadInstallRecord(const std::wstring& path, InstallRecord& record, bool* tooLarge) {
+    std::string text;
+    const SettingsRead read = ReadSettingsFile(path, text);
+    if (tooLarge) *tooLarge = read == SettingsRead::TooLarge;
+    if (read != SettingsRead::Read) return false;
     // Lenient on purpose: a record edited by hand (comments, section lines,
     // blank lines, LF-only line ends) still reads.
     for (const std::string& raw : SplitAtLf(text)) {

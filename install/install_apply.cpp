@@ -98,10 +98,8 @@ std::string UtcStamp() {
     return text;
 }
 
-}  // namespace
-
-RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
-    ApplyJournal journal;
+RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan,
+                     ApplyJournal& journal) {
     journal.optionsBackedUp = plan.options.backup;
     journal.dinputBackedUp = plan.dinput.backup;
     journal.ddrawBackedUp = plan.ddraw.backup;
@@ -170,6 +168,25 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     LogPrint(L"  record      %ls\n", recordPath.c_str());
     LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
     return RunResult::Success;
+}
+
+}  // namespace
+
+RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
+    ApplyJournal journal;
+    try {
+        return ApplySteps(gameDir, payload, plan, journal);
+    } catch (...) {
+        // An allocation failure, or any other exception, fails the run like a
+        // failed step: what the journal holds is undone.
+        LogUnexpectedFailure();
+    }
+    try {
+        RollBack(gameDir, journal);
+    } catch (...) {
+        LogUnexpectedFailure();
+    }
+    return RunResult::Failed;
 }
 
 }  // namespace vt4

@@ -3,6 +3,8 @@
 #include "core/digest.h"
 #include "core/paths.h"
 #include "core/runlog.h"
+#include "core/settings_file.h"
+#include "gamecfg/options_ini.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 
@@ -48,10 +50,34 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
     LogPrint(L"\n");
 }
 
+// The settings files the run reads must be readable in full before it plans,
+// so that it never stops half-way over one of them. options.ini is edited in
+// force mode on a first install only; an update merely repairs it, and a file
+// it cannot edit is then only a warning.
+bool CheckSettingsFiles(const std::wstring& gameDir, bool updateMode) {
+    std::wstring error;
+    if (IsSettingsFileTooLarge(JoinPath(gameDir, HookIniName)))
+        error = TooLargeText(HookIniName);
+    else if (updateMode && IsSettingsFileTooLarge(JoinPath(gameDir, InstallRecordName)))
+        error = TooLargeText(InstallRecordName);
+    else if (!updateMode)
+        CheckOptionsIni(gameDir, error);
+    if (error.empty()) return true;
+    LogError(L"error: %ls\n", error.c_str());
+    return false;
+}
+
 }  // namespace
 
 bool PlanInstall(const std::wstring& gameDir, const Components& components, const HookPayload& payload,
                  InstallPlan& plan, RunResult& result) {
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
+    plan.updateMode = IsFile(recordPath);
+    if (!CheckSettingsFiles(gameDir, plan.updateMode)) {
+        result = RunResult::Failed;
+        return false;
+    }
+
     const std::string hookTemplate(payload.hookTemplate.begin(), payload.hookTemplate.end());
     plan.hook = BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany,
                                 plan.texturesOn);
@@ -68,8 +94,6 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
         return false;
     }
 
-    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    plan.updateMode = IsFile(recordPath);
     plan.options = Decide(gameDir, OptionsIniName, false, plan.updateMode, std::string());
     plan.dinput = Decide(gameDir, DinputName, true, plan.updateMode, plan.dinputDigest);
     plan.ddraw = Decide(gameDir, DdrawName, true, plan.updateMode, plan.ddrawDigest);

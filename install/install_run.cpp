@@ -6,7 +6,9 @@
 
 namespace vt4 {
 
-RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components) {
+namespace {
+
+RunResult RunInstallSteps(const std::wstring& gameDir, bool assumeYes, const Components& components) {
     HookPayload payload;
     RunResult result = RunResult::Failed;
     if (!RunPreflight(gameDir, payload, result)) return result;
@@ -19,6 +21,19 @@ RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Componen
         return RunResult::GameRunning;
     }
     return ApplyInstall(gameDir, payload, plan);
+}
+
+}  // namespace
+
+RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components) {
+    // An exception before the apply phase has changed nothing; the apply
+    // phase catches its own and rolls back.
+    try {
+        return RunInstallSteps(gameDir, assumeYes, components);
+    } catch (...) {
+        LogUnexpectedFailure();
+        return RunResult::Failed;
+    }
 }
 
 }  // namespace vt4

@@ -1,5 +1,5 @@
 // Where a test build's fault switch sits in front of the backends. Every
-// mutating operation (WriteWholeFile, CopyFileTo, MoveFileTo, RemoveFile,
+// mutating operation (WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile,
 // MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile)
 // asks ShouldFail first, and FindPayload asks IsPayloadHidden. The program
 // installs no hooks, so both are a load of a null pointer; only the test

@@ -37,11 +37,16 @@ std::string UnexpectedChanges(const Snapshot& before, const Snapshot& after, boo
     return test::DiffSnapshots(expected, after);
 }
 
+// How the chosen operation fails: it reports a failure, or an allocation
+// inside it throws.
+enum class Injection { Fail, Throw };
+
 struct Scenario {
     const char* name;
     std::function<void(const std::wstring&)> prepare;  // brings a fresh folder to the run's starting state
     Components components;
     bool moviesRemoved;
+    Injection injection = Injection::Fail;
 };
 
 void Prepare(const std::wstring& folder, const std::function<void(const std::wstring&)>& prepare) {
@@ -77,14 +82,18 @@ void RunEveryFailurePoint(const Scenario& scenario) {
 
         LogCapture capture;
         platform::fault::Reset();
-        platform::fault::FailNth(n);
+        if (scenario.injection == Injection::Throw)
+            platform::fault::ThrowNth(n);
+        else
+            platform::fault::FailNth(n);
         const RunResult result = RunInstall(dir.path(), true, scenario.components);
         platform::fault::Reset();
         const std::wstring log = capture.text();
 
         if (result == RunResult::Failed) {
             ++failedRuns;
-            const bool backupFailed = log.find(L"error: could not back up ") != std::wstring::npos;
+            const bool backupFailed = log.find(L"error: could not back up ") != std::wstring::npos &&
+                                      scenario.injection == Injection::Fail;
             if (!backupFailed) {
                 EXPECT_NE(log.find(L"Rolling back...\n"), std::wstring::npos) << test::Narrow(log);
                 EXPECT_NE(log.find(L"Rollback complete. Backups were not deleted.\n"), std::wstring::npos);
@@ -93,7 +102,12 @@ void RunEveryFailurePoint(const Scenario& scenario) {
             }
             EXPECT_EQ(UnexpectedChanges(before, test::TakeSnapshot(dir.path()), scenario.moviesRemoved), "")
                 << test::Narrow(log);
+            if (scenario.injection == Injection::Throw) {
+                EXPECT_NE(log.find(L"error: not enough memory\n"), std::wstring::npos) << test::Narrow(log);
+            }
         } else {
+            // No exception may end in a successful or an unfinished run.
+            EXPECT_EQ(scenario.injection, Injection::Fail) << test::Narrow(log);
             ASSERT_EQ(result, RunResult::Success) << test::Narrow(log);
             EXPECT_NE(log.find(L"\nInstalled:\n"), std::wstring::npos);
             if (log.find(L"warning: ") != std::wstring::npos) ++warnedRuns;
@@ -126,6 +140,16 @@ TEST(InstallFaults, FirstInstallOverUsersOwnHookFiles) {
                               test::WriteText(folder + L"/vt4hook.ini.vt4patch-backup", "older");
                           },
                           Components{}, false});
+}
+
+TEST(InstallFaults, AllocationFailureInAnyOperationOfAFirstInstall) {
+    RunEveryFailurePoint({"first install, allocation failure", nullptr, test::WithMovies(true), false,
+                          Injection::Throw});
+}
+
+TEST(InstallFaults, AllocationFailureInAnyOperationOfAnUpdate) {
+    RunEveryFailurePoint({"update, allocation failure", InstallWithMovies, test::WithMovies(false), true,
+                          Injection::Throw});
 }
 
 }  // namespace

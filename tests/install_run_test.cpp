@@ -2,7 +2,11 @@
 // confirmation, failures and the record.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "core/install_record.h"
@@ -196,6 +200,90 @@ TEST_F(InstallRun, FullCycleLeavesTheFreshFolder) {
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
     ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
+}
+
+// A file of `size` bytes that starts with `start`, written past a hole so
+// that it costs no space.
+void WriteSized(const std::wstring& path, const std::string& start, std::uint64_t size) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << start;
+    out.seekp(static_cast<std::streamoff>(size - 1));
+    out.put('\n');
+    ASSERT_TRUE(out.good());
+}
+
+constexpr std::uint64_t kAboveTheLimit = 16 * 1024 * 1024 + 1;
+
+TEST_F(InstallRun, FirstInstallRefusesASettingsFileItCannotReadBeforeChangingAnything) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::wstring&)> arrange;
+        std::wstring error;
+    } const cases[] = {
+        {"options.ini above the limit",
+         [](const std::wstring& dir) { WriteSized(dir + L"/options.ini", "[graphics options]\n", kAboveTheLimit); },
+         L"error: options.ini is larger than 16 MiB\n"},
+        {"options.ini in UTF-16 with an odd byte",
+         [](const std::wstring& dir) { test::WriteText(dir + L"/options.ini", std::string("\xFF\xFE[\0x", 5)); },
+         L"error: options.ini is UTF-16 text with a broken last character\n"},
+        {"vt4hook.ini above the limit",
+         [](const std::wstring& dir) { WriteSized(dir + L"/vt4hook.ini", "[controls]\nvt5=1\n", kAboveTheLimit); },
+         L"error: vt4hook.ini is larger than 16 MiB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        test::MakeSampleGame(dir.path());
+        c.arrange(dir.path());
+        const test::Snapshot before = test::TakeSnapshot(dir.path());
+        LogCapture capture;
+        EXPECT_EQ(RunInstall(dir.path(), true, Components{}), RunResult::Failed);
+        EXPECT_NE(capture.text().find(c.error), std::wstring::npos) << test::Narrow(capture.text());
+        EXPECT_EQ(capture.text().find(L"Plan:"), std::wstring::npos);
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
+    }
+}
+
+TEST_F(InstallRun, UpdateLeavesAnOptionsIniAboveTheLimitAlone) {
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    WriteSized(dir_ / "options.ini", "[graphics options]\nscreenwidth=1\n", kAboveTheLimit);
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"warning: options.ini not checked: options.ini is larger than 16 MiB\n"));
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir_ / "options.ini")), kAboveTheLimit);
+}
+
+TEST_F(InstallRun, ARecordAboveTheLimitStopsBothRunsBeforeAnyChange) {
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    WriteSized(dir_ / "vt4patch-install.ini", "hd_movies=1\r\n", kAboveTheLimit);
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    EXPECT_EQ(Install(), RunResult::Failed);
+    EXPECT_TRUE(Logged(L"error: vt4patch-install.ini is larger than 16 MiB\n")) << test::Narrow(log_);
+    capture_.Clear();
+    EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Failed);
+    EXPECT_NE(capture_.text().find(L"error: vt4patch-install.ini is larger than 16 MiB\n"), std::wstring::npos);
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+    EXPECT_EQ(ReadRecordSwitch(dir_.path(), "hd_movies"), -1);
+}
+
+// Movie keys naming Windows devices, as a damaged or hand-edited record may
+// hold them. Updates and the uninstall pass them over and end normally.
+TEST_F(InstallRun, RecordedMovieKeysNamingDevicesAreIgnored) {
+    const char* const devices[] = {"COM1", "com9.mp4", "AUX", "Nul.mp4", "CON.txt", "LPT1", "PRN.mp4", "intro.mp4."};
+    auto addKeys = [&] {
+        InstallRecord record = Record();
+        for (const char* name : devices) record[std::string("movie.") + name] = std::string(64, 'a');
+        ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+    };
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    for (const bool movies : {true, false}) {
+        SCOPED_TRACE(movies);
+        addKeys();
+        ASSERT_EQ(Install(test::WithMovies(movies)), RunResult::Success) << test::Narrow(log_);
+        for (const char* name : devices) EXPECT_FALSE(Record().count(std::string("movie.") + name)) << name;
+    }
+    addKeys();
+    EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_FALSE(test::Exists(dir_ / "vt4patch-install.ini"));
 }
 
 }  // namespace

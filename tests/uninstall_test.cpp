@@ -488,6 +488,23 @@ TEST_F(ConfirmedUninstall, OnlyAYesAnswerRemovesThePatch) {
     }
 }
 
+TEST_F(UninstallTest, AnAllocationFailureFailsTheRunAndASecondRunFinishes) {
+    AddUserFiles();
+    PatchByHand();
+    for (long n : {1L, 4L, 9L}) {
+        SCOPED_TRACE(n);
+        platform::fault::ThrowNth(n);
+        EXPECT_EQ(Run(), RunResult::Failed);
+        platform::fault::Reset();
+        EXPECT_NE(log_.find(L"error: not enough memory\n"), std::wstring::npos) << test::Narrow(log_);
+        EXPECT_EQ(log_.find(L"Uninstall complete."), std::wstring::npos);
+    }
+    EXPECT_EQ(Run(), RunResult::Success);
+    EXPECT_EQ(ReadText(At("dinput.dll")), kUserDinput);
+    EXPECT_EQ(ReadText(At("vt4hook.ini")), kUserHookIni);
+    EXPECT_FALSE(Exists(At("vt4patch-install.ini")));
+}
+
 TEST_F(UninstallTest, NoGameFolderMeansNothingToDo) {
     WriteText(At("a-file"), "x");
     for (const std::wstring& folder : {At("no-such-folder"), At("a-file")}) {

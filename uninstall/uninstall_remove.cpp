@@ -61,8 +61,15 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
 
     const std::wstring logFolder = JoinPath(gameDir, HookLogFolderName);
     RemoveHookLogs(gameDir);
-    RemoveHookLogs(logFolder);
-    platform::RemoveEmptyDirectory(logFolder);  // stays while it holds anything else
+    if (platform::IsLink(logFolder)) {
+        // The hook makes a plain folder; a link was made by someone else and
+        // may lead out of the game folder, so neither it nor what it leads
+        // to is touched.
+        LogError(L"warning: %ls is a link; left it and what it leads to in place\n", logFolder.c_str());
+    } else {
+        RemoveHookLogs(logFolder);
+        platform::RemoveEmptyDirectory(logFolder);  // stays while it holds anything else
+    }
 
     RemoveIfFile(JoinPath(gameDir, WindowedShortcutName));
 }

@@ -11,9 +11,10 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/runlog.h"
-#include "gamecfg/wine_overrides.h"
+#include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/wine_overrides.h"
 #include "media/movies.h"
 #include "platform/files.h"
 #include "uninstall/uninstall_files.h"
@@ -46,9 +47,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
     LogPrint(L"  - restore backups\n\n");
 }
 
-}  // namespace
-
-RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
+RunResult RunUninstallSteps(const std::wstring& gameDir, bool confirmed) {
     LogPrint(L"vt4patch %ls - uninstall\n", ToolVersion);
     LogPrint(L"Install: %ls\n\n", gameDir.c_str());
 
@@ -63,7 +62,14 @@ RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;
-    const bool haveRecord = ReadInstallRecord(recordPath, record);
+    bool tooLarge = false;
+    const bool haveRecord = ReadInstallRecord(recordPath, record, &tooLarge);
+    if (tooLarge) {
+        // Not the patch's record; without it the run would take the folder
+        // for one without a record, so it stops before changing anything.
+        LogError(L"error: %ls\n", TooLargeText(InstallRecordName).c_str());
+        return RunResult::Failed;
+    }
     if (!haveRecord) LogPrint(L"No install record found; removing known hook files only.\n");
 
     const ProxyDigests digests{ExpectedDigest(record, record_key::FileDinput, PayloadDinput),
@@ -85,6 +91,19 @@ RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
     platform::RemoveFile(recordPath);
     LogPrint(L"\nUninstall complete.\n");
     return RunResult::Success;
+}
+
+}  // namespace
+
+RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
+    // Every step leaves the folder consistent, and the record goes last, so a
+    // run stopped by an exception can simply be run again.
+    try {
+        return RunUninstallSteps(gameDir, confirmed);
+    } catch (...) {
+        LogUnexpectedFailure();
+        return RunResult::Failed;
+    }
 }
 
 }  // namespace vt4

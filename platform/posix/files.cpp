@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
+
 #include "platform/fault_hook.h"
 #include "platform/files.h"
 #include "platform/posix/fdio.h"
@@ -20,16 +23,34 @@ PathKind GetPathKind(const std::wstring& path) {
     return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
 }
 
-bool ReadWholeFile(const std::wstring& path, Bytes& out) {
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
     Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY));
     if (!fd.valid()) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes) return false;
-    Bytes data(static_cast<std::size_t>(st.st_size));
+    if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) return false;
+    Bytes data;
+    try {
+        data.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for the whole file: a failed read, not a failed run
+    }
     if (!posix::ReadFully(fd.get(), data.data(), data.size(), posix::kMiB)) return false;
     out = std::move(data);
     return true;
+}
+
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
+    struct stat st;
+    if (::stat(posix::ResolvePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_size < 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool IsLink(const std::wstring& path) {
+    struct stat st;
+    return ::lstat(posix::ResolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 namespace {
@@ -54,13 +75,8 @@ bool WriteContents(int fd, const void* data, std::size_t size) {
     return posix::WriteWithWriteback(fd, data, size);
 }
 
-}  // namespace
-
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
-    const bool injected = fault::ShouldFail(path);
-    const std::string native = posix::ResolvePath(path);
-    Fd fd(CreateForWriting(native));
-    if (!fd.valid()) return false;
+// Fills the new file `fd` with `size` bytes and flushes it.
+bool WriteAndSync(Fd& fd, const void* data, std::size_t size, bool injected) {
     if (injected) {
         // A write that breaks off halfway: the truncated file stays behind.
         posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
@@ -69,6 +85,34 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
     if (!WriteContents(fd.get(), data, size)) return false;
     if (!posix::SyncFd(fd.get())) return false;
     return fd.Close();
+}
+
+// Frees `native` for a new file: a leftover file or link goes (unlink never
+// follows a link); a read-only file stays, as Windows would not delete it.
+bool RemoveLeftover(const std::string& native) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st))) return false;
+    return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    Fd fd(CreateForWriting(posix::ResolvePath(path)));
+    if (!fd.valid()) return false;
+    return WriteAndSync(fd, data, size, injected);
+}
+
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    const std::string native = posix::ResolvePath(path);
+    if (!RemoveLeftover(native)) return false;
+    // O_EXCL fails on any name that exists again by now, a link included.
+    Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    if (!fd.valid()) return false;
+    return WriteAndSync(fd, data, size, injected);
 }
 
 // ---- InputFile -------------------------------------------------------------------

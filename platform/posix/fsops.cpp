@@ -31,10 +31,19 @@ bool CopyContents(int from, int to) {
 }
 
 // Fills the open, empty file `to` from `from` and gives it the source's
-// permission bits (CopyFileW carries the read-only attribute along).
-bool FillCopy(int from, const struct stat& source, Fd& to) {
-    return CopyContents(from, to.get()) && ::fchmod(to.get(), source.st_mode & 07777) == 0 &&
-           posix::SyncFd(to.get()) && to.Close();
+// permission bits (CopyFileW carries the read-only attribute along). The file
+// `native` that `to` was created as is removed when this fails or throws.
+bool FillCopy(int from, const struct stat& source, Fd& to, const std::string& native) {
+    bool filled = false;
+    try {
+        filled = CopyContents(from, to.get()) && ::fchmod(to.get(), source.st_mode & 07777) == 0 &&
+                 posix::SyncFd(to.get()) && to.Close();
+    } catch (...) {
+        ::unlink(native.c_str());
+        throw;
+    }
+    if (!filled) ::unlink(native.c_str());
+    return filled;
 }
 
 // Flushes a file that has just been moved to `native`, and its folder. The
@@ -88,9 +97,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     if (!overwrite) {
         Fd out(posix::OpenRetry(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
         if (!out.valid()) return false;
-        if (FillCopy(source.get(), sourceStat, out)) return true;
-        ::unlink(target.c_str());
-        return false;
+        return FillCopy(source.get(), sourceStat, out, target);
     }
 
     struct stat targetStat;
@@ -100,9 +107,11 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     // The copy is made under a temporary name beside the target and renamed
     // over it, so the target is never seen half-written.
     std::string temp = posix::ParentFolder(target) + "/.vt4copy-XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    // mkostemp creates the name exclusively, so nothing planted is followed.
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC | O_NOFOLLOW));
     if (!out.valid()) return false;
-    if (!FillCopy(source.get(), sourceStat, out) || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!FillCopy(source.get(), sourceStat, out, temp)) return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace {
 std::mutex gLock;
 long gCount = 0;
 long gFailAt = 0;
+long gThrowAt = 0;
 std::vector<std::wstring> gPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
@@ -47,6 +49,9 @@ bool OnMutation(const std::wstring& path, const std::wstring& otherPath) {
     const bool onPath = CountOnPath(path);
     const bool onOther = CountOnPath(otherPath);
     if (onPath || onOther) return true;
+    // Thrown before the operation changes anything, as an allocation inside
+    // it would; the lock is released on the way out.
+    if (gThrowAt != 0 && gCount == gThrowAt) throw std::bad_alloc();
     if (gFailAt != 0 && gCount == gFailAt) return true;
     const std::wstring a = Normalise(path), b = Normalise(otherPath);
     return std::any_of(gPaths.begin(), gPaths.end(),
@@ -68,6 +73,7 @@ void Reset() {
     std::lock_guard<std::mutex> lock(gLock);
     gCount = 0;
     gFailAt = 0;
+    gThrowAt = 0;
     gPaths.clear();
     gHidden.clear();
     gPerPath.clear();
@@ -82,6 +88,11 @@ void FailNth(long n) {
 void FailNthOn(const std::wstring& path, long n) {
     std::lock_guard<std::mutex> lock(gLock);
     if (n > 0) gFailOnPath[path] = gPerPath[path] + n;
+}
+
+void ThrowNth(long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gThrowAt = n > 0 ? gCount + n : 0;
 }
 
 void FailPath(const std::wstring& suffix) {
