@@ -18,6 +18,7 @@
 #include "engine/text.h"
 #include "media/texture_paths.h"
 #include "platform/lzms.h"
+#include "platform/name_cache.h"
 #include "platform/platform.h"
 
 namespace vt4 {
@@ -222,23 +223,30 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
     }
     LogPrint(L"  textures: %ls\n", FileNameOf(part.path).c_str());
     unsigned char header[BundleHeaderBytes];
-    bool damaged = !file.ReadExact(header, sizeof header);
+    std::uint64_t left = 0;  // bytes of the part after what has been read
+    bool damaged = !file.Size(left) || left < sizeof header || !file.ReadExact(header, sizeof header);
+    if (!damaged) left -= sizeof header;
     for (std::uint32_t i = 0; !damaged && i < part.entryCount && !state.failed; ++i) {
         unsigned char entry[kEntryHeaderBytes];
-        if (!file.ReadExact(entry, sizeof entry)) {
+        if (left < sizeof entry || !file.ReadExact(entry, sizeof entry)) {
             damaged = true;
             break;
         }
+        left -= sizeof entry;
         ExtractionJob job;
         const std::size_t pathBytes = static_cast<std::size_t>(Le(entry, 2));
         job.kind = entry[2];
         job.unpackedSize = Le(entry + 4, 8);
         const std::uint64_t storedSize = Le(entry + 12, 8);
         std::memcpy(job.digest, entry + 20, sizeof job.digest);
-        if (pathBytes == 0 || job.kind > kCopy || job.unpackedSize > kMaxEntryBytes || storedSize > kMaxEntryBytes) {
+        // Data the part cannot hold is a short read to come: no memory is
+        // set aside for it.
+        if (pathBytes == 0 || job.kind > kCopy || job.unpackedSize > kMaxEntryBytes ||
+            storedSize > kMaxEntryBytes || pathBytes + storedSize > left) {
             damaged = true;
             break;
         }
+        left -= pathBytes + storedSize;
         job.path.resize(pathBytes);
         if (!file.ReadExact(job.path.data(), pathBytes)) {
             damaged = true;
@@ -314,6 +322,9 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
         return false;
     }
 
+    // The run is the only writer of the texture folders: each folder's names
+    // are read once, not once for every file made in it.
+    const platform::FolderNameCache names;
     ExtractionState state(gameDir, textureFiles, changes);
     state.progress.fileCount = bundle.fileCount;
     state.progress.bytesTotal = bundle.unpackedBytes;

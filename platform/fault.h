@@ -34,5 +34,8 @@ long Count();
 std::vector<std::pair<std::wstring, long>> Operations();
 // Makes FindPayload report `id` as missing.
 void HidePayload(int id);
+// Makes creating an LZMS decompressor fail.
+void FailLzmsDecompressor();
+bool IsLzmsDecompressorFailing();
 
 }  // namespace vt4::platform::fault

@@ -46,6 +46,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
     const bool injected = fault::ShouldFail(path);
     const std::string native = posix::ResolvePath(path);
     Fd fd(CreateForWriting(native));
+    posix::NoteNameChanged(native);
     if (!fd.valid()) return false;
     if (injected) {
         // A write that breaks off halfway: the truncated file stays behind.
@@ -100,7 +101,9 @@ OutputFile::~OutputFile() { Close(); }
 bool OutputFile::Create(const std::wstring& path) {
     Close();
     if (fault::ShouldFail(path)) return false;
-    const int fd = CreateForWriting(posix::ResolvePath(path));
+    const std::string native = posix::ResolvePath(path);
+    const int fd = CreateForWriting(native);
+    posix::NoteNameChanged(native);
     if (fd < 0) return false;
     handle_ = fd;
     return true;

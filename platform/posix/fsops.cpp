@@ -84,9 +84,10 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     if (!overwrite) {
         Fd out(posix::OpenRetry(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
         if (!out.valid()) return false;
-        if (FillCopy(source.get(), sourceStat, out)) return true;
-        ::unlink(target.c_str());
-        return false;
+        const bool copied = FillCopy(source.get(), sourceStat, out);
+        if (!copied) ::unlink(target.c_str());
+        posix::NoteNameChanged(target);
+        return copied;
     }
 
     struct stat targetStat;
@@ -102,6 +103,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
         ::unlink(temp.c_str());
         return false;
     }
+    posix::NoteNameChanged(target);
     return posix::SyncFolderOf(target);
 }
 
@@ -114,6 +116,8 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
 
     if (!replace) {
         if (!RenameNoReplace(source, target)) return false;
+        posix::NoteNameChanged(source);
+        posix::NoteNameChanged(target);
         return SyncMoved(target);
     }
     struct stat targetStat;
@@ -122,6 +126,8 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
         if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    posix::NoteNameChanged(source);
+    posix::NoteNameChanged(target);
     return SyncMoved(target);
 }
 
@@ -131,12 +137,17 @@ bool RemoveFile(const std::wstring& path) {
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st)) return false;
-    return ::unlink(native.c_str()) == 0;
+    const bool removed = ::unlink(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
 }
 
 bool MakeDirectory(const std::wstring& path) {
     if (fault::ShouldFail(path)) return false;
-    return ::mkdir(posix::ResolvePath(path).c_str(), 0777) == 0;
+    const std::string native = posix::ResolvePath(path);
+    const bool made = ::mkdir(native.c_str(), 0777) == 0;
+    posix::NoteNameChanged(native);
+    return made;
 }
 
 bool RemoveEmptyDirectory(const std::wstring& path) {
@@ -144,7 +155,9 @@ bool RemoveEmptyDirectory(const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return ::rmdir(native.c_str()) == 0;
+    const bool removed = ::rmdir(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
 }
 
 }  // namespace vt4::platform

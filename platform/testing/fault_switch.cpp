@@ -18,6 +18,7 @@ std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
 std::map<std::wstring, long> gFailOnPath;
+std::atomic<bool> gLzmsFailing{false};
 
 std::wstring Normalise(const std::wstring& path) {
     std::wstring out = path;
@@ -72,6 +73,7 @@ void Reset() {
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
+    gLzmsFailing = false;
 }
 
 void FailNth(long n) {
@@ -103,5 +105,9 @@ void HidePayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     gHidden.insert(id);
 }
+
+void FailLzmsDecompressor() { gLzmsFailing = true; }
+
+bool IsLzmsDecompressorFailing() { return gLzmsFailing; }
 
 }  // namespace vt4::platform::fault
