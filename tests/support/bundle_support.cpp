@@ -37,6 +37,14 @@ std::vector<TextureFile> SampleTextures(std::uint32_t seed) {
     };
 }
 
+bool CanCompress() {
+#if VT4_TEST_WIMLIB
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::vector<std::wstring> MakeBundle(const std::wstring& folder, const std::vector<TextureFile>& files,
                                      const BundleSpec& spec) {
     std::vector<bundle::PackSource> sources;

@@ -29,6 +29,9 @@ struct BundleSpec {
     bool compress = false;           // LZMS entries (native: wimlib; else stored blocks only)
 };
 
+// Whether MakeBundle can compress here (the native build, with wimlib).
+bool CanCompress();
+
 // Packs `files` into `folder` with the bundle writer; the part file paths.
 std::vector<std::wstring> MakeBundle(const std::wstring& folder, const std::vector<TextureFile>& files,
                                      const BundleSpec& spec = BundleSpec());

@@ -53,7 +53,9 @@ bundle::PartHeader Header(std::uint32_t number, std::uint32_t count, std::uint32
 TEST(TextureExtract, InstallsEveryEntryKindFromTwoParts) {
     TempDir bundles, game;
     const std::vector<test::TextureFile> files = test::SampleTextures(1);
-    const auto parts = test::MakeBundle(bundles.path(), files, {"3.0.0", 0x21, 60000, true});
+    // Two parts, whether the entries are compressed (natively) or stored.
+    const auto parts = test::MakeBundle(bundles.path(), files,
+                                        {"3.0.0", 0x21, test::CanCompress() ? 60000u : 80000u, true});
     ASSERT_EQ(parts.size(), 2u);
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
@@ -286,15 +288,16 @@ TEST(TextureExtract, ProgressLineAfterEvery2000QueuedEntriesNotCountingCopies) {
     TempDir bundles, game;
     std::vector<bundle::Bytes> entries;
     for (int i = 0; i < 4001; ++i)
-        entries.push_back(Encoded(Stored("vt4patch-hd-textures/t/" + std::to_string(i) + ".dds", 8, i)));
-    entries.push_back(Encoded(test::CopyEntry("vt4patch-hd-textures/copy.dds", "vt4patch-hd-textures/t/1.dds")));
+        entries.push_back(Encoded(Stored(
+            "vt4patch-hd-textures/t" + std::to_string(i / 100) + "/" + std::to_string(i) + ".dds", 8, i)));
+    entries.push_back(Encoded(test::CopyEntry("vt4patch-hd-textures/copy.dds", "vt4patch-hd-textures/t0/1.dds")));
     OnePart(bundles, entries);
     const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     EXPECT_NE(run.log.find(L"  textures: 2000 of 4002 files\n"), std::wstring::npos);
     EXPECT_NE(run.log.find(L"  textures: 4000 of 4002 files\n"), std::wstring::npos);
     EXPECT_EQ(run.log.find(L"  textures: 4002 of"), std::wstring::npos);
-    EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/copy.dds"), test::ReadBytes(game / "vt4patch-hd-textures/t/1.dds"));
+    EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/copy.dds"), test::ReadBytes(game / "vt4patch-hd-textures/t0/1.dds"));
 }
 
 TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {

@@ -157,7 +157,7 @@ void VerifyBundle(const std::vector<std::wstring>& inputs, std::vector<std::wstr
             if (!parts.count(n))
                 problems.push_back(Utf8ToWide(id) + L": part " + std::to_wstring(n) + L"of" +
                                    std::to_wstring(first.partCount) + L" not found");
-        Checker checker{problems, progress, decompressor};
+        Checker checker{problems, progress, decompressor, {}, {}, 0, 0};
         for (const auto& [number, part] : parts) {
             if (part.partCount != first.partCount || part.fileCount != first.fileCount ||
                 part.unpackedBytes != first.unpackedBytes)
