@@ -53,7 +53,9 @@ TEST_F(Lzms, RoundTripsCompressedStoredAndMixedBlocks) {
         const Bytes buffer = bundle::EncodeLzmsBuffer(
             c.data->data(), c.data->size(), c.blockBytes,
             c.compress ? bundle::MakeWimlibCompressor(c.blockBytes) : bundle::BlockCompressor());
-        if (c.compress && c.data == &content) EXPECT_LT(buffer.size(), content.size() * 3 / 4);
+        if (c.compress && c.data == &content) {
+            EXPECT_LT(buffer.size(), content.size() * 3 / 4);
+        }
         Bytes out;
         ASSERT_TRUE(Decode(buffer, c.data->size(), out));
         EXPECT_TRUE(out == *c.data);
