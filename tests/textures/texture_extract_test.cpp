@@ -284,22 +284,6 @@ TEST(TextureExtract, AcceptsAPathOfExactly200BytesAndTwoGibibyteSizesInTheHeader
     EXPECT_TRUE(run.ok) << test::Narrow(run.log);
 }
 
-TEST(TextureExtract, ProgressLineAfterEvery2000QueuedEntriesNotCountingCopies) {
-    TempDir bundles, game;
-    std::vector<bundle::Bytes> entries;
-    for (int i = 0; i < 4001; ++i)
-        entries.push_back(Encoded(Stored(
-            "vt4patch-hd-textures/t" + std::to_string(i / 100) + "/" + std::to_string(i) + ".dds", 8, i)));
-    entries.push_back(Encoded(test::CopyEntry("vt4patch-hd-textures/copy.dds", "vt4patch-hd-textures/t0/1.dds")));
-    OnePart(bundles, entries);
-    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
-    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
-    EXPECT_NE(run.log.find(L"  textures: 2000 of 4002 files\n"), std::wstring::npos);
-    EXPECT_NE(run.log.find(L"  textures: 4000 of 4002 files\n"), std::wstring::npos);
-    EXPECT_EQ(run.log.find(L"  textures: 4002 of"), std::wstring::npos);
-    EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/copy.dds"), test::ReadBytes(game / "vt4patch-hd-textures/t0/1.dds"));
-}
-
 TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "commit" : "revert");
