@@ -30,5 +30,7 @@ inline constexpr char HdDirCreated[] = "hd_dir_created";
 // "movie." followed by a movie's file name: its SHA-256.
 inline constexpr char MoviePrefix[] = "movie.";
 inline constexpr char HdTextures[] = "hd_textures";
+// The id of the installed texture bundle (32 hex digits), while textures are on.
+inline constexpr char HdTexturesBundle[] = "hd_textures_bundle";
 
 }  // namespace vt4::record_key

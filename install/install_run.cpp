@@ -3,16 +3,19 @@
 #include "install/install_plan.h"
 #include "install/preflight.h"
 #include "core/runlog.h"
+#include "platform/locations.h"
 
 namespace vt4 {
 
-RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components) {
+RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components,
+                     const std::wstring& bundleDir) {
     HookPayload payload;
     RunResult result = RunResult::Failed;
     if (!RunPreflight(gameDir, payload, result)) return result;
 
     InstallPlan plan;
-    if (!PlanInstall(gameDir, components, payload, plan, result)) return result;
+    const std::wstring searchDir = bundleDir.empty() ? platform::ModuleDirectory() : bundleDir;
+    if (!PlanInstall(gameDir, components, searchDir, payload, plan, result)) return result;
 
     if (!assumeYes && !LogConfirm(L"Apply the patch?")) {
         LogPrint(L"Aborted.\n");

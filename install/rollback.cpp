@@ -8,6 +8,7 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
+#include "media/texture_step.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 
@@ -52,6 +53,9 @@ void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
     for (const std::wstring& file : journal.movieFiles.Files()) platform::RemoveFile(file);
     if (journal.movieFolderCreated) platform::RemoveEmptyDirectory(JoinPath(gameDir, MovieFolderName));
     if (!journal.textureFiles.empty()) RemoveTextureFiles(gameDir, journal.textureFiles.Files());
+    // The files of an older bundle (or of the user) that the run set aside
+    // come back, with the list that named them.
+    UndoTextures(gameDir, journal);
     if (journal.imagehlpSetAside) RestoreImagehlp(gameDir);
     if (journal.recordWritten) platform::RemoveFile(JoinPath(gameDir, InstallRecordName));
     if (journal.windowedShortcutCreated) Restore(gameDir, WindowedShortcutName, false, journal);

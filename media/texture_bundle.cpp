@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/digest.h"
-#include "engine/install_record.h"
-#include "engine/paths.h"
-#include "engine/types.h"
-#include "platform/platform.h"
+#include "core/digest.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "core/record_keys.h"
+#include "core/types.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {
@@ -146,7 +148,7 @@ std::string InstalledTextureBundleId(const std::wstring& gameDir) {
     InstallRecord record;
     if (!ReadInstallRecord(JoinPath(gameDir, InstallRecordName), record)) return std::string();
     if (!IsFile(JoinPath(gameDir, TextureListName))) return std::string();
-    const auto it = record.find(TextureBundleKey);
+    const auto it = record.find(record_key::HdTexturesBundle);
     return it == record.end() ? std::string() : it->second;
 }
 

@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace vt4 {
+#include "core/file_names.h"
 
-inline constexpr wchar_t TexturePartPrefix[] = L"VT4Hire-ModernizationPatch-Textures-";
-inline constexpr wchar_t TexturePartExtension[] = L".vt4tex";
-inline constexpr wchar_t TextureFolderName[] = L"vt4patch-hd-textures";
-inline constexpr wchar_t NormalFolderName[] = L"vt4patch-hd-normals";
-inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
-// Record keys of the textures.
-inline constexpr char TexturesKey[] = "hd_textures";
-inline constexpr char TextureBundleKey[] = "hd_textures_bundle";
+namespace vt4 {
 
 inline constexpr std::size_t BundleHeaderBytes = 64;
 inline constexpr std::uint32_t MaxBundleParts = 1000;

@@ -12,14 +12,16 @@
 #include <thread>
 #include <utility>
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/runlog.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/runlog.h"
+#include "core/text.h"
 #include "media/texture_paths.h"
 #include "platform/lzms.h"
 #include "platform/name_cache.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/locations.h"
+#include "platform/processes.h"
 
 namespace vt4 {
 
@@ -45,7 +47,7 @@ struct ExtractionJob {
 };
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, std::vector<std::wstring>& files, TextureChanges* changed)
+    ExtractionState(const std::wstring& dir, JournalFiles& files, TextureChanges* changed)
         : gameDir(dir), textureFiles(files), changes(changed) {}
 
     std::mutex lock;
@@ -56,8 +58,8 @@ struct ExtractionState {
     std::atomic<bool> failed{false};
     std::wstring firstError;
     const std::wstring& gameDir;
-    std::vector<std::wstring>& textureFiles;  // guarded by `lock`
-    TextureChanges* changes;                  // guarded by `lock`
+    JournalFiles& textureFiles;  // safe to add to from several threads
+    TextureChanges* changes;     // the same
 
     std::mutex progressLock;
     TextureProgress progress;
@@ -99,10 +101,9 @@ bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
         if (!platform::MoveFileTo(target, target + TextureAsideSuffix, false)) return false;
         aside = true;
     }
-    if (state.changes && (aside || !made.empty())) {
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.changes->createdFolders.insert(state.changes->createdFolders.end(), made.begin(), made.end());
-        if (aside) state.changes->setAside.push_back(target);
+    if (state.changes) {
+        for (std::wstring& folder : made) state.changes->createdFolders.Add(std::move(folder));
+        if (aside) state.changes->setAside.Add(target);
     }
     return folders;
 }
@@ -118,8 +119,7 @@ bool WriteTextureFile(ExtractionState& state, const std::wstring& target, const 
         return false;
     }
     file.Close();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.textureFiles.push_back(target);
+    state.textureFiles.Add(target);
     return true;
 }
 
@@ -297,10 +297,7 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
             ReportFailure(state, L"could not write " + target);
             return;
         }
-        {
-            std::lock_guard<std::mutex> guard(state.lock);
-            state.textureFiles.push_back(target);
-        }
+        state.textureFiles.Add(target);
         CountWritten(state, bytes);
     }
 }
@@ -308,7 +305,7 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
 }  // namespace
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, std::vector<std::wstring>& textureFiles,
+                          std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
                           TextureChanges* changes) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");

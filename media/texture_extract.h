@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/journal.h"
 #include "media/texture_bundle.h"
 
 namespace vt4 {
-
-// Appended to a file the extraction is about to replace, so that a run that
-// fails later can put it back (an older bundle's file, or the user's own).
-inline constexpr wchar_t TextureAsideSuffix[] = L".vt4patch-replaced";
-
-// What an extraction changed besides the files it wrote.
-struct TextureChanges {
-    std::vector<std::wstring> createdFolders;  // full paths, in the order made
-    std::vector<std::wstring> setAside;        // full paths whose earlier file now has TextureAsideSuffix
-};
 
 // Most bytes of entry data waiting for a decoder at once (beside the limit of
 // 32 jobs); one job always goes through, however large.
@@ -43,7 +34,7 @@ extern TextureProgressFn TextureProgressSink;
 // aside (without it an existing file is overwritten). On failure it prints one
 // "error: " line and returns false; what it wrote stays listed for the rollback.
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, std::vector<std::wstring>& textureFiles,
+                          std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
                           TextureChanges* changes = nullptr);
 
 }  // namespace vt4

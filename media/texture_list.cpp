@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/paths.h"
-#include "engine/runlog.h"
-#include "engine/text.h"
+#include "core/paths.h"
+#include "core/runlog.h"
+#include "core/text.h"
 #include "media/texture_paths.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {
@@ -59,7 +60,7 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
         const std::wstring path = JoinPath(gameDir, relative);
         if (setAside) {
             if (IsFile(path) && platform::MoveFileTo(path, path + TextureAsideSuffix, false)) {
-                setAside->setAside.push_back(path);
+                setAside->setAside.Add(path);
                 ++removed;
             }
         } else if (platform::RemoveFile(path)) {
@@ -74,7 +75,7 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
 
 void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& changes) {
     std::vector<std::wstring> folders;
-    for (const std::wstring& path : changes.setAside) {
+    for (const std::wstring& path : changes.setAside.Files()) {
         platform::RemoveFile(path + TextureAsideSuffix);
         AddAncestors(RelativeTo(gameDir, path), folders);
     }
@@ -82,10 +83,10 @@ void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& cha
 }
 
 void RevertTextureChanges(const std::wstring& gameDir, const TextureChanges& changes) {
-    for (auto it = changes.setAside.rbegin(); it != changes.setAside.rend(); ++it)
-        platform::MoveFileTo(*it + TextureAsideSuffix, *it, true);
+    const std::vector<std::wstring> setAside = changes.setAside.Files();
+    for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) platform::MoveFileTo(*it + TextureAsideSuffix, *it, true);
     std::vector<std::wstring> folders;
-    for (const std::wstring& folder : changes.createdFolders) folders.push_back(RelativeTo(gameDir, folder));
+    for (const std::wstring& folder : changes.createdFolders.Files()) folders.push_back(RelativeTo(gameDir, folder));
     RemoveEmptyFolders(gameDir, folders);
 }
 

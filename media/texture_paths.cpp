@@ -1,8 +1,8 @@
 #include "media/texture_paths.h"
 
-#include "engine/paths.h"
-#include "engine/text.h"
-#include "platform/platform.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/directories.h"
 
 namespace vt4 {
 

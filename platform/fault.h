@@ -34,8 +34,7 @@ long Count();
 std::vector<std::pair<std::wstring, long>> Operations();
 // Makes FindPayload report `id` as missing.
 void HidePayload(int id);
-// Makes creating an LZMS decompressor fail.
+// Makes creating an LZMS decompressor fail until the next Reset.
 void FailLzmsDecompressor();
-bool IsLzmsDecompressorFailing();
 
 }  // namespace vt4::platform::fault

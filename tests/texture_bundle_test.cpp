@@ -1,7 +1,7 @@
 // Finding the texture bundle next to the setup program, and the installed one.
 #include <gtest/gtest.h>
 
-#include "engine/install_record.h"
+#include "core/install_record.h"
 #include "media/texture_bundle.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"

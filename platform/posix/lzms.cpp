@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/common/lzms_buffer.h"
-#include "platform/fault.h"
+#include "platform/fault_hook.h"
 
 namespace vt4::platform {
 
@@ -35,7 +35,7 @@ bool LzmsAvailable() {
 }
 
 LzmsDecompressor* CreateLzmsDecompressor() {
-    if (!LzmsAvailable() || fault::IsLzmsDecompressorFailing()) return nullptr;
+    if (!LzmsAvailable() || fault::IsDecompressorFailing()) return nullptr;
     wimlib_decompressor* raw = nullptr;
     // One decompressor serves every block size the framing allows.
     if (wimlib_create_decompressor(WIMLIB_COMPRESSION_TYPE_LZMS, lzms_buffer::kMaxBlockBytes, &raw) != 0)

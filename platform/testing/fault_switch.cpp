@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -106,8 +107,9 @@ void HidePayload(int id) {
     gHidden.insert(id);
 }
 
-void FailLzmsDecompressor() { gLzmsFailing = true; }
-
-bool IsLzmsDecompressorFailing() { return gLzmsFailing; }
+void FailLzmsDecompressor() {
+    InstallDecompressorHook([] { return gLzmsFailing.load(); });
+    gLzmsFailing = true;
+}
 
 }  // namespace vt4::platform::fault

@@ -1,6 +1,6 @@
 // LZMS through the Windows Compression API of the system's cabinet.dll
 // (Windows 8 and later), loaded at run time by its full path.
-#include "platform/fault.h"
+#include "platform/fault_hook.h"
 #include "platform/lzms.h"
 
 #include <windows.h>
@@ -75,7 +75,7 @@ bool LzmsAvailable() { return Cabinet().available; }
 
 LzmsDecompressor* CreateLzmsDecompressor() {
     const CabinetCompression& table = Cabinet();
-    if (!table.available || fault::IsLzmsDecompressorFailing()) return nullptr;
+    if (!table.available || fault::IsDecompressorFailing()) return nullptr;
     void* handle = nullptr;
     if (!As<CreateDecompressorFn>(table.createDecompressor)(kCompressAlgorithmLzms, nullptr, &handle)) return nullptr;
     auto* decompressor = new (std::nothrow) LzmsDecompressor{handle};

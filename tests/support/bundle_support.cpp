@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/digest.h"
+#include "core/digest.h"
 #include "tests/support/test_support.h"
 #include "tools/bundle/bundle_packer.h"
 #if VT4_TEST_WIMLIB

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/paths.h"
-#include "engine/text.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "platform/fault.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 
@@ -28,7 +28,7 @@ const std::string kPart2 = "VT4Hire-ModernizationPatch-Textures-3.0.0-2of2.vt4te
 struct Extraction {
     bool ok = false;
     std::vector<std::wstring> relativePaths;
-    std::vector<std::wstring> textureFiles;
+    JournalFiles textureFiles;
     std::wstring log;
 };
 
@@ -271,7 +271,7 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         EXPECT_NE(run.log.find(line), std::wstring::npos) << test::Narrow(run.log) << "\nexpected: " << test::Narrow(line);
         EXPECT_EQ(run.log.find(L"error: "), run.log.rfind(L"error: ")) << test::Narrow(run.log);
         // Whatever was written is listed for the rollback.
-        for (const std::wstring& file : run.textureFiles) EXPECT_TRUE(IsFile(file));
+        for (const std::wstring& file : run.textureFiles.Files()) EXPECT_TRUE(IsFile(file));
     }
 }
 
@@ -302,7 +302,7 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
             EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/good.dds.vt4patch-replaced"));
             EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/good.dds"), Stored("x").data);
         } else {
-            for (const std::wstring& file : run.textureFiles) platform::RemoveFile(file);
+            for (const std::wstring& file : run.textureFiles.Files()) platform::RemoveFile(file);
             RevertTextureChanges(game.path(), changes);
             EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
         }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/common/lzms_buffer.h"
-#include "platform/platform.h"
+#include "platform/digests.h"
 
 namespace vt4::bundle {
 namespace {

@@ -4,13 +4,15 @@
 #include <map>
 #include <set>
 
-#include "engine/digest.h"
-#include "engine/paths.h"
-#include "engine/text.h"
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "media/texture_bundle.h"
 #include "media/texture_paths.h"
 #include "platform/lzms.h"
-#include "platform/platform.h"
+#include "platform/digests.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace vt4::bundle {
 namespace {

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/runlog.h"
-#include "engine/text.h"
-#include "engine/types.h"
+#include "core/runlog.h"
+#include "core/text.h"
+#include "core/types.h"
 #include "platform/entry.h"
-#include "platform/platform.h"
-#include "platform/terminal.h"
+#include "platform/console.h"
+#include "platform/processes.h"
+#include "platform/console.h"
 #include "tools/bundle/bundle_packer.h"
 #include "tools/bundle/bundle_verify.h"
 #include "tools/bundle/wimlib_compressor.h"

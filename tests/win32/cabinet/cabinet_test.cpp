@@ -42,7 +42,8 @@ TEST(Cabinet, WithoutTheCompressionApiEveryExtractionStopsWithTheWindows8Message
     ASSERT_TRUE(bundle.complete);
     for (int attempt = 0; attempt < 2; ++attempt) {
         test::LogCapture capture;
-        std::vector<std::wstring> relativePaths, files;
+        std::vector<std::wstring> relativePaths;
+    JournalFiles files;
         EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, files));
         EXPECT_EQ(test::Narrow(capture.text()), "error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         EXPECT_TRUE(files.empty());
@@ -66,7 +67,8 @@ TEST(Cabinet, TheFullStandInIsLoadedAndDecodes) {
     platform::CloseLzmsDecompressor(decompressor);
 
     TempDir bundles, game;
-    std::vector<std::wstring> relativePaths, files;
+    std::vector<std::wstring> relativePaths;
+    JournalFiles files;
     test::LogCapture capture;
     EXPECT_TRUE(ExtractTextureBundle(game.path(), FramedBundle(bundles, content), relativePaths, files))
         << test::Narrow(capture.text());
