@@ -19,6 +19,7 @@ const wchar_t kHelp[] =
     L"\n"
     L"Usage:\n"
     L"  vt4patch install <game folder> [--yes] [--vt5] [--full-company] [--hd-movies] [--hd-textures]\n"
+    L"                   [--bundles <folder>]\n"
     L"  vt4patch uninstall <game folder> [--yes]\n"
     L"  vt4patch --help\n"
     L"\n"
@@ -32,8 +33,9 @@ const wchar_t kHelp[] =
     L"  --vt5           Vanteon 5-style controls (throttle and key layout, mouse aim point).\n"
     L"  --full-company  Campaign missions that allow lancemates allow a full company of 7.\n"
     L"  --hd-movies     Install the upscaled movies (an update without it removes them).\n"
-    L"  --hd-textures   Upscaled textures from the bundle files next to vt4patch\n"
-    L"                  (accepted; this version does not install textures yet).\n"
+    L"  --hd-textures   Install the upscaled textures from the bundle files (*.vt4tex) next to\n"
+    L"                  vt4patch (an update without it removes them).\n"
+    L"  --bundles <folder>  Look for the texture bundle files in this folder instead.\n"
     L"  --help          Show this text.\n"
     L"\n"
     L"Exit status: 0 success, 1 failed, 2 not the supported release (nothing changed),\n"
@@ -52,15 +54,15 @@ std::wstring AbsoluteFolder(const std::wstring& folder) {
 }
 
 // Runs what the options ask for, as the setup window's worker thread does.
-int Run(const vt4::InstallOptions& options, bool assumeYes) {
+int Run(const vt4::InstallOptions& options, bool assumeYes, const std::wstring& bundleDir = std::wstring()) {
     const vt4::RunResult result = options.mode == vt4::RunMode::Uninstall
                                       ? vt4::RunUninstall(options.gameDir, assumeYes)
-                                      : vt4::RunInstall(options.gameDir, assumeYes, options.components);
+                                      : vt4::RunInstall(options.gameDir, assumeYes, options.components, bundleDir);
     return static_cast<int>(result);
 }
 
 int Install(const std::vector<std::wstring>& args) {
-    std::wstring folder;
+    std::wstring folder, bundleDir;
     bool assumeYes = false;
     vt4::InstallOptions options;
     vt4::Components& components = options.components;
@@ -71,6 +73,10 @@ int Install(const std::vector<std::wstring>& args) {
         else if (a == L"--full-company") components.fullCompany = true;
         else if (a == L"--hd-movies") components.hdMovies = true;
         else if (a == L"--hd-textures") components.hdTextures = true;
+        else if (a == L"--bundles") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(L"--bundles needs a folder");
+            bundleDir = AbsoluteFolder(args[++i]);
+        }
         else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
         else if (folder.empty()) folder = a;
         else return Usage(L"unexpected argument ", a);
@@ -78,7 +84,7 @@ int Install(const std::vector<std::wstring>& args) {
     if (folder.empty()) return Usage(L"install needs the game folder");
     options.gameDir = AbsoluteFolder(folder);
     options.mode = vt4::RunMode::Install;
-    return Run(options, assumeYes);
+    return Run(options, assumeYes, bundleDir);
 }
 
 int Uninstall(const std::vector<std::wstring>& args) {

@@ -23,6 +23,10 @@ inline constexpr wchar_t MovieFolderName[] = L"vt4patch-hd";
 inline constexpr wchar_t TextureFolderName[] = L"vt4patch-hd-textures";
 inline constexpr wchar_t NormalFolderName[] = L"vt4patch-hd-normals";
 inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
+// The texture bundle's part files, next to the setup program: the prefix, then
+// the release, a hyphen and anything, then the extension.
+inline constexpr wchar_t TexturePartPrefix[] = L"VT4Hire-ModernizationPatch-Textures-";
+inline constexpr wchar_t TexturePartExtension[] = L".vt4tex";
 
 // ---- what the hook writes while the game runs ------------------------------------
 inline constexpr wchar_t HookPilotsIniName[] = L"vt4hook-pilots.ini";
@@ -38,6 +42,9 @@ inline constexpr wchar_t WineUserRegName[] = L"user.reg";
 inline constexpr wchar_t NewSuffix[] = L".vt4patch-new";
 inline constexpr wchar_t BackupSuffix[] = L".vt4patch-backup";
 inline constexpr wchar_t DisabledSuffix[] = L".vt4patch-disabled";
+// A texture file that an install run replaces or removes keeps this name until
+// the run has succeeded, so that a failed run can put it back.
+inline constexpr wchar_t TextureAsideSuffix[] = L".vt4patch-replaced";
 // ImagehlpPath with DisabledSuffix.
 inline constexpr wchar_t ImagehlpAsidePath[] = L"Assets\\Binaries\\imagehlp.dll.vt4patch-disabled";
 

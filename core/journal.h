@@ -29,6 +29,16 @@ private:
     std::vector<std::wstring> files_;
 };
 
+// What a texture installation changed besides the files it wrote: the folders
+// it made, and the existing files it moved to their name with
+// TextureAsideSuffix (an older bundle's, or the user's own) instead of
+// overwriting or deleting them. A failed run puts those back; a run that
+// succeeded deletes them.
+struct TextureChanges {
+    JournalFiles createdFolders;  // full paths, in the order made
+    JournalFiles setAside;        // full paths of the files as they were named
+};
+
 struct ApplyJournal {
     bool optionsChanged = false;
     bool dinputWritten = false;
@@ -46,6 +56,12 @@ struct ApplyJournal {
     JournalFiles movieFiles;
     bool movieFolderCreated = false;
     JournalFiles textureFiles;
+    TextureChanges textureChanges;
+    // The installed texture list as the run found it (or that there was
+    // none), set when the run is about to replace it.
+    bool textureListKept = false;
+    bool textureListExisted = false;
+    std::vector<unsigned char> textureList;
     // The earlier bytes of each existing file that the run replaced (hook
     // files, options.ini, shortcuts), by name relative to the game folder.
     // Backups cannot always serve: an update makes none of the hook files,

@@ -30,6 +30,8 @@ inline constexpr char HdDirCreated[] = "hd_dir_created";
 // "movie." followed by a movie's file name: its SHA-256.
 inline constexpr char MoviePrefix[] = "movie.";
 inline constexpr char HdTextures[] = "hd_textures";
+// The id of the installed texture bundle (32 hex digits), while textures are on.
+inline constexpr char HdTexturesBundle[] = "hd_textures_bundle";
 
 // The Wine DLL overrides of the game: "set" or "not set"; where (the prefix's
 // user.reg, or "registry" for the Windows build under Wine); the key the

@@ -130,6 +130,7 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     InstallRecord record;
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, journal, record))
         return Fail(gameDir, journal);
+    if (!ApplyTextures(gameDir, plan.textures, journal)) return Fail(gameDir, journal);
 
     MakeShortcuts(gameDir, journal, record);
     SetLibraryAside(gameDir, journal, record);
@@ -142,7 +143,8 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     record[record_key::FileDinput] = plan.dinputDigest;
     record[record_key::FileDdraw] = plan.ddrawDigest;
     record[record_key::FileHookIni] = plan.hookDigest;
-    record[record_key::HdTextures] = plan.texturesOn ? "1" : "0";
+    record[record_key::HdTextures] = plan.textures.On() ? "1" : "0";
+    if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
@@ -151,6 +153,8 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
         return Fail(gameDir, journal);
     }
     journal.recordWritten = true;
+    // Nothing rolls back any more: the older textures set aside can go.
+    FinishTextures(gameDir, journal);
 
     if (plan.updateMode) {
         std::wstring error;

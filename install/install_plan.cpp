@@ -41,6 +41,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
         LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n", ImagehlpPath);
     LogPrint(L"  - create %ls\n", WindowedShortcutName);
     PrintMoviePlan(plan.movies, plan.moviesOn, plan.previous);
+    PrintTexturePlan(plan.textures);
     PrintWineOverridesPlan(plan.wineOverrides);
 
     std::wstring backups;
@@ -69,8 +70,8 @@ bool CheckSettingsFiles(const std::wstring& gameDir, bool updateMode) {
 
 }  // namespace
 
-bool PlanInstall(const std::wstring& gameDir, const Components& components, const HookPayload& payload,
-                 InstallPlan& plan, RunResult& result) {
+bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
+                 const HookPayload& payload, InstallPlan& plan, RunResult& result) {
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     plan.updateMode = IsFile(recordPath);
     if (!CheckSettingsFiles(gameDir, plan.updateMode)) {
@@ -78,13 +79,16 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
         return false;
     }
 
+    // A fresh search: part files may have come or gone since the program started.
+    plan.textures = DecideTextures(components.hdTextures, bundleDir, gameDir);
     const std::string hookTemplate(payload.hookTemplate.begin(), payload.hookTemplate.end());
     plan.hook = BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany,
-                                plan.texturesOn);
+                                plan.textures.On());
     LogPrint(L"Vanteon 5-style controls: %ls\n", OnOff(plan.hook.vt5Controls));
     LogPrint(L"Mouse aim point and Gyro Aim: %ls\n", OnOff(plan.hook.trackPointer));
     LogPrint(L"Full company in campaign missions: %ls\n", OnOff(plan.hook.fullCompany));
     LogPrint(L"Direct3D 11 renderer and per-pixel lighting: on (Ctrl+F10 in a mission switches the new look)\n");
+    PrintTextureStatus(plan.textures);
 
     if (!Sha256Bytes(payload.dinput.data(), payload.dinput.size(), plan.dinputDigest) ||
         !Sha256Bytes(payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest) ||

@@ -3,18 +3,21 @@
 #include "install/install_plan.h"
 #include "install/preflight.h"
 #include "core/runlog.h"
+#include "platform/locations.h"
 
 namespace vt4 {
 
 namespace {
 
-RunResult RunInstallSteps(const std::wstring& gameDir, bool assumeYes, const Components& components) {
+RunResult RunInstallSteps(const std::wstring& gameDir, bool assumeYes, const Components& components,
+                          const std::wstring& bundleDir) {
     HookPayload payload;
     RunResult result = RunResult::Failed;
     if (!RunPreflight(gameDir, payload, result)) return result;
 
     InstallPlan plan;
-    if (!PlanInstall(gameDir, components, payload, plan, result)) return result;
+    const std::wstring searchDir = bundleDir.empty() ? platform::ModuleDirectory() : bundleDir;
+    if (!PlanInstall(gameDir, components, searchDir, payload, plan, result)) return result;
 
     if (!assumeYes && !LogConfirm(L"Apply the patch?")) {
         LogPrint(L"Aborted.\n");
@@ -25,11 +28,12 @@ RunResult RunInstallSteps(const std::wstring& gameDir, bool assumeYes, const Com
 
 }  // namespace
 
-RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components) {
+RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components,
+                     const std::wstring& bundleDir) {
     // An exception before the apply phase has changed nothing; the apply
     // phase catches its own and rolls back.
     try {
-        return RunInstallSteps(gameDir, assumeYes, components);
+        return RunInstallSteps(gameDir, assumeYes, components, bundleDir);
     } catch (...) {
         LogUnexpectedFailure();
         return RunResult::Failed;

@@ -9,6 +9,7 @@
 #include "gamecfg/shortcut.h"
 #include "gamecfg/wine_overrides.h"
 #include "media/movies.h"
+#include "media/texture_step.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 
@@ -53,6 +54,9 @@ void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
     for (const std::wstring& file : journal.movieFiles.Files()) platform::RemoveFile(file);
     if (journal.movieFolderCreated) platform::RemoveEmptyDirectory(JoinPath(gameDir, MovieFolderName));
     if (!journal.textureFiles.empty()) RemoveTextureFiles(gameDir, journal.textureFiles.Files());
+    // The files of an older bundle (or of the user) that the run set aside
+    // come back, with the list that named them.
+    UndoTextures(gameDir, journal);
     if (journal.imagehlpSetAside) RestoreImagehlp(gameDir);
     if (journal.recordWritten) platform::RemoveFile(JoinPath(gameDir, InstallRecordName));
     UndoWineOverrides(journal);

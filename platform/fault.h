@@ -37,5 +37,7 @@ long Count();
 std::vector<std::pair<std::wstring, long>> Operations();
 // Makes FindPayload report `id` as missing.
 void HidePayload(int id);
+// Makes creating an LZMS decompressor fail until the next Reset.
+void FailLzmsDecompressor();
 
 }  // namespace vt4::platform::fault

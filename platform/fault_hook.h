@@ -16,11 +16,15 @@ namespace vt4::platform::fault {
 using MutationHook = bool (*)(const std::wstring& path, const std::wstring& otherPath);
 // Says whether the payload resource `id` is to look missing.
 using PayloadHook = bool (*)(int id);
+// Says whether creating an LZMS decompressor is to fail.
+using DecompressorHook = bool (*)();
 
 extern std::atomic<MutationHook> gMutationHook;
 extern std::atomic<PayloadHook> gPayloadHook;
+extern std::atomic<DecompressorHook> gDecompressorHook;
 
 void InstallHooks(MutationHook mutation, PayloadHook payload);
+void InstallDecompressorHook(DecompressorHook hook);
 
 inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring()) {
     const MutationHook hook = gMutationHook.load(std::memory_order_acquire);
@@ -30,6 +34,11 @@ inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath =
 inline bool IsPayloadHidden(int id) {
     const PayloadHook hook = gPayloadHook.load(std::memory_order_acquire);
     return hook && hook(id);
+}
+
+inline bool IsDecompressorFailing() {
+    const DecompressorHook hook = gDecompressorHook.load(std::memory_order_acquire);
+    return hook && hook();
 }
 
 }  // namespace vt4::platform::fault

@@ -9,6 +9,7 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
+#include "media/texture_list.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "uninstall/uninstall_files.h"
@@ -56,6 +57,8 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
 
     // Without a record nothing says which movie files are the patch's own.
     if (haveRecord) RemoveRecordedMovies(gameDir, record);
+    // The list alone says which files are the textures, record or not.
+    RemoveInstalledTextures(gameDir, nullptr);
 
     if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", ImagehlpPath);
 

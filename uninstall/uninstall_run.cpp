@@ -43,6 +43,8 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
     const auto movies = record.find(record_key::HdMovies);
     if (movies != record.end() && movies->second == "1")
         LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
+    if (IsFile(JoinPath(gameDir, TextureListName)))
+        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
     PrintWineOverridesRemovalPlan(record);
     LogPrint(L"  - restore backups\n\n");
 }

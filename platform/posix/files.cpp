@@ -100,7 +100,9 @@ bool RemoveLeftover(const std::string& native) {
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
     const bool injected = fault::ShouldFail(path);
-    Fd fd(CreateForWriting(posix::ResolvePath(path)));
+    const std::string native = posix::ResolvePath(path);
+    Fd fd(CreateForWriting(native));
+    posix::NoteNameChanged(native);
     if (!fd.valid()) return false;
     return WriteAndSync(fd, data, size, injected);
 }
@@ -111,6 +113,7 @@ bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) 
     if (!RemoveLeftover(native)) return false;
     // O_EXCL fails on any name that exists again by now, a link included.
     Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    posix::NoteNameChanged(native);
     if (!fd.valid()) return false;
     return WriteAndSync(fd, data, size, injected);
 }
@@ -153,7 +156,9 @@ OutputFile::~OutputFile() { Close(); }
 bool OutputFile::Create(const std::wstring& path) {
     Close();
     if (fault::ShouldFail(path)) return false;
-    const int fd = CreateForWriting(posix::ResolvePath(path));
+    const std::string native = posix::ResolvePath(path);
+    const int fd = CreateForWriting(native);
+    posix::NoteNameChanged(native);
     if (fd < 0) return false;
     handle_ = fd;
     return true;

@@ -97,7 +97,9 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     if (!overwrite) {
         Fd out(posix::OpenRetry(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
         if (!out.valid()) return false;
-        return FillCopy(source.get(), sourceStat, out, target);
+        const bool copied = FillCopy(source.get(), sourceStat, out, target);
+        posix::NoteNameChanged(target);
+        return copied;
     }
 
     struct stat targetStat;
@@ -115,6 +117,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
         ::unlink(temp.c_str());
         return false;
     }
+    posix::NoteNameChanged(target);
     return posix::SyncFolderOf(target);
 }
 
@@ -127,6 +130,8 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
 
     if (!replace) {
         if (!RenameNoReplace(source, target)) return false;
+        posix::NoteNameChanged(source);
+        posix::NoteNameChanged(target);
         return SyncMoved(target);
     }
     struct stat targetStat;
@@ -135,6 +140,8 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
         if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    posix::NoteNameChanged(source);
+    posix::NoteNameChanged(target);
     return SyncMoved(target);
 }
 
@@ -144,12 +151,17 @@ bool RemoveFile(const std::wstring& path) {
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st)) return false;
-    return ::unlink(native.c_str()) == 0;
+    const bool removed = ::unlink(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
 }
 
 bool MakeDirectory(const std::wstring& path) {
     if (fault::ShouldFail(path)) return false;
-    return ::mkdir(posix::ResolvePath(path).c_str(), 0777) == 0;
+    const std::string native = posix::ResolvePath(path);
+    const bool made = ::mkdir(native.c_str(), 0777) == 0;
+    posix::NoteNameChanged(native);
+    return made;
 }
 
 bool RemoveEmptyDirectory(const std::wstring& path) {
@@ -157,7 +169,9 @@ bool RemoveEmptyDirectory(const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return ::rmdir(native.c_str()) == 0;
+    const bool removed = ::rmdir(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
 }
 
 }  // namespace vt4::platform

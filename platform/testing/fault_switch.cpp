@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <new>
@@ -20,6 +21,7 @@ std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
 std::map<std::wstring, long> gFailOnPath;
+std::atomic<bool> gLzmsFailing{false};
 
 std::wstring Normalise(const std::wstring& path) {
     std::wstring out = path;
@@ -78,6 +80,7 @@ void Reset() {
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
+    gLzmsFailing = false;
 }
 
 void FailNth(long n) {
@@ -113,6 +116,11 @@ std::vector<std::pair<std::wstring, long>> Operations() {
 void HidePayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     gHidden.insert(id);
+}
+
+void FailLzmsDecompressor() {
+    InstallDecompressorHook([] { return gLzmsFailing.load(); });
+    gLzmsFailing = true;
 }
 
 }  // namespace vt4::platform::fault
