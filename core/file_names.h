@@ -23,6 +23,8 @@ inline constexpr wchar_t MovieFolderName[] = L"vt4patch-hd";
 inline constexpr wchar_t TextureFolderName[] = L"vt4patch-hd-textures";
 inline constexpr wchar_t NormalFolderName[] = L"vt4patch-hd-normals";
 inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
+// Held by a setup run while it works on the folder.
+inline constexpr wchar_t RunLockName[] = L"vt4patch.lock";
 
 // ---- what the hook writes while the game runs ------------------------------------
 inline constexpr wchar_t HookPilotsIniName[] = L"vt4hook-pilots.ini";

@@ -47,8 +47,9 @@ struct ApplyJournal {
     bool movieFolderCreated = false;
     JournalFiles textureFiles;
     // The earlier bytes of each existing file that the run replaced (hook
-    // files, options.ini, shortcuts), by name relative to the game folder.
-    // Backups cannot always serve: an update makes none of the hook files,
+    // files, options.ini, shortcuts, the install record), by name relative to
+    // the game folder.
+    // Backups cannot always serve: an update backs up no hook file of the patch,
     // and a backup from an earlier run holds older bytes than the run found.
     std::map<std::wstring, std::vector<unsigned char>> keptContent;
 };

@@ -114,6 +114,7 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
 
     if (!replace) {
         if (!RenameNoReplace(source, target)) return false;
+        if (fault::ShouldFailAfterMove(from, to)) return false;
         return SyncMoved(target);
     }
     struct stat targetStat;
@@ -122,6 +123,7 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
         if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    if (fault::ShouldFailAfterMove(from, to)) return false;
     return SyncMoved(target);
 }
 

@@ -13,6 +13,8 @@ namespace {
 std::mutex gLock;
 long gCount = 0;
 long gFailAt = 0;
+long gMoves = 0;
+long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
@@ -53,21 +55,28 @@ bool OnMutation(const std::wstring& path, const std::wstring& otherPath) {
                        [&](const std::wstring& p) { return EndsWith(a, p) || EndsWith(b, p); });
 }
 
+bool OnMoved(const std::wstring&, const std::wstring&) {
+    std::lock_guard<std::mutex> lock(gLock);
+    return ++gMoves == gFailFlushAt;
+}
+
 bool OnPayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     return gHidden.count(id) != 0;
 }
 
 // The switch stands in front of the backends as soon as the tests start.
-[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload), true);
+[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload, OnMoved), true);
 
 }  // namespace
 
 void Reset() {
-    InstallHooks(OnMutation, OnPayload);
+    InstallHooks(OnMutation, OnPayload, OnMoved);
     std::lock_guard<std::mutex> lock(gLock);
     gCount = 0;
     gFailAt = 0;
+    gMoves = 0;
+    gFailFlushAt = 0;
     gPaths.clear();
     gHidden.clear();
     gPerPath.clear();
@@ -82,6 +91,16 @@ void FailNth(long n) {
 void FailNthOn(const std::wstring& path, long n) {
     std::lock_guard<std::mutex> lock(gLock);
     if (n > 0) gFailOnPath[path] = gPerPath[path] + n;
+}
+
+void FailFlushAfterMove(long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gFailFlushAt = n > 0 ? gMoves + n : 0;
+}
+
+long Moves() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gMoves;
 }
 
 void FailPath(const std::wstring& suffix) {
