@@ -27,6 +27,8 @@ inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
 // the release, a hyphen and anything, then the extension.
 inline constexpr wchar_t TexturePartPrefix[] = L"VT4Hire-ModernizationPatch-Textures-";
 inline constexpr wchar_t TexturePartExtension[] = L".vt4tex";
+// Held by a setup run while it works on the folder.
+inline constexpr wchar_t RunLockName[] = L"vt4patch.lock";
 
 // ---- what the hook writes while the game runs ------------------------------------
 inline constexpr wchar_t HookPilotsIniName[] = L"vt4hook-pilots.ini";

@@ -24,7 +24,7 @@ bool ReadInstallRecord(const std::wstring& path, InstallRecord& record, bool* to
     return true;
 }
 
-bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record) {
+bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved) {
     std::string text;
     for (const auto& [key, value] : record) {
         text += key;
@@ -34,7 +34,7 @@ bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record) {
     }
     // Through a temporary name: a failed write leaves the previous record whole,
     // so a rollback still finds it.
-    return ReplaceFileContents(path, text.data(), text.size());
+    return ReplaceFileContents(path, text.data(), text.size(), moved);
 }
 
 int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key) {

@@ -63,8 +63,9 @@ struct ApplyJournal {
     bool textureListExisted = false;
     std::vector<unsigned char> textureList;
     // The earlier bytes of each existing file that the run replaced (hook
-    // files, options.ini, shortcuts), by name relative to the game folder.
-    // Backups cannot always serve: an update makes none of the hook files,
+    // files, options.ini, shortcuts, the install record), by name relative to
+    // the game folder.
+    // Backups cannot always serve: an update backs up no hook file of the patch,
     // and a backup from an earlier run holds older bytes than the run found.
     std::map<std::wstring, std::vector<unsigned char>> keptContent;
     // The Wine DLL overrides this run set: in the prefix's user.reg (its full

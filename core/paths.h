@@ -30,7 +30,9 @@ bool IsAllowedPathComponent(std::string_view name);
 // Replaces `path` with `size` bytes: they are written to the path with
 // ".vt4patch-new" appended, which is then moved onto the path with
 // replace-existing and write-through. On failure the temporary file is
-// deleted and the path is as it was.
-bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size);
+// deleted and the path is as it was, unless the move took place and only the
+// flush after it failed: `moved` (when given) says whether the path now holds
+// the new bytes, whatever the result.
+bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size, bool* moved = nullptr);
 
 }  // namespace vt4

@@ -1,7 +1,11 @@
 #include "gamecfg/hook_config.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/paths.h"
 #include "core/settings_file.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -77,6 +81,15 @@ void SetIniValue(std::string& text, const std::string& section, const std::strin
     } else {
         text.insert(bodyEnd, newLine);
     }
+}
+
+bool IsPatchHookConfig(const std::wstring& gameDir, const std::string& templateText) {
+    const std::string firstLine = templateText.substr(0, templateText.find_first_of("\r\n"));
+    if (firstLine.empty()) return false;
+    std::vector<unsigned char> bytes;
+    if (!platform::ReadWholeFile(JoinPath(gameDir, HookIniName), bytes) || bytes.size() < firstLine.size())
+        return false;
+    return std::equal(firstLine.begin(), firstLine.end(), bytes.begin());
 }
 
 HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,

@@ -28,6 +28,11 @@ bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan) {
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni}) {
         if (!file->backup) continue;
         const std::wstring path = JoinPath(gameDir, file->name);
+        if (!file->olderBackup.empty() && !platform::MoveFileTo(path + BackupSuffix, file->olderBackup, false) &&
+            IsFile(path + BackupSuffix)) {
+            LogError(L"error: could not back up %ls\n", file->name.c_str());
+            return false;
+        }
         if (!platform::CopyFileTo(path, path + BackupSuffix, true)) {
             LogError(L"error: could not back up %ls\n", file->name.c_str());
             return false;
@@ -37,14 +42,18 @@ bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan) {
 }
 
 // Writes one hook file through its temporary name, keeping its earlier bytes
-// for the rollback.
+// for the rollback. The file counts as written as soon as it is in place,
+// even when the flush after the move failed.
 bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
                      ApplyJournal& journal, bool& written) {
-    if (!KeepContent(gameDir, name, journal) || !ReplaceFileContents(JoinPath(gameDir, name), data, size)) {
+    bool moved = false;
+    const bool ok =
+        KeepContent(gameDir, name, journal) && ReplaceFileContents(JoinPath(gameDir, name), data, size, &moved);
+    written = moved;
+    if (!ok) {
         LogError(L"error: could not install %ls\n", name.c_str());
         return false;
     }
-    written = true;
     return true;
 }
 
@@ -112,11 +121,13 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
             LogError(L"error: %ls\n", L"could not read options.ini");
             return Fail(gameDir, journal);
         }
+        // Marked first: the earlier bytes are kept, so undoing a change that did
+        // not happen is harmless, and one whose flush failed is still undone.
+        journal.optionsChanged = true;
         if (!UpdateOptionsIni(gameDir, false, error)) {
             LogError(L"error: %ls\n", error.c_str());
             return Fail(gameDir, journal);
         }
-        journal.optionsChanged = true;
     }
 
     if (!InstallHookFile(gameDir, DinputName, payload.dinput.data(), payload.dinput.size(), journal,
@@ -148,7 +159,10 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    if (!WriteInstallRecord(recordPath, record)) {
+    bool recordMoved = false;
+    const bool recordKept = KeepContent(gameDir, InstallRecordName, journal);
+    if (!recordKept || !WriteInstallRecord(recordPath, record, &recordMoved)) {
+        journal.recordWritten = recordMoved;
         LogError(L"error: could not write the install record\n");
         return Fail(gameDir, journal);
     }

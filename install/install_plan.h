@@ -19,6 +19,9 @@ struct PlannedFile {
     std::wstring name;
     bool exists = false;
     bool backup = false;
+    // A backup from an earlier run that holds other bytes than the file: it
+    // is kept under this free name before the file is backed up (empty: none).
+    std::wstring olderBackup;
 };
 
 struct InstallPlan {

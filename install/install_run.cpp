@@ -2,6 +2,7 @@
 
 #include "install/install_plan.h"
 #include "install/preflight.h"
+#include "core/run_guard.h"
 #include "core/runlog.h"
 #include "platform/locations.h"
 
@@ -14,6 +15,12 @@ RunResult RunInstallSteps(const std::wstring& gameDir, bool assumeYes, const Com
     HookPayload payload;
     RunResult result = RunResult::Failed;
     if (!RunPreflight(gameDir, payload, result)) return result;
+
+    // Held until the run returns: the plan the user confirms is still true
+    // when it is applied.
+    platform::FolderLock lock;
+    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
+    RemoveStaleTemporaries(gameDir);
 
     InstallPlan plan;
     const std::wstring searchDir = bundleDir.empty() ? platform::ModuleDirectory() : bundleDir;

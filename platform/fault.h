@@ -35,6 +35,11 @@ long Count();
 // Each path that mutating operations touched since the last Reset, with how
 // many touched it, in sorted order: the points a sweep with FailNthOn visits.
 std::vector<std::pair<std::wstring, long>> Operations();
+// Makes the nth move from now take place and then report failure, as when
+// the flush after the rename fails (1 = the next one).
+void FailFlushAfterMove(long n);
+// Moves that took place since the last Reset.
+long Moves();
 // Makes FindPayload report `id` as missing.
 void HidePayload(int id);
 // Makes creating an LZMS decompressor fail until the next Reset.

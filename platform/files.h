@@ -90,6 +90,9 @@ private:
     std::intptr_t handle_ = kInvalid;
 };
 
+// The names of the temporary files CopyFileTo may make beside its target.
+inline constexpr wchar_t CopyTempPattern[] = L".vt4copy-*";
+
 // Copies `from` onto `to`. With `overwrite` an existing target is replaced
 // whole, never left half-written; without it an existing target makes it
 // fail. A mutating operation.

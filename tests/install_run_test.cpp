@@ -112,16 +112,19 @@ TEST_F(InstallRun, WithoutOptionsIniItIsCreatedAndNothingIsBackedUp) {
     EXPECT_NE(test::ReadText(dir_ / "options.ini").find("screenwidth=1024\n"), std::string::npos);
 }
 
-TEST_F(InstallRun, PatchOwnDllIsNotBackedUpAndExistingBackupIsKept) {
+TEST_F(InstallRun, PatchOwnDllIsNotBackedUpAndAStaleBackupMakesRoom) {
     test::WriteBytes(dir_ / "dinput.dll", Payload(PayloadDinput));  // left over by an earlier install
     test::WriteText(dir_ / "ddraw.dll", "user's ddraw");
     test::WriteText(dir_ / "options.ini.vt4patch-backup", "oldest backup");
+    const std::string options = test::ReadText(dir_ / "options.ini");
     ASSERT_EQ(Install(), RunResult::Success);
-    EXPECT_TRUE(Logged(L"  - backups: ddraw.dll.vt4patch-backup\n"));
+    EXPECT_TRUE(Logged(L"  - keep the older backup options.ini.vt4patch-backup as options.ini.vt4patch-backup-1\n"
+                       L"  - backups: options.ini.vt4patch-backup ddraw.dll.vt4patch-backup\n"));
     EXPECT_FALSE(test::Exists(dir_ / "dinput.dll.vt4patch-backup"));
     EXPECT_EQ(test::ReadText(dir_ / "ddraw.dll.vt4patch-backup"), "user's ddraw");
-    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup"), "oldest backup");
-    EXPECT_EQ(Record().count("backup.options.ini"), 0u);
+    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup-1"), "oldest backup");
+    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup"), options);
+    EXPECT_EQ(Record().at("backup.options.ini"), "options.ini.vt4patch-backup");
     EXPECT_EQ(Record().at("backup.ddraw.dll"), "ddraw.dll.vt4patch-backup");
 }
 
@@ -163,6 +166,17 @@ TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
     EXPECT_FALSE(test::Exists(dir_ / "ddraw.dll.vt4patch-new"));
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())),
               "added: options.ini.vt4patch-backup\n");
+}
+
+TEST_F(InstallRun, ARestoreThatFailsDuringTheRollbackIsReported) {
+    platform::fault::FailPath(L"vt4patch-install.ini");           // the record cannot be written
+    platform::fault::FailNthOn(dir_.path() + L"\\dinput.dll", 2);  // nor the new dinput.dll removed again
+    EXPECT_EQ(Install(), RunResult::Failed);
+    platform::fault::Reset();
+    EXPECT_TRUE(Logged(L"warning: could not restore dinput.dll\n")) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n"));
+    EXPECT_FALSE(Logged(L"Rollback complete."));
+    EXPECT_TRUE(test::Exists(dir_ / "dinput.dll"));
 }
 
 TEST_F(InstallRun, UnwritableRecordOnUpdateRollsBackAndKeepsThePreviousRecord) {

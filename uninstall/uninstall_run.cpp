@@ -10,6 +10,7 @@
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/payload.h"
+#include "core/run_guard.h"
 #include "core/runlog.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
@@ -61,6 +62,11 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, bool confirmed) {
         LogError(L"error: VT4Hire.exe is running. Close the game first.\n");
         return RunResult::GameRunning;
     }
+
+    // Held until the run returns.
+    platform::FolderLock lock;
+    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
+    RemoveStaleTemporaries(gameDir);
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;

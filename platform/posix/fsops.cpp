@@ -132,6 +132,7 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
         if (!RenameNoReplace(source, target)) return false;
         posix::NoteNameChanged(source);
         posix::NoteNameChanged(target);
+        if (fault::ShouldFailAfterMove(from, to)) return false;
         return SyncMoved(target);
     }
     struct stat targetStat;
@@ -142,6 +143,7 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
     posix::NoteNameChanged(source);
     posix::NoteNameChanged(target);
+    if (fault::ShouldFailAfterMove(from, to)) return false;
     return SyncMoved(target);
 }
 

@@ -16,6 +16,8 @@ std::mutex gLock;
 long gCount = 0;
 long gFailAt = 0;
 long gThrowAt = 0;
+long gMoves = 0;
+long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
@@ -60,22 +62,29 @@ bool OnMutation(const std::wstring& path, const std::wstring& otherPath) {
                        [&](const std::wstring& p) { return EndsWith(a, p) || EndsWith(b, p); });
 }
 
+bool OnMoved(const std::wstring&, const std::wstring&) {
+    std::lock_guard<std::mutex> lock(gLock);
+    return ++gMoves == gFailFlushAt;
+}
+
 bool OnPayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     return gHidden.count(id) != 0;
 }
 
 // The switch stands in front of the backends as soon as the tests start.
-[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload), true);
+[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload, OnMoved), true);
 
 }  // namespace
 
 void Reset() {
-    InstallHooks(OnMutation, OnPayload);
+    InstallHooks(OnMutation, OnPayload, OnMoved);
     std::lock_guard<std::mutex> lock(gLock);
     gCount = 0;
     gFailAt = 0;
     gThrowAt = 0;
+    gMoves = 0;
+    gFailFlushAt = 0;
     gPaths.clear();
     gHidden.clear();
     gPerPath.clear();
@@ -96,6 +105,16 @@ void FailNthOn(const std::wstring& path, long n) {
 void ThrowNth(long n) {
     std::lock_guard<std::mutex> lock(gLock);
     gThrowAt = n > 0 ? gCount + n : 0;
+}
+
+void FailFlushAfterMove(long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gFailFlushAt = n > 0 ? gMoves + n : 0;
+}
+
+long Moves() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gMoves;
 }
 
 void FailPath(const std::wstring& suffix) {
