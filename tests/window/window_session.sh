@@ -10,6 +10,9 @@ run=$here/../../cmake/wine-run.sh
 shots=$results/screenshots
 export WINEARCH="$arch" WINEPREFIX="$results/wineprefix"
 
+# A server of this prefix left over from a broken-off run goes first.
+wineserver -k >/dev/null 2>&1
+
 # Wine draws the windows' frames itself on a desktop of its own that fills
 # the X screen. The setting counts from the next start of the wineserver.
 reg=$results/desktop.reg
