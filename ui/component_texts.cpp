@@ -1,6 +1,6 @@
 #include "ui/component_texts.h"
 
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace vt4::ui {
 

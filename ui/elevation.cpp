@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "engine/paths.h"
+#include "core/paths.h"
 #include "ui/command_line.h"
 #include "ui/setup_state.h"
 

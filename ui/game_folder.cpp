@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "engine/paths.h"
-#include "engine/types.h"
+#include "core/file_names.h"
+#include "core/paths.h"
 #include "ui/setup_state.h"
 
 namespace vt4::ui {

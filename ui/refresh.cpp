@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "engine/digest.h"
-#include "engine/install_record.h"
-#include "engine/paths.h"
-#include "engine/types.h"
+#include "core/digest.h"
+#include "core/install_record.h"
+#include "core/file_names.h"
+#include "core/paths.h"
+#include "core/record_keys.h"
+#include "core/types.h"
 #include "gamecfg/hook_config.h"
 #include "ui/game_folder.h"
 #include "ui/setup_state.h"
@@ -24,8 +26,8 @@ void SetCheckboxes(const std::wstring& folder, bool changed) {
     if (Setup.installed) {
         SetTicked(Setup.vt5Box, ReadHookSetting(folder, L"controls", L"vt5") == 1);
         SetTicked(Setup.fullCompanyBox, ReadHookSetting(folder, L"campaign", L"full_company") == 1);
-        SetTicked(Setup.moviesBox, Setup.moviesPresent && ReadRecordSwitch(folder, "hd_movies") != 0);
-        const int textures = ReadRecordSwitch(folder, "hd_textures");
+        SetTicked(Setup.moviesBox, Setup.moviesPresent && ReadRecordSwitch(folder, record_key::HdMovies) != 0);
+        const int textures = ReadRecordSwitch(folder, record_key::HdTextures);
         SetTicked(Setup.texturesBox, textures == 1 || (textures == -1 && Setup.bundle.complete));
     } else if (changed) {
         SetTicked(Setup.vt5Box, false);
@@ -47,7 +49,7 @@ void SetEnabledStates(const std::wstring& folder) {
     EnableWindow(Setup.moviesBox, Setup.moviesPresent && idle);
     // Textures already installed can be kept or removed without the bundle.
     const bool texturesChoosable =
-        Setup.bundle.complete || (Setup.installed && ReadRecordSwitch(folder, "hd_textures") == 1);
+        Setup.bundle.complete || (Setup.installed && ReadRecordSwitch(folder, record_key::HdTextures) == 1);
     EnableWindow(Setup.texturesBox, idle && texturesChoosable);
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace vt4::ui {
 

@@ -1,6 +1,7 @@
 #include "ui/startup.h"
 
-#include "engine/install_record.h"
+#include "core/install_record.h"
+#include "core/record_keys.h"
 #include "gamecfg/hook_config.h"
 #include "ui/game_folder.h"
 
@@ -23,13 +24,13 @@ StartupChoices ResolveStartupChoices(const CommandLineChoices& given, const Text
     if (given.hdTextures != Choice::Unset) {
         choices.hdTextures = given.hdTextures == Choice::On;
     } else {
-        const int recorded = haveFolder ? ReadRecordSwitch(choices.folder, "hd_textures") : -1;
+        const int recorded = haveFolder ? ReadRecordSwitch(choices.folder, record_key::HdTextures) : -1;
         choices.hdTextures = recorded == -1 ? bundle.complete : recorded == 1;
     }
     if (given.hdMovies != Choice::Unset) {
         choices.hdMovies = given.hdMovies == Choice::On;
     } else {
-        choices.hdMovies = !haveFolder || ReadRecordSwitch(choices.folder, "hd_movies") != 0;
+        choices.hdMovies = !haveFolder || ReadRecordSwitch(choices.folder, record_key::HdMovies) != 0;
     }
     return choices;
 }

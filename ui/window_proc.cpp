@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/install_run.h"
-#include "engine/paths.h"
-#include "engine/types.h"
+#include "core/game_process.h"
+#include "core/file_names.h"
+#include "core/paths.h"
+#include "core/types.h"
 #include "ui/game_folder.h"
 #include "ui/refresh.h"
 #include "ui/run_control.h"
@@ -18,8 +19,6 @@
 
 namespace vt4::ui {
 namespace {
-
-constexpr wchar_t kWindowedShortcutName[] = L"Vanteon 4 Hirelings (Windowed).lnk";
 
 // The system's folder picker; a chosen folder goes into the folder field.
 void Browse() {
@@ -51,7 +50,7 @@ void Play() {
         MessageBoxW(Setup.mainWindow, L"Vanteon 4 is already running.", L"Play", MB_ICONINFORMATION | MB_OK);
         return;
     }
-    const std::wstring shortcut = JoinPath(folder, kWindowedShortcutName);
+    const std::wstring shortcut = JoinPath(folder, WindowedShortcutName);
     const std::wstring exe = JoinPath(folder, GameExeName);
     const bool viaShortcut = IsFile(shortcut);
     SHELLEXECUTEINFOW info = {};

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "engine/install_run.h"
+#include "install/install_run.h"
 #include "ui/setup_ids.h"
 #include "ui/setup_state.h"
 #include "uninstall/uninstall_run.h"

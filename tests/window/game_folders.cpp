@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/install_record.h"
+#include "core/install_record.h"
 #include "tests/window/window_driver.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 // play-record.txt beside itself and ends. Started with --wait it only waits,
 // as a running game does, until the test ends it.
 //
-// It runs inside a sample game folder, whose stand-in msvcrt.dll and other
-// libraries are no real ones, so it uses KERNEL32 alone: no C runtime.
+// It runs inside a sample game folder, whose libraries are stand-ins that may
+// carry the C runtime's names, so it uses KERNEL32 alone: no C runtime.
 #include <windows.h>
 
 namespace {

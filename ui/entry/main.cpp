@@ -1,11 +1,12 @@
-// VT4Hire-ModernizationPatch-Setup: the setup program's window.
+// VT4Hire-ModernizationPatch-Setup: the setup program's entry. Start-up, the
+// window and its message loop.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
 #include <string>
 
-#include "engine/runlog.h"
+#include "core/runlog.h"
 #include "media/movies.h"
 #include "ui/command_line.h"
 #include "ui/game_folder.h"
