@@ -14,17 +14,6 @@
 namespace vt4 {
 namespace {
 
-std::uint64_t Le(const unsigned char* p, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-    const std::size_t cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
 bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -96,13 +85,13 @@ bool ReadBundleHeader(const std::wstring& path, BundlePart& part) {
 
     BundlePart read;
     read.path = path;
-    read.partNumber = static_cast<std::uint32_t>(Le(header + 8, 4));
-    read.partCount = static_cast<std::uint32_t>(Le(header + 12, 4));
+    read.partNumber = static_cast<std::uint32_t>(ReadLittleEndian(header + 8, 4));
+    read.partCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 12, 4));
     read.bundleId = ToHexLower(header + 16, 16);
-    read.entryCount = static_cast<std::uint32_t>(Le(header + 32, 4));
-    read.fileCount = static_cast<std::uint32_t>(Le(header + 36, 4));
-    read.unpackedBytes = Le(header + 40, 8);
-    read.partBytes = Le(header + 48, 8);
+    read.entryCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 32, 4));
+    read.fileCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 36, 4));
+    read.unpackedBytes = ReadLittleEndian(header + 40, 8);
+    read.partBytes = ReadLittleEndian(header + 48, 8);
     read.sizeMatches = size == read.partBytes;
     if (read.partNumber < 1 || read.partNumber > read.partCount || read.partCount > MaxBundleParts) return false;
     part = std::move(read);
@@ -150,6 +139,17 @@ std::string InstalledTextureBundleId(const std::wstring& gameDir) {
     if (!IsFile(JoinPath(gameDir, TextureListName))) return std::string();
     const auto it = record.find(record_key::HdTexturesBundle);
     return it == record.end() ? std::string() : it->second;
+}
+
+std::uint64_t ReadLittleEndian(const unsigned char* p, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+    return value;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace vt4

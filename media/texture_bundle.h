@@ -51,4 +51,11 @@ TextureBundle FindTextureBundle(const std::wstring& searchDir);
 // "hd_textures_bundle" while the texture list exists; else empty.
 std::string InstalledTextureBundleId(const std::wstring& gameDir);
 
+// The unsigned little-endian number in the `bytes` bytes at `p` (the part
+// files store every number so).
+std::uint64_t ReadLittleEndian(const unsigned char* p, int bytes);
+
+// The last element of `path`, after either separator.
+std::wstring FileNameOf(const std::wstring& path);
+
 }  // namespace vt4

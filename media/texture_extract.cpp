@@ -73,17 +73,6 @@ void ReportFailure(ExtractionState& state, const std::wstring& text) {
     state.wake.notify_all();
 }
 
-std::uint64_t Le(const unsigned char* p, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-    const std::size_t cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
 void CountWritten(ExtractionState& state, std::uint64_t bytes) {
     std::lock_guard<std::mutex> guard(state.progressLock);
     ++state.progress.filesDone;
@@ -234,10 +223,10 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
         }
         left -= sizeof entry;
         ExtractionJob job;
-        const std::size_t pathBytes = static_cast<std::size_t>(Le(entry, 2));
+        const std::size_t pathBytes = static_cast<std::size_t>(ReadLittleEndian(entry, 2));
         job.kind = entry[2];
-        job.unpackedSize = Le(entry + 4, 8);
-        const std::uint64_t storedSize = Le(entry + 12, 8);
+        job.unpackedSize = ReadLittleEndian(entry + 4, 8);
+        const std::uint64_t storedSize = ReadLittleEndian(entry + 12, 8);
         std::memcpy(job.digest, entry + 20, sizeof job.digest);
         // Data the part cannot hold is a short read to come: no memory is
         // set aside for it.
