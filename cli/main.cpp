@@ -24,7 +24,8 @@ const wchar_t kHelp[] =
     L"vt4patch %ls - modernization patch for Vanteon 4: Hirelings 3.1c\n"
     L"\n"
     L"Usage:\n"
-    L"  vt4patch install [<game folder>] [--yes] [--dry-run] [--vt5] [--full-company] [--hd-movies] [--hd-textures]\n"
+    L"  vt4patch install [<game folder>] [--yes] [--dry-run] [--vt5] [--full-company] [--hd-movies]\n"
+    L"                   [--hd-textures] [--bundles <folder>]\n"
     L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run]\n"
     L"  vt4patch status [<game folder>]\n"
     L"  vt4patch find\n"
@@ -50,8 +51,9 @@ const wchar_t kHelp[] =
     L"  --vt5           Vanteon 5-style controls (throttle and key layout, mouse aim point).\n"
     L"  --full-company  Campaign missions that allow lancemates allow a full company of 7.\n"
     L"  --hd-movies     Install the upscaled movies (an update without it removes them).\n"
-    L"  --hd-textures   Upscaled textures from the bundle files next to vt4patch\n"
-    L"                  (accepted; this version does not install textures yet).\n"
+    L"  --hd-textures   Install the upscaled textures from the bundle files (*.vt4tex) next to\n"
+    L"                  vt4patch (an update without it removes them).\n"
+    L"  --bundles <folder>  Look for the texture bundle files in this folder instead.\n"
     L"  --help          Show this text.\n"
     L"\n"
     L"Exit status of install and uninstall: 0 success, 1 failed, 2 not the supported\n"
@@ -126,6 +128,10 @@ int Install(const std::vector<std::wstring>& args) {
         else if (a == L"--full-company") components.fullCompany = true;
         else if (a == L"--hd-movies") components.hdMovies = true;
         else if (a == L"--hd-textures") components.hdTextures = true;
+        else if (a == L"--bundles") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(L"--bundles needs a folder");
+            controls.bundleDir = AbsoluteFolder(args[++i]);
+        }
         else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
         else if (named.empty()) named = a;
         else return Usage(L"unexpected argument ", a);
@@ -181,9 +187,7 @@ int Find(const std::vector<std::wstring>& args) {
     return 0;
 }
 
-}  // namespace
-
-int ConsoleMain(const std::vector<std::wstring>& args) {
+int RunCommand(const std::vector<std::wstring>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help")) {
             vt4::LogPrint(kHelp, vt4::ToolVersion);
@@ -202,4 +206,17 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
                                                  : Usage(L"unknown command ", command);
     if (com) vt4::platform::ComUninitialize();
     return status;
+}
+
+}  // namespace
+
+int ConsoleMain(const std::vector<std::wstring>& args) {
+    // The runs catch their own exceptions; this is for what lies around them
+    // (the command line, the help text).
+    try {
+        return RunCommand(args);
+    } catch (...) {
+        vt4::LogUnexpectedFailure();
+        return static_cast<int>(vt4::RunResult::Failed);
+    }
 }

@@ -8,7 +8,7 @@
 #include "core/progress.h"
 #include "core/runlog.h"
 #include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/console.h"
 
 namespace vt4::cli {
 namespace {

@@ -10,7 +10,7 @@ prefix=$1
 shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=${VT4_WINE_OVERRIDES:+;$VT4_WINE_OVERRIDES}"
 export WINEARCH="${WINEARCH:-win32}"
 
 # Debian's `wine` prefers the 32-bit loader whenever it is installed, so a

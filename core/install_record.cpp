@@ -1,15 +1,17 @@
 #include "core/install_record.h"
 
 #include "core/paths.h"
+#include "core/settings_file.h"
 #include "core/text.h"
 #include "platform/files.h"
 
 namespace vt4 {
 
-bool ReadInstallRecord(const std::wstring& path, InstallRecord& record) {
-    platform::Bytes bytes;
-    if (!platform::ReadWholeFile(path, bytes)) return false;
-    const std::string text(bytes.begin(), bytes.end());
+bool ReadInstallRecord(const std::wstring& path, InstallRecord& record, bool* tooLarge) {
+    std::string text;
+    const SettingsRead read = ReadSettingsFile(path, text);
+    if (tooLarge) *tooLarge = read == SettingsRead::TooLarge;
+    if (read != SettingsRead::Read) return false;
     // Lenient on purpose: a record edited by hand (comments, section lines,
     // blank lines, LF-only line ends) still reads.
     for (const std::string& raw : SplitAtLf(text)) {
@@ -22,7 +24,7 @@ bool ReadInstallRecord(const std::wstring& path, InstallRecord& record) {
     return true;
 }
 
-bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record) {
+bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved) {
     std::string text;
     for (const auto& [key, value] : record) {
         text += key;
@@ -32,7 +34,7 @@ bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record) {
     }
     // Through a temporary name: a failed write leaves the previous record whole,
     // so a rollback still finds it.
-    return ReplaceFileContents(path, text.data(), text.size());
+    return ReplaceFileContents(path, text.data(), text.size(), moved);
 }
 
 int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key) {

@@ -29,6 +29,16 @@ private:
     std::vector<std::wstring> files_;
 };
 
+// What a texture installation changed besides the files it wrote: the folders
+// it made, and the existing files it moved to their name with
+// TextureAsideSuffix (an older bundle's, or the user's own) instead of
+// overwriting or deleting them. A failed run puts those back; a run that
+// succeeded deletes them.
+struct TextureChanges {
+    JournalFiles createdFolders;  // full paths, in the order made
+    JournalFiles setAside;        // full paths of the files as they were named
+};
+
 struct ApplyJournal {
     bool optionsChanged = false;
     bool dinputWritten = false;
@@ -46,11 +56,26 @@ struct ApplyJournal {
     JournalFiles movieFiles;
     bool movieFolderCreated = false;
     JournalFiles textureFiles;
+    TextureChanges textureChanges;
+    // The installed texture list as the run found it (or that there was
+    // none), set when the run is about to replace it.
+    bool textureListKept = false;
+    bool textureListExisted = false;
+    std::vector<unsigned char> textureList;
     // The earlier bytes of each existing file that the run replaced (hook
-    // files, options.ini, shortcuts), by name relative to the game folder.
-    // Backups cannot always serve: an update makes none of the hook files,
+    // files, options.ini, shortcuts, the install record), by name relative to
+    // the game folder.
+    // Backups cannot always serve: an update backs up no hook file of the patch,
     // and a backup from an earlier run holds older bytes than the run found.
     std::map<std::wstring, std::vector<unsigned char>> keptContent;
+    // The Wine DLL overrides this run set: in the prefix's user.reg (its full
+    // path and earlier bytes) or, with no path, in the registry, with what was
+    // there before: the key the run created and the earlier entry of each value.
+    bool wineOverridesSet = false;
+    std::wstring wineUserReg;
+    std::vector<unsigned char> wineUserRegBefore;
+    std::string wineCreatedKey;
+    std::map<std::string, std::string> winePreviousEntries;
 };
 
 // Remembers the current bytes of `name` in the journal before the run

@@ -15,9 +15,66 @@ bool IsDirectory(const std::wstring& path) {
     return platform::GetPathKind(path) == platform::PathKind::Directory;
 }
 
-bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size) {
+namespace {
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool SameAsciiLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+        if (x != b[i]) return false;
+    }
+    return true;
+}
+
+// Windows takes a name as a device when the part before its first dot (or
+// colon), without the blanks at its end, is a device's name.
+bool IsDeviceName(std::string_view name) {
+    std::string_view base = name.substr(0, name.find_first_of(".:"));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+        if (SameAsciiLetters(base, device)) return true;
+    if (base.size() < 4) return false;
+    const std::string_view stem = base.substr(0, 3), number = base.substr(3);
+    if (!SameAsciiLetters(stem, "COM") && !SameAsciiLetters(stem, "LPT")) return false;
+    if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+    // Superscript one, two and three in UTF-8.
+    return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+}  // namespace
+
+bool IsAllowedPathComponent(std::string_view name) {
+    if (name.empty() || name.back() == '.' || IsBlankChar(name.back())) return false;
+    return !IsDeviceName(name);
+}
+
+bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size, bool* moved) {
     const std::wstring temp = path + NewSuffix;
-    if (platform::WriteWholeFile(temp, data, size) && platform::MoveFileTo(temp, path, true)) return true;
+    if (moved) *moved = false;
+    try {
+        // Created new: a leftover of a run that was cut short, or a link
+        // planted under the temporary name, must not receive the bytes.
+        if (!platform::WriteNewFile(temp, data, size)) {
+            platform::RemoveFile(temp);
+            return false;
+        }
+        if (platform::MoveFileTo(temp, path, true)) {
+            if (moved) *moved = true;
+            return true;
+        }
+    } catch (...) {
+        // An allocation failure on the way fails the run; the temporary file
+        // must not outlive it.
+        platform::RemoveFile(temp);
+        throw;
+    }
+    // A move whose flush failed has still taken place: the temporary name is gone.
+    if (platform::GetPathKind(temp) == platform::PathKind::Missing) {
+        if (moved) *moved = true;
+        return false;
+    }
     platform::RemoveFile(temp);
     return false;
 }

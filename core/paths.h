@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/file_names.h"
 
@@ -16,10 +17,22 @@ bool IsFile(const std::wstring& path);
 // The path's attributes can be read and are a directory's.
 bool IsDirectory(const std::wstring& path);
 
+// One file or folder name taken from a data file (a movie name, one folder or
+// file name of a texture path) that Windows opens as an ordinary file: not
+// empty, not a device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 and
+// COM or LPT followed by a superscript 1, 2 or 3, in any letter case, also with
+// an extension), and not ending in a dot or a blank, which Windows drops. A
+// device name would open the device instead, and a read of a serial port
+// never ends. Separators and the other characters a name must not hold are
+// left to the caller's own rule.
+bool IsAllowedPathComponent(std::string_view name);
+
 // Replaces `path` with `size` bytes: they are written to the path with
 // ".vt4patch-new" appended, which is then moved onto the path with
 // replace-existing and write-through. On failure the temporary file is
-// deleted and the path is as it was.
-bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size);
+// deleted and the path is as it was, unless the move took place and only the
+// flush after it failed: `moved` (when given) says whether the path now holds
+// the new bytes, whatever the result.
+bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size, bool* moved = nullptr);
 
 }  // namespace vt4

@@ -30,5 +30,16 @@ inline constexpr char HdDirCreated[] = "hd_dir_created";
 // "movie." followed by a movie's file name: its SHA-256.
 inline constexpr char MoviePrefix[] = "movie.";
 inline constexpr char HdTextures[] = "hd_textures";
+// The id of the installed texture bundle (32 hex digits), while textures are on.
+inline constexpr char HdTexturesBundle[] = "hd_textures_bundle";
+
+// The Wine DLL overrides of the game: "set" or "not set"; where (the prefix's
+// user.reg, or "registry" for the Windows build under Wine); the key the
+// install created; and "wine.dll_overrides.previous." followed by a DLL's
+// name: the earlier entry of its value, escaped (%XX).
+inline constexpr char WineOverrides[] = "wine.dll_overrides";
+inline constexpr char WineOverridesIn[] = "wine.dll_overrides.in";
+inline constexpr char WineOverridesCreatedKey[] = "wine.dll_overrides.created_key";
+inline constexpr char WineOverridesPreviousPrefix[] = "wine.dll_overrides.previous.";
 
 }  // namespace vt4::record_key

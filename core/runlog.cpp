@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -65,6 +67,22 @@ int LogError(const wchar_t* format, ...) {
     const int result = Emit(Stream::Err, format, args);
     va_end(args);
     return result;
+}
+
+void LogUnexpectedFailure() {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            LogError(L"error: not enough memory\n");
+        } catch (const std::exception& e) {
+            LogError(L"error: unexpected failure: %hs\n", e.what());
+        } catch (...) {
+            LogError(L"error: unexpected failure\n");
+        }
+    } catch (...) {
+        // Nothing more can be reported.
+    }
 }
 
 bool LogConfirm(const wchar_t* question) {

@@ -23,6 +23,11 @@ int LogError(const wchar_t* format, ...);
 // true only when its first character is y or Y.
 bool LogConfirm(const wchar_t* question);
 
+// Inside a catch block: prints one error line for the exception being
+// handled ("error: not enough memory\n" for an allocation failure). Never
+// throws.
+void LogUnexpectedFailure();
+
 // Characters of one message that reach the sink at most.
 inline constexpr int LogSinkMaxChars = 2047;
 

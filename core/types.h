@@ -35,6 +35,9 @@ struct RunControls {
     // One line printed right after the header, saying where the folder was
     // found when the user did not name it; empty for none.
     std::wstring foundNote;
+    // Where an install looks for the texture bundle files; empty for the
+    // folder of the running program.
+    std::wstring bundleDir;
 };
 
 // What the window hands to its worker thread.
@@ -45,9 +48,6 @@ struct InstallOptions {
 };
 
 inline constexpr wchar_t ToolVersion[] = L"3.0.0";
-// The folder under the Program Files directories that the release installs
-// into by default, named after the release group's site.
-inline constexpr wchar_t ReleaseSiteFolderName[] = L"Brasswick Releases";
 inline constexpr char ToolVersionUtf8[] = "3.0.0";
 
 // The SHA-256 of the supported VT4Hire.exe (release 3.1c); it comes from the

@@ -1,7 +1,7 @@
 #include "discovery/game_discovery.h"
 
 #include "core/paths.h"
-#include "core/types.h"
+#include "core/file_names.h"
 #include "platform/directories.h"
 #include "platform/real_path.h"
 

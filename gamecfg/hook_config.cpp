@@ -1,6 +1,11 @@
 #include "gamecfg/hook_config.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/paths.h"
+#include "core/settings_file.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -34,7 +39,8 @@ const char* Flag(bool on) { return on ? "1" : "0"; }
 int ReadHookSetting(const std::wstring& gameDir, const std::wstring& section,
                     const std::wstring& key) {
     const std::wstring path = JoinPath(gameDir, HookIniName);
-    if (!IsFile(path)) return -1;
+    // A file above the settings limit is never handed to the profile reader.
+    if (!IsFile(path) || IsSettingsFileTooLarge(path)) return -1;
     return platform::ReadProfileInt(section, key, -1, path);
 }
 
@@ -77,10 +83,19 @@ void SetIniValue(std::string& text, const std::string& section, const std::strin
     }
 }
 
+bool IsPatchHookConfig(const std::wstring& gameDir, const std::string& templateText) {
+    const std::string firstLine = templateText.substr(0, templateText.find_first_of("\r\n"));
+    if (firstLine.empty()) return false;
+    std::vector<unsigned char> bytes;
+    if (!platform::ReadWholeFile(JoinPath(gameDir, HookIniName), bytes) || bytes.size() < firstLine.size())
+        return false;
+    return std::equal(firstLine.begin(), firstLine.end(), bytes.begin());
+}
+
 HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,
                            bool vt5Controls, bool fullCompany, bool texturesOn) {
     const std::wstring path = JoinPath(gameDir, HookIniName);
-    const bool existing = IsFile(path);
+    const bool existing = IsFile(path) && !IsSettingsFileTooLarge(path);
 
     const int oldVt5 = ReadHookSetting(gameDir, L"controls", L"vt5");
     const int oldTrackPointer = ReadHookSetting(gameDir, L"aim", L"track_pointer");

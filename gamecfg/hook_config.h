@@ -24,6 +24,10 @@ struct HookConfig {
     bool fullCompany = false;
 };
 
+// True when the folder's vt4hook.ini opens with the first line of the
+// template: the patch wrote it, whatever the game saved into it since.
+bool IsPatchHookConfig(const std::wstring& gameDir, const std::string& templateText);
+
 // The template with the component choices and the user's carried-over
 // settings of the existing vt4hook.ini applied.
 HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,

@@ -13,9 +13,9 @@ bool SetAsideImagehlp(const std::wstring& gameDir, bool& movedNow) {
     if (!IsFile(library)) return IsFile(aside);
 
     if (!IsFile(aside)) {
-        if (!platform::MoveFileTo(library, aside, false)) return false;
-        movedNow = true;
-        return true;
+        // A move whose flush failed has still set the library aside.
+        movedNow = platform::MoveFileTo(library, aside, false) || (!IsFile(library) && IsFile(aside));
+        return movedNow;
     }
 
     // Both exist: the library may go only when an identical copy is already set

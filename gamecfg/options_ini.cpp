@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/paths.h"
 #include "core/payload.h"
+#include "core/settings_file.h"
 #include "core/text.h"
 #include "platform/files.h"
 
@@ -59,14 +61,90 @@ constexpr const char* kPlaceholders[][2] = {
     {"{{BITDEPTH}}", "32"},
 };
 
-std::string ManagedLine(const ManagedKey& managed) { return std::string(managed.key) + "=" + managed.value; }
+// The text encodings the game's reader (the Windows profile functions) tells
+// apart by the file's first bytes.
+enum class Encoding { Ansi, Utf8Bom, Utf16Le, Utf16Be };
 
-// A header is "[name]" once trimmed; a header followed by anything else on its
-// line is not one.
-bool IsSectionHeader(const std::string& line, std::string* name = nullptr) {
-    const std::string trimmed = Trim(line);
-    if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return false;
-    if (name) *name = AsciiLower(Trim(std::string_view(trimmed).substr(1, trimmed.size() - 2)));
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+Encoding DetectEncoding(const std::string& bytes) {
+    if (bytes.compare(0, 3, kUtf8Bom) == 0) return Encoding::Utf8Bom;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Encoding::Utf16Le;
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Encoding::Utf16Be;
+    return Encoding::Ansi;
+}
+
+// The lines are edited as code units of the file's own encoding (bytes, or
+// UTF-16 units), so everything the edit does not touch is written back as it
+// was. Only ASCII characters have a meaning to the edit.
+template <class Char>
+using Text = std::basic_string<Char>;
+template <class Char>
+using View = std::basic_string_view<Char>;
+
+template <class Char>
+bool IsBlankUnit(Char c) {
+    return c == Char(' ') || c == Char('\t') || c == Char('\r') || c == Char('\n');
+}
+
+template <class Char>
+View<Char> TrimUnits(View<Char> s) {
+    while (!s.empty() && IsBlankUnit(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankUnit(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The ASCII letters of `s` in lower case; any other character becomes a byte
+// that no key, name or number holds.
+template <class Char>
+std::string AsciiLowerUnits(View<Char> s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const Char c : s) {
+        const auto u = static_cast<std::make_unsigned_t<Char>>(c);
+        char a = u < 0x80 ? static_cast<char>(u) : '\x01';
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        out += a;
+    }
+    return out;
+}
+
+template <class Char>
+Text<Char> Widen(std::string_view ascii) {
+    return Text<Char>(ascii.begin(), ascii.end());
+}
+
+template <class Char>
+Text<Char> ManagedLine(const ManagedKey& managed) {
+    return Widen<Char>(std::string(managed.key) + "=" + managed.value);
+}
+
+// Lines end at CR LF, LF or CR, as for the game's reader; the text after the
+// last line end is a line too (empty when the text ends with one).
+template <class Char>
+std::vector<Text<Char>> SplitLines(View<Char> text) {
+    std::vector<Text<Char>> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != Char('\r') && text[i] != Char('\n')) continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
+        start = i + 1;
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+// A header as the game's reader takes it: once trimmed, the line starts with
+// "[" and holds a "]"; its name runs to the last "]", and what follows (a
+// comment) does not count.
+template <class Char>
+bool IsSectionHeader(const Text<Char>& line, std::string* name = nullptr) {
+    const View<Char> trimmed = TrimUnits(View<Char>(line));
+    if (trimmed.empty() || trimmed.front() != Char('[')) return false;
+    const std::size_t close = trimmed.rfind(Char(']'));
+    if (close == View<Char>::npos) return false;
+    if (name) *name = AsciiLowerUnits(TrimUnits(trimmed.substr(1, close - 1)));
     return true;
 }
 
@@ -105,7 +183,8 @@ bool CreateFromTemplate(const std::wstring& path, std::wstring& error) {
 
 // Applies the managed keys to the lines; returns how many display values it
 // repaired (in force mode the number only matters for a missing section).
-int EditLines(std::vector<std::string>& lines, bool repair) {
+template <class Char>
+int EditLines(std::vector<Text<Char>>& lines, bool repair) {
     const std::size_t keyCount = repair ? kDisplayKeyCount : kAllKeyCount;
     int repaired = 0;
 
@@ -115,8 +194,8 @@ int EditLines(std::vector<std::string>& lines, bool repair) {
 
     if (header == lines.size()) {
         if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-        lines.emplace_back(std::string("[") + kSectionName + "]");
-        for (std::size_t k = 0; k < keyCount; ++k) lines.push_back(ManagedLine(kManaged[k]));
+        lines.push_back(Widen<Char>(std::string("[") + kSectionName + "]"));
+        for (std::size_t k = 0; k < keyCount; ++k) lines.push_back(ManagedLine<Char>(kManaged[k]));
         return static_cast<int>(keyCount) - 1;
     }
 
@@ -125,52 +204,113 @@ int EditLines(std::vector<std::string>& lines, bool repair) {
 
     std::vector<bool> found(keyCount, false);
     for (std::size_t i = header + 1; i < end; ++i) {
-        const std::string trimmed = Trim(lines[i]);
-        const std::size_t eq = trimmed.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = AsciiLower(Trim(std::string_view(trimmed).substr(0, eq)));
-        const std::string value = AsciiLower(Trim(std::string_view(trimmed).substr(eq + 1)));
+        const View<Char> trimmed = TrimUnits(View<Char>(lines[i]));
+        const std::size_t eq = trimmed.find(Char('='));
+        if (eq == View<Char>::npos) continue;
+        const std::string key = AsciiLowerUnits(TrimUnits(trimmed.substr(0, eq)));
+        const std::string value = AsciiLowerUnits(TrimUnits(trimmed.substr(eq + 1)));
         std::size_t k = 0;
         while (k < keyCount && key != kManaged[k].key) ++k;
         if (k == keyCount) continue;
         found[k] = true;
         if (!repair) {
-            lines[i] = ManagedLine(kManaged[k]);
+            lines[i] = ManagedLine<Char>(kManaged[k]);
         } else if (key != "windowed" && !IsValidDisplayValue(key, value)) {
             ++repaired;
-            lines[i] = ManagedLine(kManaged[k]);
+            lines[i] = ManagedLine<Char>(kManaged[k]);
         }
     }
 
-    std::vector<std::string> missing;
+    std::vector<Text<Char>> missing;
     for (std::size_t k = 0; k < keyCount; ++k) {
         if (found[k]) continue;
-        missing.push_back(ManagedLine(kManaged[k]));
+        missing.push_back(ManagedLine<Char>(kManaged[k]));
         if (repair && std::string_view(kManaged[k].key) != "windowed") ++repaired;
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), missing.begin(), missing.end());
     return repaired;
 }
 
-bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, int* repairedCount) {
-    platform::Bytes bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
+// Edits `body` (the text after any byte order mark) and returns the new
+// text, every line ended by CR LF; `repaired` gets the count.
+template <class Char>
+Text<Char> EditText(View<Char> body, bool repair, int& repaired) {
+    std::vector<Text<Char>> lines = SplitLines(body);
+    repaired = EditLines(lines, repair);
+    Text<Char> text;
+    for (const Text<Char>& line : lines) {
+        text += line;
+        text += Char('\r');
+        text += Char('\n');
+    }
+    return text;
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    return units;
+}
+
+std::string EncodeUtf16(std::u16string_view units, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (const char16_t u : units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The file's bytes when they can be edited safely; else false with the reason.
+bool ReadEditable(const std::wstring& path, std::string& bytes, std::wstring& error) {
+    switch (ReadSettingsFile(path, bytes)) {
+    case SettingsRead::Read:
+        break;
+    case SettingsRead::TooLarge:
+        error = TooLargeText(OptionsIniName);
+        return false;
+    case SettingsRead::Unreadable:
         error = L"could not read options.ini";
         return false;
     }
-    std::vector<std::string> lines = SplitAtLf(std::string(bytes.begin(), bytes.end()));
-    for (std::string& line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    const Encoding encoding = DetectEncoding(bytes);
+    // An odd byte after the last UTF-16 character could not be written back.
+    if ((encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) && bytes.size() % 2 != 0) {
+        error = L"options.ini is UTF-16 text with a broken last character";
+        return false;
+    }
+    return true;
+}
 
-    const int repaired = EditLines(lines, repair);
+bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, int* repairedCount) {
+    std::string bytes;
+    if (!ReadEditable(path, bytes, error)) return false;
+
+    int repaired = 0;
+    std::string text;
+    switch (DetectEncoding(bytes)) {
+    case Encoding::Ansi:
+        text = EditText(std::string_view(bytes), repair, repaired);
+        break;
+    case Encoding::Utf8Bom:
+        text = kUtf8Bom + EditText(std::string_view(bytes).substr(3), repair, repaired);
+        break;
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const bool bigEndian = DetectEncoding(bytes) == Encoding::Utf16Be;
+        const std::u16string units = DecodeUtf16(std::string_view(bytes).substr(2), bigEndian);
+        text = bytes.substr(0, 2) + EncodeUtf16(EditText(std::u16string_view(units), repair, repaired), bigEndian);
+        break;
+    }
+    }
     if (repairedCount) *repairedCount = repaired;
     if (repair && repairedCount && repaired == 0) return true;
 
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
     if (!ReplaceFileContents(path, text.data(), text.size())) {
         error = L"could not write options.ini";
         return false;
@@ -179,6 +319,13 @@ bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, in
 }
 
 }  // namespace
+
+bool CheckOptionsIni(const std::wstring& gameDir, std::wstring& error) {
+    const std::wstring path = JoinPath(gameDir, OptionsIniName);
+    if (!IsFile(path)) return true;
+    std::string bytes;
+    return ReadEditable(path, bytes, error);
+}
 
 bool UpdateOptionsIni(const std::wstring& gameDir, bool repair, std::wstring& error, int* repairedCount) {
     if (repairedCount) *repairedCount = 0;

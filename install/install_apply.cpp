@@ -28,6 +28,11 @@ bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan) {
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni}) {
         if (!file->backup) continue;
         const std::wstring path = JoinPath(gameDir, file->name);
+        if (!file->olderBackup.empty() && !platform::MoveFileTo(path + BackupSuffix, file->olderBackup, false) &&
+            IsFile(path + BackupSuffix)) {
+            LogError(L"error: could not back up %ls\n", file->name.c_str());
+            return false;
+        }
         if (!platform::CopyFileTo(path, path + BackupSuffix, true)) {
             LogError(L"error: could not back up %ls\n", file->name.c_str());
             return false;
@@ -37,14 +42,18 @@ bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan) {
 }
 
 // Writes one hook file through its temporary name, keeping its earlier bytes
-// for the rollback.
+// for the rollback. The file counts as written as soon as it is in place,
+// even when the flush after the move failed.
 bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
                      ApplyJournal& journal, bool& written) {
-    if (!KeepContent(gameDir, name, journal) || !ReplaceFileContents(JoinPath(gameDir, name), data, size)) {
+    bool moved = false;
+    const bool ok =
+        KeepContent(gameDir, name, journal) && ReplaceFileContents(JoinPath(gameDir, name), data, size, &moved);
+    written = moved;
+    if (!ok) {
         LogError(L"error: could not install %ls\n", name.c_str());
         return false;
     }
-    written = true;
     return true;
 }
 
@@ -98,10 +107,8 @@ std::string UtcStamp() {
     return text;
 }
 
-}  // namespace
-
-RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
-    ApplyJournal journal;
+RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan,
+                     ApplyJournal& journal) {
     journal.optionsBackedUp = plan.options.backup;
     journal.dinputBackedUp = plan.dinput.backup;
     journal.ddrawBackedUp = plan.ddraw.backup;
@@ -114,11 +121,13 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
             LogError(L"error: %ls\n", L"could not read options.ini");
             return Fail(gameDir, journal);
         }
+        // Marked first: the earlier bytes are kept, so undoing a change that did
+        // not happen is harmless, and one whose flush failed is still undone.
+        journal.optionsChanged = true;
         if (!UpdateOptionsIni(gameDir, false, error)) {
             LogError(L"error: %ls\n", error.c_str());
             return Fail(gameDir, journal);
         }
-        journal.optionsChanged = true;
     }
 
     if (!InstallHookFile(gameDir, DinputName, payload.dinput.data(), payload.dinput.size(), journal,
@@ -132,9 +141,11 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     InstallRecord record;
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, journal, record))
         return Fail(gameDir, journal);
+    if (!ApplyTextures(gameDir, plan.textures, journal)) return Fail(gameDir, journal);
 
     MakeShortcuts(gameDir, journal, record);
     SetLibraryAside(gameDir, journal, record);
+    SetWineOverrides(plan.wineOverrides, plan.previous, journal, record);
 
     record[record_key::ToolVersion] = ToolVersionUtf8;
     record[record_key::InstalledUtc] = UtcStamp();
@@ -143,15 +154,21 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     record[record_key::FileDinput] = plan.dinputDigest;
     record[record_key::FileDdraw] = plan.ddrawDigest;
     record[record_key::FileHookIni] = plan.hookDigest;
-    record[record_key::HdTextures] = plan.texturesOn ? "1" : "0";
+    record[record_key::HdTextures] = plan.textures.On() ? "1" : "0";
+    if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    if (!WriteInstallRecord(recordPath, record)) {
+    bool recordMoved = false;
+    const bool recordKept = KeepContent(gameDir, InstallRecordName, journal);
+    if (!recordKept || !WriteInstallRecord(recordPath, record, &recordMoved)) {
+        journal.recordWritten = recordMoved;
         LogError(L"error: could not write the install record\n");
         return Fail(gameDir, journal);
     }
     journal.recordWritten = true;
+    // Nothing rolls back any more: the older textures set aside can go.
+    FinishTextures(gameDir, journal);
 
     if (plan.updateMode) {
         std::wstring error;
@@ -169,6 +186,25 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     LogPrint(L"  record      %ls\n", recordPath.c_str());
     LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
     return RunResult::Success;
+}
+
+}  // namespace
+
+RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
+    ApplyJournal journal;
+    try {
+        return ApplySteps(gameDir, payload, plan, journal);
+    } catch (...) {
+        // An allocation failure, or any other exception, fails the run like a
+        // failed step: what the journal holds is undone.
+        LogUnexpectedFailure();
+    }
+    try {
+        RollBack(gameDir, journal);
+    } catch (...) {
+        LogUnexpectedFailure();
+    }
+    return RunResult::Failed;
 }
 
 }  // namespace vt4

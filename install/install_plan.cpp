@@ -3,26 +3,80 @@
 #include "core/digest.h"
 #include "core/paths.h"
 #include "core/runlog.h"
+#include "core/settings_file.h"
+#include "gamecfg/options_ini.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
+#include "platform/files.h"
 
 namespace vt4 {
 namespace {
 
 const wchar_t* OnOff(bool on) { return on ? L"on" : L"off"; }
 
-// Backed up when it exists and has no backup yet; a hook file whose bytes are
-// already what the run writes is the patch's own and needs none.
-PlannedFile Decide(const std::wstring& gameDir, const std::wstring& name, bool hookFile, bool updateMode,
-                   const std::string& newDigest) {
-    PlannedFile file{name, IsFile(JoinPath(gameDir, name)), false};
-    file.backup = file.exists && !IsFile(JoinPath(gameDir, name) + BackupSuffix);
-    if (hookFile && updateMode) file.backup = false;
-    if (hookFile && file.backup) {
-        std::string digest;
-        if (Sha256File(JoinPath(gameDir, name), digest) && digest == newDigest) file.backup = false;
+std::wstring BaseName(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool SameDigest(const std::wstring& path, const std::string& digest) {
+    std::string actual;
+    return !digest.empty() && Sha256File(path, actual) && actual == digest;
+}
+
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+    std::string digestA;
+    return Sha256File(a, digestA) && SameDigest(b, digestA);
+}
+
+// The first "<backup>-<n>" that is free, for a backup that must make room.
+std::wstring FreeOlderBackupName(const std::wstring& backup) {
+    for (int n = 1;; ++n) {
+        const std::wstring name = backup + L"-" + std::to_wstring(n);
+        if (platform::GetPathKind(name) == platform::PathKind::Missing) return name;
     }
-    return file;
+}
+
+// Whether the run backs up file `name`, and what it does with a backup already
+// there. The file is the patch's own, and needs no backup, when it already
+// holds what the run writes or, on an update, what the record names (for the
+// hook configuration: when the patch's text opens it, as the game saves into
+// it). Any other file is the user's, and no version of it may be lost:
+// - without a backup, it is backed up;
+// - with a backup of the same bytes, that backup serves;
+// - with a backup of other bytes on an update, that backup is the one the
+//   first install made, so options.ini keeps it; a hook file of the user's
+//   then has no free backup name, and the run refuses before changing anything;
+// - with a backup of other bytes and no record, that backup is stale (left by
+//   a failed run or an uninstall that kept it): it moves to a free numbered
+//   name and the file is backed up.
+bool Decide(const std::wstring& gameDir, const InstallPlan& plan, const std::wstring& name,
+            const std::string& newDigest, const std::string& recordKey, bool patchHookText, PlannedFile& file) {
+    const std::wstring path = JoinPath(gameDir, name);
+    const std::wstring backup = path + BackupSuffix;
+    file = PlannedFile{name, IsFile(path), false, std::wstring()};
+    if (!file.exists) return true;
+    const bool hookFile = !recordKey.empty();
+    if (hookFile) {
+        if (SameDigest(path, newDigest) || patchHookText) return true;
+        const auto recorded = plan.previous.find(recordKey);
+        if (plan.updateMode && recorded != plan.previous.end() && SameDigest(path, recorded->second)) return true;
+    }
+    if (!IsFile(backup)) {
+        file.backup = true;
+        return true;
+    }
+    if (SameBytes(path, backup)) return true;
+    if (plan.updateMode && !hookFile) return true;
+    if (plan.updateMode) {
+        LogError(L"error: %ls is not the patch's and %ls holds other bytes; move one of them out of the "
+                 L"game folder and run again\n",
+                 name.c_str(), (name + BackupSuffix).c_str());
+        return false;
+    }
+    file.olderBackup = FreeOlderBackupName(backup);
+    file.backup = true;
+    return true;
 }
 
 void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
@@ -39,25 +93,58 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
         LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n", ImagehlpPath);
     LogPrint(L"  - create %ls\n", WindowedShortcutName);
     PrintMoviePlan(plan.movies, plan.moviesOn, plan.previous);
+    PrintTexturePlan(plan.textures);
+    PrintWineOverridesPlan(plan.wineOverrides);
 
     std::wstring backups;
-    for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
+    for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni}) {
+        if (!file->olderBackup.empty())
+            LogPrint(L"  - keep the older backup %ls%ls as %ls\n", file->name.c_str(), BackupSuffix,
+                     BaseName(file->olderBackup).c_str());
         if (file->backup) backups += L" " + file->name + BackupSuffix;
+    }
     if (!backups.empty()) LogPrint(L"  - backups:%ls\n", backups.c_str());
     LogPrint(L"\n");
 }
 
+// The settings files the run reads must be readable in full before it plans,
+// so that it never stops half-way over one of them. options.ini is edited in
+// force mode on a first install only; an update merely repairs it, and a file
+// it cannot edit is then only a warning.
+bool CheckSettingsFiles(const std::wstring& gameDir, bool updateMode) {
+    std::wstring error;
+    if (IsSettingsFileTooLarge(JoinPath(gameDir, HookIniName)))
+        error = TooLargeText(HookIniName);
+    else if (updateMode && IsSettingsFileTooLarge(JoinPath(gameDir, InstallRecordName)))
+        error = TooLargeText(InstallRecordName);
+    else if (!updateMode)
+        CheckOptionsIni(gameDir, error);
+    if (error.empty()) return true;
+    LogError(L"error: %ls\n", error.c_str());
+    return false;
+}
+
 }  // namespace
 
-bool PlanInstall(const std::wstring& gameDir, const Components& components, const HookPayload& payload,
-                 InstallPlan& plan, RunResult& result) {
+bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
+                 const HookPayload& payload, InstallPlan& plan, RunResult& result) {
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
+    plan.updateMode = IsFile(recordPath);
+    if (!CheckSettingsFiles(gameDir, plan.updateMode)) {
+        result = RunResult::Failed;
+        return false;
+    }
+
+    // A fresh search: part files may have come or gone since the program started.
+    plan.textures = DecideTextures(components.hdTextures, bundleDir, gameDir);
     const std::string hookTemplate(payload.hookTemplate.begin(), payload.hookTemplate.end());
     plan.hook = BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany,
-                                plan.texturesOn);
+                                plan.textures.On());
     LogPrint(L"Vanteon 5-style controls: %ls\n", OnOff(plan.hook.vt5Controls));
     LogPrint(L"Mouse aim point and Gyro Aim: %ls\n", OnOff(plan.hook.trackPointer));
     LogPrint(L"Full company in campaign missions: %ls\n", OnOff(plan.hook.fullCompany));
     LogPrint(L"Direct3D 11 renderer and per-pixel lighting: on (Ctrl+F10 in a mission switches the new look)\n");
+    PrintTextureStatus(plan.textures);
 
     if (!Sha256Bytes(payload.dinput.data(), payload.dinput.size(), plan.dinputDigest) ||
         !Sha256Bytes(payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest) ||
@@ -67,17 +154,20 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
         return false;
     }
 
-    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    plan.updateMode = IsFile(recordPath);
-    plan.options = Decide(gameDir, OptionsIniName, false, plan.updateMode, std::string());
-    plan.dinput = Decide(gameDir, DinputName, true, plan.updateMode, plan.dinputDigest);
-    plan.ddraw = Decide(gameDir, DdrawName, true, plan.updateMode, plan.ddrawDigest);
-    plan.hookIni = Decide(gameDir, HookIniName, true, plan.updateMode, plan.hookDigest);
     if (plan.updateMode) ReadInstallRecord(recordPath, plan.previous);
+    if (!Decide(gameDir, plan, OptionsIniName, std::string(), std::string(), false, plan.options) ||
+        !Decide(gameDir, plan, DinputName, plan.dinputDigest, record_key::FileDinput, false, plan.dinput) ||
+        !Decide(gameDir, plan, DdrawName, plan.ddrawDigest, record_key::FileDdraw, false, plan.ddraw) ||
+        !Decide(gameDir, plan, HookIniName, plan.hookDigest, record_key::FileHookIni,
+                plan.updateMode && IsPatchHookConfig(gameDir, hookTemplate), plan.hookIni)) {
+        result = RunResult::Failed;
+        return false;
+    }
 
     plan.movies = LoadMovieList();
     plan.moviesOn = components.hdMovies && !plan.movies.empty();
     PrintMovieStatus(plan.movies, plan.moviesOn);
+    plan.wineOverrides = PlanWineOverrides(gameDir);
 
     PrintPlan(gameDir, plan);
     return true;

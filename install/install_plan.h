@@ -7,8 +7,10 @@
 #include "core/install_record.h"
 #include "install/preflight.h"
 #include "core/types.h"
+#include "gamecfg/wine_overrides.h"
 #include "gamecfg/hook_config.h"
 #include "media/movies.h"
+#include "media/texture_step.h"
 
 namespace vt4 {
 
@@ -17,6 +19,9 @@ struct PlannedFile {
     std::wstring name;
     bool exists = false;
     bool backup = false;
+    // A backup from an earlier run that holds other bytes than the file: it
+    // is kept under this free name before the file is backed up (empty: none).
+    std::wstring olderBackup;
 };
 
 struct InstallPlan {
@@ -30,14 +35,15 @@ struct InstallPlan {
     InstallRecord previous;
     std::vector<MovieEntry> movies;
     bool moviesOn = false;
-    // Off: this version installs no textures, and records and configures none.
-    bool texturesOn = false;
+    TexturePlan textures;
+    WineOverridesPlan wineOverrides;
 };
 
 // Plans the run and prints the component status and the plan. False when the
 // run must end; `result` then holds its result.
-bool PlanInstall(const std::wstring& gameDir, const Components& components, const HookPayload& payload,
-                 InstallPlan& plan, RunResult& result);
+// `bundleDir` is where the texture bundle is looked for.
+bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
+                 const HookPayload& payload, InstallPlan& plan, RunResult& result);
 
 // Applies the plan; rolls back and fails when a required step fails.
 RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan);

@@ -2,23 +2,28 @@
 
 #include "install/install_plan.h"
 #include "install/preflight.h"
+#include "core/run_guard.h"
 #include "core/runlog.h"
+#include "platform/locations.h"
 
 namespace vt4 {
 
-RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components) {
-    RunControls controls;
-    controls.assumeYes = assumeYes;
-    return RunInstall(gameDir, components, controls);
-}
+namespace {
 
-RunResult RunInstall(const std::wstring& gameDir, const Components& components, const RunControls& controls) {
+RunResult RunInstallSteps(const std::wstring& gameDir, const Components& components, const RunControls& controls) {
     HookPayload payload;
     RunResult result = RunResult::Failed;
     if (!RunPreflight(gameDir, payload, result, controls.foundNote)) return result;
 
+    // Held until the run returns: the plan the user confirms is still true
+    // when it is applied.
+    platform::FolderLock lock;
+    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
+    RemoveStaleTemporaries(gameDir);
+
     InstallPlan plan;
-    if (!PlanInstall(gameDir, components, payload, plan, result)) return result;
+    const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;
+    if (!PlanInstall(gameDir, components, searchDir, payload, plan, result)) return result;
     if (controls.dryRun) {
         LogPrint(L"Dry run: nothing was changed.\n");
         return RunResult::Success;
@@ -29,6 +34,27 @@ RunResult RunInstall(const std::wstring& gameDir, const Components& components, 
         return RunResult::GameRunning;
     }
     return ApplyInstall(gameDir, payload, plan);
+}
+
+}  // namespace
+
+RunResult RunInstall(const std::wstring& gameDir, const Components& components, const RunControls& controls) {
+    // An exception before the apply phase has changed nothing; the apply
+    // phase catches its own and rolls back.
+    try {
+        return RunInstallSteps(gameDir, components, controls);
+    } catch (...) {
+        LogUnexpectedFailure();
+        return RunResult::Failed;
+    }
+}
+
+RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components,
+                     const std::wstring& bundleDir) {
+    RunControls controls;
+    controls.assumeYes = assumeYes;
+    controls.bundleDir = bundleDir;
+    return RunInstall(gameDir, components, controls);
 }
 
 }  // namespace vt4

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "core/paths.h"
 #include "core/payload.h"
 #include "core/text.h"
 #include "media/movies.h"
@@ -76,7 +77,7 @@ bool IsPlainName(std::basic_string_view<Char> name) {
 
 }  // namespace
 
-bool IsPlainMovieName(std::string_view name) { return IsPlainName(name); }
+bool IsPlainMovieName(std::string_view name) { return IsPlainName(name) && IsAllowedPathComponent(name); }
 bool IsPlainMovieName(std::wstring_view name) { return IsPlainName(name); }
 
 std::vector<MovieEntry> ParseMovieList(std::string_view text) {

@@ -73,11 +73,13 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         // Written straight from the program's image, never copied in memory.
         const unsigned char* data = nullptr;
         std::size_t size = 0;
-        if (!PayloadView(movie.resourceId, data, size) || !ReplaceFileContents(target, data, size)) {
+        bool moved = false;
+        const bool written = PayloadView(movie.resourceId, data, size) && ReplaceFileContents(target, data, size, &moved);
+        if (moved) journal.movieFiles.Add(target);
+        if (!written) {
             LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
             return false;
         }
-        journal.movieFiles.Add(target);
         movieKeys[key] = movie.digest;
         ++installed;
     }

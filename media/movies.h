@@ -29,7 +29,9 @@ std::uint64_t MovieSizeBytes(const std::vector<MovieEntry>& movies);
 inline std::uint64_t MovieSizeMebibytes(std::uint64_t bytes) { return bytes / 1048576; }
 
 // A name that stays inside the movie folder: not empty, not "." or "..", and
-// without '/', '\', ':' or a control character below 0x20.
+// without '/', '\', ':' or a control character below 0x20. The UTF-8 form
+// must also pass IsAllowedPathComponent: no device name, no dot or blank at
+// its end.
 bool IsPlainMovieName(std::string_view name);
 bool IsPlainMovieName(std::wstring_view name);
 

@@ -11,5 +11,8 @@ int WriteStdout(const std::wstring& text);
 int WriteStderr(const std::wstring& text);
 // Prepares the console for the text the program writes.
 void InitConsole();
+// Whether standard error reaches a person at a terminal (progress bars are
+// drawn only then).
+bool StderrIsTerminal();
 
 }  // namespace vt4::platform

@@ -2,7 +2,7 @@
 // the platform layer fail, so that every failure path of a run can be reached.
 // It sits in front of the backends (see fault_hook.h) and is linked into the
 // tests only; it is off unless a test turns it on. Mutating operations:
-// WriteWholeFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
+// WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
 // RemoveEmptyDirectory, WriteShortcut and creating an OutputFile.
 #pragma once
 
@@ -23,6 +23,9 @@ void FailNth(long n);
 // choice holds whatever order several threads perform their operations in,
 // as long as one thread works on any one path.
 void FailNthOn(const std::wstring& path, long n);
+// Makes the nth mutating operation from now throw std::bad_alloc before it
+// changes anything, as an allocation failure inside it would.
+void ThrowNth(long n);
 // Makes every mutating operation whose path (either path of a copy or move)
 // ends with `suffix`, compared without regard to ASCII case and with '/' and
 // '\' alike, fail.
@@ -32,7 +35,14 @@ long Count();
 // Each path that mutating operations touched since the last Reset, with how
 // many touched it, in sorted order: the points a sweep with FailNthOn visits.
 std::vector<std::pair<std::wstring, long>> Operations();
+// Makes the nth move from now take place and then report failure, as when
+// the flush after the rename fails (1 = the next one).
+void FailFlushAfterMove(long n);
+// Moves that took place since the last Reset.
+long Moves();
 // Makes FindPayload report `id` as missing.
 void HidePayload(int id);
+// Makes creating an LZMS decompressor fail until the next Reset.
+void FailLzmsDecompressor();
 
 }  // namespace vt4::platform::fault

@@ -1,7 +1,8 @@
 // Where a test build's fault switch sits in front of the backends. Every
-// mutating operation (WriteWholeFile, CopyFileTo, MoveFileTo, RemoveFile,
+// mutating operation (WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile,
 // MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile)
-// asks ShouldFail first, and FindPayload asks IsPayloadHidden. The program
+// asks ShouldFail first, MoveFileTo asks ShouldFailAfterMove once the file has
+// moved, and FindPayload asks IsPayloadHidden. The program
 // installs no hooks, so both are a load of a null pointer; only the test
 // builds link the switch (platform/testing) that installs them.
 #pragma once
@@ -16,20 +17,39 @@ namespace vt4::platform::fault {
 using MutationHook = bool (*)(const std::wstring& path, const std::wstring& otherPath);
 // Says whether the payload resource `id` is to look missing.
 using PayloadHook = bool (*)(int id);
+// Says whether creating an LZMS decompressor is to fail.
+using DecompressorHook = bool (*)();
+// Counts one move that has taken place and says whether the flush that makes
+// it durable is to fail: the file is then under its new name, yet the move
+// reports failure.
+using MovedHook = bool (*)(const std::wstring& from, const std::wstring& to);
 
 extern std::atomic<MutationHook> gMutationHook;
 extern std::atomic<PayloadHook> gPayloadHook;
+extern std::atomic<DecompressorHook> gDecompressorHook;
+extern std::atomic<MovedHook> gMovedHook;
 
-void InstallHooks(MutationHook mutation, PayloadHook payload);
+void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved);
+void InstallDecompressorHook(DecompressorHook hook);
 
 inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring()) {
     const MutationHook hook = gMutationHook.load(std::memory_order_acquire);
     return hook && hook(path, otherPath);
 }
 
+inline bool ShouldFailAfterMove(const std::wstring& from, const std::wstring& to) {
+    const MovedHook hook = gMovedHook.load(std::memory_order_acquire);
+    return hook && hook(from, to);
+}
+
 inline bool IsPayloadHidden(int id) {
     const PayloadHook hook = gPayloadHook.load(std::memory_order_acquire);
     return hook && hook(id);
+}
+
+inline bool IsDecompressorFailing() {
+    const DecompressorHook hook = gDecompressorHook.load(std::memory_order_acquire);
+    return hook && hook();
 }
 
 }  // namespace vt4::platform::fault

@@ -20,18 +20,33 @@ enum class PathKind { Missing, File, Directory };
 // What the path is; Missing when it cannot be examined.
 PathKind GetPathKind(const std::wstring& path);
 
+// The name itself is a symbolic link (on Windows any reparse point, a junction
+// too), whatever it leads to.
+bool IsLink(const std::wstring& path);
+
 // Largest file the whole-file reader accepts.
 inline constexpr std::uint64_t kMaxWholeFileBytes = 2147483647;
 
 // Reads an existing file whole, while others may read and write it too. Fails
-// for files above kMaxWholeFileBytes and when the file ends before its size
-// says; an empty file is an empty buffer. `out` is only replaced on success.
-bool ReadWholeFile(const std::wstring& path, Bytes& out);
+// for files above `maxBytes` (at most kMaxWholeFileBytes), when the buffer
+// cannot be allocated, and when the file ends before its size says; an empty
+// file is an empty buffer. `out` is only replaced on success.
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes = kMaxWholeFileBytes);
+
+// The size of an existing file; false when it cannot be examined or is a folder.
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size);
 
 // Creates or truncates the file, writes all of `data` and makes it durable
 // before closing. Fails when any write fails; what was written up to then
 // stays. A mutating operation.
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size);
+
+// Writes a temporary file that no one else may have prepared: whatever is left
+// at `path` (a file, or a link, which goes itself and is never followed) is
+// removed first, then the file is created exclusively, written in full and
+// made durable. Fails when the name cannot be freed or a write fails; what was
+// written up to then stays. A mutating operation.
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size);
 
 // A file opened for sequential reading, which others may read but not change
 // meanwhile (texture bundles).
@@ -74,6 +89,9 @@ private:
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t handle_ = kInvalid;
 };
+
+// The names of the temporary files CopyFileTo may make beside its target.
+inline constexpr wchar_t CopyTempPattern[] = L".vt4copy-*";
 
 // Copies `from` onto `to`. With `overwrite` an existing target is replaced
 // whole, never left half-written; without it an existing target makes it

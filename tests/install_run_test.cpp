@@ -2,7 +2,11 @@
 // confirmation, failures and the record.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "core/install_record.h"
@@ -10,6 +14,7 @@
 #include "core/payload.h"
 #include "core/types.h"
 #include "platform/fault.h"
+#include "platform/wine.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -55,10 +60,16 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     EXPECT_TRUE(Logged(L"Upscaled movies: off\n"));
     EXPECT_TRUE(Logged(L"\nPlan:\n  - patch display keys -> 1024x768, 32-bit; quality settings at their highest\n"
                        L"  - install dinput.dll ("));
+    // Under Wine the Windows build also sets the game's DLL overrides.
+    const bool underWine = platform::RunningUnderWine();
+    const std::wstring overrides =
+        underWine ? L"  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe "
+                    L"(HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides)\n"
+                  : L"";
     EXPECT_TRUE(Logged(L"  - install vt4hook.ini\n"
                        L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n"
-                       L"  - create Vanteon 4 Hirelings (Windowed).lnk\n"
-                       L"  - backups: options.ini.vt4patch-backup\n\n"));
+                       L"  - create Vanteon 4 Hirelings (Windowed).lnk\n" +
+                       overrides + L"  - backups: options.ini.vt4patch-backup\n\n"));
     EXPECT_TRUE(Logged(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n"));
     EXPECT_TRUE(Logged(L"\nInstalled:\n  dinput.dll   "));
     EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n"
@@ -75,7 +86,11 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     EXPECT_NE(test::ReadText(dir_ / "options.ini").find("screenwidth=1024\r\n"), std::string::npos);
 
     std::set<std::string> keys;
-    for (const auto& [key, value] : Record()) keys.insert(key);
+    for (const auto& [key, value] : Record())
+        if (!underWine || key.rfind("wine.", 0) != 0) keys.insert(key);
+    if (underWine) {
+        EXPECT_EQ(Record().at("wine.dll_overrides"), "set");
+    }
     EXPECT_EQ(keys, (std::set<std::string>{"aside.imagehlp.dll", "backup.options.ini", "file.ddraw.dll",
                                            "file.dinput.dll", "file.shortcut", "file.vt4hook.ini", "hd_movies",
                                            "hd_textures", "install_path", "installed_utc", "target_sha256",
@@ -97,16 +112,19 @@ TEST_F(InstallRun, WithoutOptionsIniItIsCreatedAndNothingIsBackedUp) {
     EXPECT_NE(test::ReadText(dir_ / "options.ini").find("screenwidth=1024\n"), std::string::npos);
 }
 
-TEST_F(InstallRun, PatchOwnDllIsNotBackedUpAndExistingBackupIsKept) {
+TEST_F(InstallRun, PatchOwnDllIsNotBackedUpAndAStaleBackupMakesRoom) {
     test::WriteBytes(dir_ / "dinput.dll", Payload(PayloadDinput));  // left over by an earlier install
     test::WriteText(dir_ / "ddraw.dll", "user's ddraw");
     test::WriteText(dir_ / "options.ini.vt4patch-backup", "oldest backup");
+    const std::string options = test::ReadText(dir_ / "options.ini");
     ASSERT_EQ(Install(), RunResult::Success);
-    EXPECT_TRUE(Logged(L"  - backups: ddraw.dll.vt4patch-backup\n"));
+    EXPECT_TRUE(Logged(L"  - keep the older backup options.ini.vt4patch-backup as options.ini.vt4patch-backup-1\n"
+                       L"  - backups: options.ini.vt4patch-backup ddraw.dll.vt4patch-backup\n"));
     EXPECT_FALSE(test::Exists(dir_ / "dinput.dll.vt4patch-backup"));
     EXPECT_EQ(test::ReadText(dir_ / "ddraw.dll.vt4patch-backup"), "user's ddraw");
-    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup"), "oldest backup");
-    EXPECT_EQ(Record().count("backup.options.ini"), 0u);
+    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup-1"), "oldest backup");
+    EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup"), options);
+    EXPECT_EQ(Record().at("backup.options.ini"), "options.ini.vt4patch-backup");
     EXPECT_EQ(Record().at("backup.ddraw.dll"), "ddraw.dll.vt4patch-backup");
 }
 
@@ -150,6 +168,17 @@ TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
               "added: options.ini.vt4patch-backup\n");
 }
 
+TEST_F(InstallRun, ARestoreThatFailsDuringTheRollbackIsReported) {
+    platform::fault::FailPath(L"vt4patch-install.ini");           // the record cannot be written
+    platform::fault::FailNthOn(dir_.path() + L"\\dinput.dll", 2);  // nor the new dinput.dll removed again
+    EXPECT_EQ(Install(), RunResult::Failed);
+    platform::fault::Reset();
+    EXPECT_TRUE(Logged(L"warning: could not restore dinput.dll\n")) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n"));
+    EXPECT_FALSE(Logged(L"Rollback complete."));
+    EXPECT_TRUE(test::Exists(dir_ / "dinput.dll"));
+}
+
 TEST_F(InstallRun, UnwritableRecordOnUpdateRollsBackAndKeepsThePreviousRecord) {
     ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success);
     const test::Snapshot before = test::TakeSnapshot(dir_.path());
@@ -185,6 +214,90 @@ TEST_F(InstallRun, FullCycleLeavesTheFreshFolder) {
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
     ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir_.path())), "");
+}
+
+// A file of `size` bytes that starts with `start`, written past a hole so
+// that it costs no space.
+void WriteSized(const std::wstring& path, const std::string& start, std::uint64_t size) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << start;
+    out.seekp(static_cast<std::streamoff>(size - 1));
+    out.put('\n');
+    ASSERT_TRUE(out.good());
+}
+
+constexpr std::uint64_t kAboveTheLimit = 16 * 1024 * 1024 + 1;
+
+TEST_F(InstallRun, FirstInstallRefusesASettingsFileItCannotReadBeforeChangingAnything) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::wstring&)> arrange;
+        std::wstring error;
+    } const cases[] = {
+        {"options.ini above the limit",
+         [](const std::wstring& dir) { WriteSized(dir + L"/options.ini", "[graphics options]\n", kAboveTheLimit); },
+         L"error: options.ini is larger than 16 MiB\n"},
+        {"options.ini in UTF-16 with an odd byte",
+         [](const std::wstring& dir) { test::WriteText(dir + L"/options.ini", std::string("\xFF\xFE[\0x", 5)); },
+         L"error: options.ini is UTF-16 text with a broken last character\n"},
+        {"vt4hook.ini above the limit",
+         [](const std::wstring& dir) { WriteSized(dir + L"/vt4hook.ini", "[controls]\nvt5=1\n", kAboveTheLimit); },
+         L"error: vt4hook.ini is larger than 16 MiB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        test::MakeSampleGame(dir.path());
+        c.arrange(dir.path());
+        const test::Snapshot before = test::TakeSnapshot(dir.path());
+        LogCapture capture;
+        EXPECT_EQ(RunInstall(dir.path(), true, Components{}), RunResult::Failed);
+        EXPECT_NE(capture.text().find(c.error), std::wstring::npos) << test::Narrow(capture.text());
+        EXPECT_EQ(capture.text().find(L"Plan:"), std::wstring::npos);
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
+    }
+}
+
+TEST_F(InstallRun, UpdateLeavesAnOptionsIniAboveTheLimitAlone) {
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    WriteSized(dir_ / "options.ini", "[graphics options]\nscreenwidth=1\n", kAboveTheLimit);
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"warning: options.ini not checked: options.ini is larger than 16 MiB\n"));
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir_ / "options.ini")), kAboveTheLimit);
+}
+
+TEST_F(InstallRun, ARecordAboveTheLimitStopsBothRunsBeforeAnyChange) {
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    WriteSized(dir_ / "vt4patch-install.ini", "hd_movies=1\r\n", kAboveTheLimit);
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    EXPECT_EQ(Install(), RunResult::Failed);
+    EXPECT_TRUE(Logged(L"error: vt4patch-install.ini is larger than 16 MiB\n")) << test::Narrow(log_);
+    capture_.Clear();
+    EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Failed);
+    EXPECT_NE(capture_.text().find(L"error: vt4patch-install.ini is larger than 16 MiB\n"), std::wstring::npos);
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+    EXPECT_EQ(ReadRecordSwitch(dir_.path(), "hd_movies"), -1);
+}
+
+// Movie keys naming Windows devices, as a damaged or hand-edited record may
+// hold them. Updates and the uninstall pass them over and end normally.
+TEST_F(InstallRun, RecordedMovieKeysNamingDevicesAreIgnored) {
+    const char* const devices[] = {"COM1", "com9.mp4", "AUX", "Nul.mp4", "CON.txt", "LPT1", "PRN.mp4", "intro.mp4."};
+    auto addKeys = [&] {
+        InstallRecord record = Record();
+        for (const char* name : devices) record[std::string("movie.") + name] = std::string(64, 'a');
+        ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+    };
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    for (const bool movies : {true, false}) {
+        SCOPED_TRACE(movies);
+        addKeys();
+        ASSERT_EQ(Install(test::WithMovies(movies)), RunResult::Success) << test::Narrow(log_);
+        for (const char* name : devices) EXPECT_FALSE(Record().count(std::string("movie.") + name)) << name;
+    }
+    addKeys();
+    EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_FALSE(test::Exists(dir_ / "vt4patch-install.ini"));
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ TEST(MovieListTest, RowsReadAsTheScanPatternDoes) {
         {"stream", "1016 intro.mp4:x d", std::nullopt},
         {"control character", "1017 in\x01tro.mp4 d", std::nullopt},
         {"dots in a name", "1018 a..b.mp4 d", Entry(1018, "a..b.mp4", "d")},
+        // Names Windows opens as a device, or shortens.
+        {"device", "1019 COM1 d", std::nullopt},
+        {"device with an extension", "1020 nul.mp4 d", std::nullopt},
+        {"device in lower case", "1021 lpt3 d", std::nullopt},
+        {"name ending in a dot", "1022 intro. d", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,6 +439,23 @@ TEST_F(MoviesTest, RecordedNamesThatLeaveTheFolderAreIgnored) {
         }
         EXPECT_EQ(ReadText(dir_ / "victim.txt"), victim);
     }
+}
+
+// Such keys come only from a record edited by hand or damaged: the patch never
+// installs a movie under a device name. On Windows reading one would wait on
+// the device forever.
+const char* const kDeviceMovieNames[] = {"COM1", "nul.mp4", "Aux", "con.txt", "LPT9.mp4", "prn", "intro.mp4."};
+
+TEST_F(MoviesTest, RecordedDeviceNamesAreLeftAlone) {
+    const InstallRecord installed = Install();
+    InstallRecord previous = installed;
+    for (const char* name : kDeviceMovieNames) previous[std::string("movie.") + name] = movies_[0].digest;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(Apply(on, previous));
+        for (const char* name : kDeviceMovieNames) EXPECT_FALSE(record_.count(std::string("movie.") + name));
+    }
+    EXPECT_EQ(Remove(previous), L"");
 }
 
 TEST_F(MoviesTest, ListedNamesThatLeaveTheFolderAreNotWritten) {

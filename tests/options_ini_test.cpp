@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "core/payload.h"
 #include "core/text.h"
 #include "platform/fault.h"
+#include "platform/profile.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -221,10 +223,25 @@ std::vector<EditCase> RepairCases() {
          "[sound options]\r\nradius=1.000000\r\n\r\n[graphics options]\r\nvideodriverindex=0\r\n"
          "screenwidth=1024\r\nscreenheight=768\r\nbitdepth=32\r\nwindowed=true\r\n",
          4},
-        {"header with a comment is no header", true, true, "[graphics options] ; video\nscreenwidth=800\n",
-         "[graphics options] ; video\r\nscreenwidth=800\r\n\r\n[graphics options]\r\nvideodriverindex=0\r\n"
-         "screenwidth=1024\r\nscreenheight=768\r\nbitdepth=32\r\nwindowed=true\r\n",
-         4},
+        // The game's reader takes a header up to its last "]"; what follows is
+        // ignored, so the section is the one the game reads.
+        {"header with a comment is the header", true, true, "[graphics options] ; video\nscreenwidth=800\n",
+         "[graphics options] ; video\r\nscreenwidth=800\r\n\r\nvideodriverindex=0\r\n"
+         "screenheight=768\r\nbitdepth=32\r\nwindowed=true\r\n",
+         3},
+        {"a header with a comment ends the section", true, true,
+         "[graphics options]\nscreenwidth=800\n[sound options] ; audio\nbitdepth=16\n",
+         "[graphics options]\r\nscreenwidth=800\r\nvideodriverindex=0\r\nscreenheight=768\r\nbitdepth=32\r\n"
+         "windowed=true\r\n[sound options] ; audio\r\nbitdepth=16\r\n\r\n",
+         3},
+        {"CR alone ends a line", true, true, "; stock\r[graphics options]\rscreenwidth=320\rscreenheight=600\r",
+         "; stock\r\n[graphics options]\r\nscreenwidth=1024\r\nscreenheight=600\r\n\r\nvideodriverindex=0\r\n"
+         "bitdepth=32\r\nwindowed=true\r\n",
+         3},
+        {"CR LF, LF and CR mixed", true, true, "[graphics options]\r\nscreenwidth=320\nscreenheight=600\rbitdepth=16",
+         "[graphics options]\r\nscreenwidth=1024\r\nscreenheight=600\r\nbitdepth=16\r\nvideodriverindex=0\r\n"
+         "windowed=true\r\n",
+         2},
         {"spaced mixed-case header matches; duplicates handled on each line", true, true,
          "[ GRAPHICS options ]\nscreenwidth=1\nvideodriverindex=0\nscreenwidth=640\nscreenheight=480\n"
          "bitdepth=16\nscreenwidth=99999\n",
@@ -367,16 +384,102 @@ TEST_F(OptionsIniTest, EverythingOutsideTheManagedKeysSurvives) {
 }
 
 TEST_F(OptionsIniTest, RewriteKeepsBytesBeyondAscii) {
-    const std::string before = "[graphics options]\xC2\xA0\n[\xC3\x9C" "ber]\nname=J\xC3\xB6rg\xE9\n";
+    const std::string before = "[\xC3\x9C" "ber]\nname=J\xC3\xB6rg\xE9\n[graphics options]\xC2\xA0\nscreenwidth=1\n";
     WriteText(IniPath(), before);
     std::wstring error;
     int count = -1;
     ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &count));
-    // A non-breaking space is no blank, so the first line is no header.
     EXPECT_EQ(count, 4);
+    // What follows the "]" does not count, as for the game's reader.
     const std::string start =
-        "[graphics options]\xC2\xA0\r\n[\xC3\x9C" "ber]\r\nname=J\xC3\xB6rg\xE9\r\n\r\n[graphics options]\r\n";
+        "[\xC3\x9C" "ber]\r\nname=J\xC3\xB6rg\xE9\r\n[graphics options]\xC2\xA0\r\nscreenwidth=1024\r\n";
     EXPECT_EQ(ReadText(IniPath()).substr(0, start.size()), start);
+}
+
+// ---- Encodings and line ends as the game reads them ------------------------------------
+
+// The text in UTF-16 of the given byte order, with its byte order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+// Checks through the profile reader (GetPrivateProfileStringW on Windows)
+// that the game finds the patch's display mode and the user's other values.
+void ExpectGameReads(const std::wstring& path) {
+    auto read = [&](const wchar_t* section, const wchar_t* key) {
+        return platform::ReadProfileString(section, key, L"?", 64, path);
+    };
+    EXPECT_EQ(read(L"graphics options", L"screenwidth"), L"1024");
+    EXPECT_EQ(read(L"graphics options", L"screenheight"), L"768");
+    EXPECT_EQ(read(L"graphics options", L"bitdepth"), L"32");
+    EXPECT_EQ(read(L"graphics options", L"windowed"), L"true");
+    EXPECT_EQ(read(L"graphics options", L"footsteps"), L"false");
+    EXPECT_EQ(read(L"sound options", L"radius"), L"2.000000");
+}
+
+TEST_F(OptionsIniTest, TheEditLandsWhereTheGameReadsAndTheEncodingStays) {
+    const std::string text =
+        "; settings\r\n[graphics options] ; video\r\nscreenwidth=320\r\nscreenheight=200\r\nbitdepth=24\r\n"
+        "footsteps=false\r\n\r\n[sound options]\r\nradius=2.000000\r\n";
+    auto crOnly = [](std::string t) {
+        std::string out;
+        for (const char c : t)
+            if (c != '\n') out += c;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string start;  // the file's first bytes after the edit
+    } const cases[] = {
+        {"UTF-16, little-endian", Utf16(text, false), "\xFF\xFE;\0 \0s\0"},
+        {"UTF-16, big-endian", Utf16(text, true), "\xFE\xFF\0;\0 \0s"},
+        {"UTF-16 with CR alone", Utf16(crOnly(text), false), "\xFF\xFE;\0"},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF; settings\r\n"},
+        {"UTF-8 mark before the header", "\xEF\xBB\xBF" + text.substr(12), "\xEF\xBB\xBF[graphics options] ; video\r\n"},
+        {"ANSI with CR alone", crOnly(text), "; settings\r\n"},
+    };
+    for (const bool repair : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (repair ? ", repair" : ", force"));
+            test::WriteBytes(IniPath(), test::Bytes(c.bytes.begin(), c.bytes.end()));
+            std::wstring error;
+            int count = -1;
+            ASSERT_TRUE(UpdateOptionsIni(dir_.path(), repair, error, &count)) << Narrow(error);
+            if (repair) {
+                EXPECT_EQ(count, 4);
+            }
+            const std::string after = ReadText(IniPath());
+            EXPECT_EQ(after.substr(0, c.start.size()), c.start);
+            ExpectGameReads(IniPath());
+        }
+    }
+}
+
+TEST_F(OptionsIniTest, IncompleteUtf16IsRefusedAndLeftAlone) {
+    const std::string before = Utf16("[graphics options]\r\nscreenwidth=640\r\n", false) + "x";
+    for (const bool repair : {true, false}) {
+        SCOPED_TRACE(repair);
+        WriteText(IniPath(), before);
+        std::wstring error;
+        EXPECT_FALSE(CheckOptionsIni(dir_.path(), error));
+        EXPECT_EQ(Narrow(error), "options.ini is UTF-16 text with a broken last character");
+        error.clear();
+        EXPECT_FALSE(UpdateOptionsIni(dir_.path(), repair, error));
+        EXPECT_EQ(Narrow(error), "options.ini is UTF-16 text with a broken last character");
+        EXPECT_EQ(ReadText(IniPath()), before);
+        EXPECT_FALSE(Exists(TempPath()));
+    }
+    WriteText(IniPath(), "[graphics options]\r\n");
+    std::wstring error;
+    EXPECT_TRUE(CheckOptionsIni(dir_.path(), error)) << Narrow(error);
+    std::filesystem::remove(std::filesystem::path(IniPath()));
+    EXPECT_TRUE(CheckOptionsIni(dir_.path(), error)) << Narrow(error);
 }
 
 // 1: writing the temporary file fails; 2: moving it onto options.ini fails.
@@ -411,23 +514,42 @@ TEST_F(OptionsIniTest, ReadOnlyFileIsReportedAndLeftAlone) {
     EXPECT_FALSE(Exists(TempPath()));
 }
 
-TEST_F(OptionsIniTest, UnreadableFileIsReportedAndLeftAlone) {
-    // Larger than the whole-file reader accepts; written past a hole, so it
-    // costs no space.
-    {
-        std::ofstream out(std::filesystem::path(IniPath()), std::ios::binary);
-        out << "[graphics options]\nscreenwidth=1\n";
-        out.seekp(2147483648LL);
-        out.put('\n');
-        ASSERT_TRUE(out.good());
+TEST_F(OptionsIniTest, FileAboveTheSizeLimitIsRefusedAndLeftAlone) {
+    // One byte above 16 MiB, and one larger than the whole-file reader takes,
+    // written past a hole so that it costs no space.
+    for (const std::uint64_t size : {std::uint64_t{16 * 1024 * 1024 + 1}, std::uint64_t{2147483649ULL}}) {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream out(std::filesystem::path(IniPath()), std::ios::binary | std::ios::trunc);
+            out << "[graphics options]\nscreenwidth=1\n";
+            out.seekp(static_cast<std::streamoff>(size - 1));
+            out.put('\n');
+            ASSERT_TRUE(out.good());
+        }
+        std::wstring error;
+        EXPECT_FALSE(CheckOptionsIni(dir_.path(), error));
+        EXPECT_EQ(Narrow(error), "options.ini is larger than 16 MiB");
+        for (const bool repair : {true, false}) {
+            error.clear();
+            int count = -1;
+            EXPECT_FALSE(UpdateOptionsIni(dir_.path(), repair, error, &count));
+            EXPECT_EQ(Narrow(error), "options.ini is larger than 16 MiB");
+            EXPECT_EQ(count, 0);
+        }
+        EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(IniPath())), size);
+        EXPECT_FALSE(Exists(TempPath()));
     }
+}
+
+TEST_F(OptionsIniTest, FileOfExactlyTheSizeLimitIsEdited) {
+    std::string text = "[graphics options]\nscreenwidth=1\n[padding]\n";
+    text += std::string(16 * 1024 * 1024 - text.size() - 1, 'p') + "\n";
+    WriteText(IniPath(), text);
     std::wstring error;
+    EXPECT_TRUE(CheckOptionsIni(dir_.path(), error)) << Narrow(error);
     int count = -1;
-    EXPECT_FALSE(UpdateOptionsIni(dir_.path(), true, error, &count));
-    EXPECT_EQ(Narrow(error), "could not read options.ini");
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(IniPath())), 2147483649ULL);
-    EXPECT_FALSE(Exists(TempPath()));
+    ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &count)) << Narrow(error);
+    EXPECT_EQ(count, 4);
 }
 
 }  // namespace

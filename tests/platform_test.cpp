@@ -76,7 +76,10 @@ protected:
 // ---- Whole-file reader and writer ---------------------------------------------------
 
 TEST_F(PlatformFiles, WholeFileRoundTripAroundChunkSizes) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB, 3 * kMiB + 7}) {
+    // 1 MiB pieces for the whole-file writer; large files (the movies) go in
+    // 8 MiB pieces.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB, 3 * kMiB + 7,
+                                   8 * kMiB - 1, 8 * kMiB, 17 * kMiB + 7}) {
         SCOPED_TRACE(size);
         const Bytes data = Pattern(size, static_cast<unsigned>(size));
         const std::wstring path = At("file.bin");
@@ -118,6 +121,27 @@ TEST_F(PlatformFiles, WriteWholeFileRefusesReadOnlyFileDirectoryAndMissingFolder
     EXPECT_EQ(platform::GetPathKind(At("folder")), platform::PathKind::Directory);
     EXPECT_FALSE(platform::WriteWholeFile(At("nowhere/f.txt"), data.data(), data.size()));
     EXPECT_FALSE(test::Exists(At("nowhere")));
+}
+
+TEST_F(PlatformFiles, WriteNewFileReplacesALeftoverButNeverAFolderOrReadOnlyFile) {
+    const Bytes data = Text("new");
+    ASSERT_TRUE(platform::WriteNewFile(At("fresh.tmp"), data.data(), data.size()));
+    EXPECT_EQ(test::ReadBytes(At("fresh.tmp")), data);
+    test::WriteBytes(At("left.tmp"), Pattern(5000, 2));
+    ASSERT_TRUE(platform::WriteNewFile(At("left.tmp"), data.data(), data.size()));
+    EXPECT_EQ(test::ReadBytes(At("left.tmp")), data);
+
+    fs::create_directories(fs::path(At("folder")));
+    EXPECT_FALSE(platform::WriteNewFile(At("folder"), data.data(), data.size()));
+    EXPECT_EQ(platform::GetPathKind(At("folder")), platform::PathKind::Directory);
+    const Bytes old = Text("old contents");
+    test::WriteBytes(At("ro.tmp"), old);
+    MakeReadOnly(At("ro.tmp"));
+    EXPECT_FALSE(platform::WriteNewFile(At("ro.tmp"), data.data(), data.size()));
+    EXPECT_EQ(test::ReadBytes(At("ro.tmp")), old);
+    EXPECT_FALSE(platform::IsLink(At("left.tmp")));
+    EXPECT_FALSE(platform::IsLink(At("folder")));
+    EXPECT_FALSE(platform::IsLink(At("missing")));
 }
 
 TEST_F(PlatformFiles, PathKinds) {
@@ -502,6 +526,7 @@ TEST_F(PlatformFiles, EveryMutatingOperationCountsOnce) {
     const Bytes data = Text("data");
     const std::vector<std::pair<const char*, std::function<bool()>>> operations = {
         {"WriteWholeFile", [&] { return platform::WriteWholeFile(At("w.txt"), data.data(), data.size()); }},
+        {"WriteNewFile", [&] { return platform::WriteNewFile(At("w.txt"), data.data(), data.size()); }},
         {"CopyFileTo", [&] { return platform::CopyFileTo(At("src.txt"), At("c.txt"), false); }},
         {"MoveFileTo", [&] { return platform::MoveFileTo(At("c.txt"), At("m.txt"), false); }},
         {"RemoveFile", [&] { return platform::RemoveFile(At("m.txt")); }},

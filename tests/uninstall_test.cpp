@@ -78,6 +78,7 @@ const wchar_t kPlanHead[] =
     L"  - remove vt4hook.ini\n"
     L"  - remove Vanteon 4 Hirelings (Windowed).lnk\n";
 const wchar_t kMoviePlanLine[] = L"  - remove the upscaled movies the patch installed in vt4patch-hd\\\n";
+const wchar_t kTexturePlanLine[] = L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n";
 const wchar_t kPlanEnd[] = L"  - restore backups\n\n";
 const wchar_t kNoRecord[] = L"No install record found; removing known hook files only.\n";
 
@@ -389,18 +390,18 @@ TEST_F(UninstallTest, HookLogsGoFromBothPlacesAndTheirFolderWhenEmpty) {
     }
 }
 
-// The run removes no textures, so a texture list in the folder adds no line.
-TEST_F(UninstallTest, PlanNamesTheMoviesOnlyWhenThePatchHasThemAndNeverTextures) {
+// The movie line follows the record; the texture line follows the texture list.
+TEST_F(UninstallTest, PlanNamesTheMoviesWhenRecordedAndTheTexturesWhenListed) {
     struct Case {
         const char* name;
         std::optional<std::string> hdMovies;
         bool textureList;
         std::wstring plan;
     } const cases[] = {
-        {"movies on, texture list", "1", true, std::wstring(kPlanHead) + kMoviePlanLine + kPlanEnd},
+        {"movies on, texture list", "1", true, std::wstring(kPlanHead) + kMoviePlanLine + kTexturePlanLine + kPlanEnd},
         {"movies off, no texture list", "0", false, std::wstring(kPlanHead) + kPlanEnd},
         {"movies on, no texture list", "1", false, std::wstring(kPlanHead) + kMoviePlanLine + kPlanEnd},
-        {"no movie key, texture list", std::nullopt, true, std::wstring(kPlanHead) + kPlanEnd},
+        {"no movie key, texture list", std::nullopt, true, std::wstring(kPlanHead) + kTexturePlanLine + kPlanEnd},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,6 +487,23 @@ TEST_F(ConfirmedUninstall, OnlyAYesAnswerRemovesThePatch) {
             EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
         }
     }
+}
+
+TEST_F(UninstallTest, AnAllocationFailureFailsTheRunAndASecondRunFinishes) {
+    AddUserFiles();
+    PatchByHand();
+    for (long n : {1L, 4L, 9L}) {
+        SCOPED_TRACE(n);
+        platform::fault::ThrowNth(n);
+        EXPECT_EQ(Run(), RunResult::Failed);
+        platform::fault::Reset();
+        EXPECT_NE(log_.find(L"error: not enough memory\n"), std::wstring::npos) << test::Narrow(log_);
+        EXPECT_EQ(log_.find(L"Uninstall complete."), std::wstring::npos);
+    }
+    EXPECT_EQ(Run(), RunResult::Success);
+    EXPECT_EQ(ReadText(At("dinput.dll")), kUserDinput);
+    EXPECT_EQ(ReadText(At("vt4hook.ini")), kUserHookIni);
+    EXPECT_FALSE(Exists(At("vt4patch-install.ini")));
 }
 
 TEST_F(UninstallTest, NoGameFolderMeansNothingToDo) {

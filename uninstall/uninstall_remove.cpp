@@ -4,11 +4,13 @@
 
 #include "core/digest.h"
 #include "core/paths.h"
+#include "core/payload.h"
 #include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
+#include "media/texture_list.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "uninstall/uninstall_files.h"
@@ -29,6 +31,24 @@ void RemoveHookLogs(const std::wstring& folder) {
         if (!entry.isDirectory) platform::RemoveFile(JoinPath(folder, entry.name));
 }
 
+bool HasDigest(const std::wstring& path, const std::string& digest) {
+    std::string actual;
+    return !digest.empty() && IsFile(path) && Sha256File(path, actual) && actual == digest;
+}
+
+// The hook configuration is the patch's when a record says the patch is
+// installed; without one, only when a proxy DLL of the patch is still there
+// or the file opens with the patch's own text. A configuration the user had
+// before the patch, put back by an earlier uninstall, stays.
+bool HookConfigIsOurs(const std::wstring& gameDir, bool haveRecord, const ProxyDigests& digests) {
+    if (haveRecord || HasDigest(JoinPath(gameDir, DinputName), digests.dinput) ||
+        HasDigest(JoinPath(gameDir, DdrawName), digests.ddraw))
+        return true;
+    std::vector<unsigned char> hookTemplate;
+    return LoadPayload(PayloadHookTemplate, hookTemplate) &&
+           IsPatchHookConfig(gameDir, std::string(hookTemplate.begin(), hookTemplate.end()));
+}
+
 }  // namespace
 
 bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest) {
@@ -47,22 +67,32 @@ bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest
 
 void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, bool haveRecord,
                       const ProxyDigests& digests) {
+    const bool hookConfigIsOurs = HookConfigIsOurs(gameDir, haveRecord, digests);
     RemoveIfOurHook(JoinPath(gameDir, DinputName), digests.dinput);
     RemoveIfOurHook(JoinPath(gameDir, DdrawName), digests.ddraw);
 
-    RemoveIfFile(JoinPath(gameDir, HookIniName));
+    if (hookConfigIsOurs) RemoveIfFile(JoinPath(gameDir, HookIniName));
     platform::RemoveFile(JoinPath(gameDir, HookPilotsIniName));
     platform::RemoveFile(JoinPath(gameDir, HookInputIniName));
 
     // Without a record nothing says which movie files are the patch's own.
     if (haveRecord) RemoveRecordedMovies(gameDir, record);
+    // The list alone says which files are the textures, record or not.
+    RemoveInstalledTextures(gameDir, nullptr);
 
     if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", ImagehlpPath);
 
     const std::wstring logFolder = JoinPath(gameDir, HookLogFolderName);
     RemoveHookLogs(gameDir);
-    RemoveHookLogs(logFolder);
-    platform::RemoveEmptyDirectory(logFolder);  // stays while it holds anything else
+    if (platform::IsLink(logFolder)) {
+        // The hook makes a plain folder; a link was made by someone else and
+        // may lead out of the game folder, so neither it nor what it leads
+        // to is touched.
+        LogError(L"warning: %ls is a link; left it and what it leads to in place\n", logFolder.c_str());
+    } else {
+        RemoveHookLogs(logFolder);
+        platform::RemoveEmptyDirectory(logFolder);  // stays while it holds anything else
+    }
 
     RemoveIfFile(JoinPath(gameDir, WindowedShortcutName));
 }

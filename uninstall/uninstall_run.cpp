@@ -10,10 +10,13 @@
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/payload.h"
+#include "core/run_guard.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
+#include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/wine_overrides.h"
 #include "media/movies.h"
 #include "platform/files.h"
 #include "uninstall/uninstall_files.h"
@@ -42,18 +45,13 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
     const auto movies = record.find(record_key::HdMovies);
     if (movies != record.end() && movies->second == "1")
         LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
+    if (IsFile(JoinPath(gameDir, TextureListName)))
+        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
+    PrintWineOverridesRemovalPlan(record);
     LogPrint(L"  - restore backups\n\n");
 }
 
-}  // namespace
-
-RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
-    RunControls controls;
-    controls.assumeYes = confirmed;
-    return RunUninstall(gameDir, controls);
-}
-
-RunResult RunUninstall(const std::wstring& gameDir, const RunControls& controls) {
+RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& controls) {
     PrintRunHeader(L"uninstall", gameDir, controls.foundNote);
 
     if (!IsDirectory(gameDir)) {
@@ -65,9 +63,21 @@ RunResult RunUninstall(const std::wstring& gameDir, const RunControls& controls)
         return RunResult::GameRunning;
     }
 
+    // Held until the run returns.
+    platform::FolderLock lock;
+    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
+    RemoveStaleTemporaries(gameDir);
+
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;
-    const bool haveRecord = ReadInstallRecord(recordPath, record);
+    bool tooLarge = false;
+    const bool haveRecord = ReadInstallRecord(recordPath, record, &tooLarge);
+    if (tooLarge) {
+        // Not the patch's record; without it the run would take the folder
+        // for one without a record, so it stops before changing anything.
+        LogError(L"error: %ls\n", TooLargeText(InstallRecordName).c_str());
+        return RunResult::Failed;
+    }
     if (!haveRecord) LogPrint(L"No install record found; removing known hook files only.\n");
 
     const ProxyDigests digests{ExpectedDigest(record, record_key::FileDinput, PayloadDinput),
@@ -87,11 +97,31 @@ RunResult RunUninstall(const std::wstring& gameDir, const RunControls& controls)
     // the patch's file of that name is gone.
     RemovePatchFiles(gameDir, record, haveRecord, digests);
     RestoreBackups(gameDir, digests);
+    RemoveWineOverrides(record);
 
     // Last, so that a run cut short still finds the record next time.
     platform::RemoveFile(recordPath);
     LogPrint(L"\nUninstall complete.\n");
     return RunResult::Success;
+}
+
+}  // namespace
+
+RunResult RunUninstall(const std::wstring& gameDir, const RunControls& controls) {
+    // Every step leaves the folder consistent, and the record goes last, so a
+    // run stopped by an exception can simply be run again.
+    try {
+        return RunUninstallSteps(gameDir, controls);
+    } catch (...) {
+        LogUnexpectedFailure();
+        return RunResult::Failed;
+    }
+}
+
+RunResult RunUninstall(const std::wstring& gameDir, bool confirmed) {
+    RunControls controls;
+    controls.assumeYes = confirmed;
+    return RunUninstall(gameDir, controls);
 }
 
 }  // namespace vt4

@@ -4,10 +4,15 @@ namespace vt4::platform::fault {
 
 std::atomic<MutationHook> gMutationHook{nullptr};
 std::atomic<PayloadHook> gPayloadHook{nullptr};
+std::atomic<DecompressorHook> gDecompressorHook{nullptr};
+std::atomic<MovedHook> gMovedHook{nullptr};
 
-void InstallHooks(MutationHook mutation, PayloadHook payload) {
+void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
     gMutationHook.store(mutation, std::memory_order_release);
     gPayloadHook.store(payload, std::memory_order_release);
+    gMovedHook.store(moved, std::memory_order_release);
 }
+
+void InstallDecompressorHook(DecompressorHook hook) { gDecompressorHook.store(hook, std::memory_order_release); }
 
 }  // namespace vt4::platform::fault

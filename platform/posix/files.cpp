@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
+
 #include "platform/fault_hook.h"
 #include "platform/files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/image_copy.h"
 #include "platform/posix/path_resolve.h"
+#include "platform/posix/range_copy.h"
 
 namespace vt4::platform {
 
@@ -19,16 +23,34 @@ PathKind GetPathKind(const std::wstring& path) {
     return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
 }
 
-bool ReadWholeFile(const std::wstring& path, Bytes& out) {
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
     Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY));
     if (!fd.valid()) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes) return false;
-    Bytes data(static_cast<std::size_t>(st.st_size));
+    if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) return false;
+    Bytes data;
+    try {
+        data.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for the whole file: a failed read, not a failed run
+    }
     if (!posix::ReadFully(fd.get(), data.data(), data.size(), posix::kMiB)) return false;
     out = std::move(data);
     return true;
+}
+
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
+    struct stat st;
+    if (::stat(posix::ResolvePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_size < 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool IsLink(const std::wstring& path) {
+    struct stat st;
+    return ::lstat(posix::ResolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 namespace {
@@ -40,26 +62,60 @@ int CreateForWriting(const std::string& native) {
     return posix::OpenRetry(native, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
+// Bytes of the program's own image (the movies) are copied by the kernel from
+// the executable file, never read through the mapping, so that memory stays
+// flat whatever file system the target is on; anything else is written from
+// memory. Either way writing back to the disk overlaps the copy.
+bool WriteContents(int fd, const void* data, std::size_t size) {
+    off_t offset = 0;
+    if (posix::FindInOwnImage(data, size, offset)) {
+        Fd image(posix::OpenOwnImage());
+        if (image.valid()) return posix::CopyRangeWithWriteback(image.get(), offset, fd, size);
+    }
+    return posix::WriteWithWriteback(fd, data, size);
+}
+
+// Fills the new file `fd` with `size` bytes and flushes it.
+bool WriteAndSync(Fd& fd, const void* data, std::size_t size, bool injected) {
+    if (injected) {
+        // A write that breaks off halfway: the truncated file stays behind.
+        posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
+        return false;
+    }
+    if (!WriteContents(fd.get(), data, size)) return false;
+    if (!posix::SyncFd(fd.get())) return false;
+    return fd.Close();
+}
+
+// Frees `native` for a new file: a leftover file or link goes (unlink never
+// follows a link); a read-only file stays, as Windows would not delete it.
+bool RemoveLeftover(const std::string& native) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st))) return false;
+    return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
     const bool injected = fault::ShouldFail(path);
     const std::string native = posix::ResolvePath(path);
     Fd fd(CreateForWriting(native));
+    posix::NoteNameChanged(native);
     if (!fd.valid()) return false;
-    if (injected) {
-        // A write that breaks off halfway: the truncated file stays behind.
-        posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
-        return false;
-    }
-    // Bytes of the program's own image (the movies) are copied by the kernel
-    // from the executable file; anything else is written from memory.
-    bool failed = false;
-    if (!posix::CopyFromOwnImage(fd.get(), data, size, failed))
-        failed = !posix::WriteFully(fd.get(), data, size, posix::kMiB);
-    if (failed) return false;
-    if (!posix::SyncFd(fd.get())) return false;
-    return fd.Close();
+    return WriteAndSync(fd, data, size, injected);
+}
+
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    const std::string native = posix::ResolvePath(path);
+    if (!RemoveLeftover(native)) return false;
+    // O_EXCL fails on any name that exists again by now, a link included.
+    Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    posix::NoteNameChanged(native);
+    if (!fd.valid()) return false;
+    return WriteAndSync(fd, data, size, injected);
 }
 
 // ---- InputFile -------------------------------------------------------------------
@@ -100,7 +156,9 @@ OutputFile::~OutputFile() { Close(); }
 bool OutputFile::Create(const std::wstring& path) {
     Close();
     if (fault::ShouldFail(path)) return false;
-    const int fd = CreateForWriting(posix::ResolvePath(path));
+    const std::string native = posix::ResolvePath(path);
+    const int fd = CreateForWriting(native);
+    posix::NoteNameChanged(native);
     if (fd < 0) return false;
     handle_ = fd;
     return true;

@@ -31,23 +31,36 @@ bool CopyContents(int from, int to) {
 }
 
 // Fills the open, empty file `to` from `from` and gives it the source's
-// permission bits (CopyFileW carries the read-only attribute along).
-bool FillCopy(int from, const struct stat& source, Fd& to) {
-    return CopyContents(from, to.get()) && ::fchmod(to.get(), source.st_mode & 07777) == 0 &&
-           posix::SyncFd(to.get()) && to.Close();
+// permission bits (CopyFileW carries the read-only attribute along). The file
+// `native` that `to` was created as is removed when this fails or throws.
+bool FillCopy(int from, const struct stat& source, Fd& to, const std::string& native) {
+    bool filled = false;
+    try {
+        filled = CopyContents(from, to.get()) && ::fchmod(to.get(), source.st_mode & 07777) == 0 &&
+                 posix::SyncFd(to.get()) && to.Close();
+    } catch (...) {
+        ::unlink(native.c_str());
+        throw;
+    }
+    if (!filled) ::unlink(native.c_str());
+    return filled;
 }
 
-// Flushes a file that has just been moved to `native`, and its folder.
+// Flushes a file that has just been moved to `native`, and its folder. The
+// folder goes first: its flush commits the move, which also changed the file's
+// own metadata, so that on journalling file systems the file's flush then
+// finds nothing left to commit instead of committing once more.
 bool SyncMoved(const std::string& native) {
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0) return false;
+    if (!posix::SyncFolderOf(native)) return false;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         Fd fd(posix::OpenRetry(native, O_RDONLY));
         // A file the caller may not open at all can only be flushed with its folder.
         if (!fd.valid() && errno != EACCES) return false;
         if (fd.valid() && (!posix::SyncFd(fd.get()) || !fd.Close())) return false;
     }
-    return posix::SyncFolderOf(native);
+    return true;
 }
 
 // rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, or where the
@@ -84,9 +97,9 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     if (!overwrite) {
         Fd out(posix::OpenRetry(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
         if (!out.valid()) return false;
-        if (FillCopy(source.get(), sourceStat, out)) return true;
-        ::unlink(target.c_str());
-        return false;
+        const bool copied = FillCopy(source.get(), sourceStat, out, target);
+        posix::NoteNameChanged(target);
+        return copied;
     }
 
     struct stat targetStat;
@@ -96,12 +109,15 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     // The copy is made under a temporary name beside the target and renamed
     // over it, so the target is never seen half-written.
     std::string temp = posix::ParentFolder(target) + "/.vt4copy-XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    // mkostemp creates the name exclusively, so nothing planted is followed.
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC | O_NOFOLLOW));
     if (!out.valid()) return false;
-    if (!FillCopy(source.get(), sourceStat, out) || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!FillCopy(source.get(), sourceStat, out, temp)) return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
+    posix::NoteNameChanged(target);
     return posix::SyncFolderOf(target);
 }
 
@@ -114,6 +130,9 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
 
     if (!replace) {
         if (!RenameNoReplace(source, target)) return false;
+        posix::NoteNameChanged(source);
+        posix::NoteNameChanged(target);
+        if (fault::ShouldFailAfterMove(from, to)) return false;
         return SyncMoved(target);
     }
     struct stat targetStat;
@@ -122,6 +141,9 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
         if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    posix::NoteNameChanged(source);
+    posix::NoteNameChanged(target);
+    if (fault::ShouldFailAfterMove(from, to)) return false;
     return SyncMoved(target);
 }
 
@@ -131,12 +153,17 @@ bool RemoveFile(const std::wstring& path) {
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (!S_ISLNK(st.st_mode) && posix::IsReadOnlyFile(st)) return false;
-    return ::unlink(native.c_str()) == 0;
+    const bool removed = ::unlink(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
 }
 
 bool MakeDirectory(const std::wstring& path) {
     if (fault::ShouldFail(path)) return false;
-    return ::mkdir(posix::ResolvePath(path).c_str(), 0777) == 0;
+    const std::string native = posix::ResolvePath(path);
+    const bool made = ::mkdir(native.c_str(), 0777) == 0;
+    posix::NoteNameChanged(native);
+    return made;
 }
 
 bool RemoveEmptyDirectory(const std::wstring& path) {
@@ -144,7 +171,9 @@ bool RemoveEmptyDirectory(const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return ::rmdir(native.c_str()) == 0;
+    const bool removed = ::rmdir(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
 }
 
 }  // namespace vt4::platform

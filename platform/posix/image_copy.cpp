@@ -3,9 +3,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/posix/fdio.h"
@@ -38,28 +36,15 @@ int FindSegment(struct dl_phdr_info* info, std::size_t, void* context) {
 
 }  // namespace
 
-bool CopyFromOwnImage(int fd, const void* data, std::size_t size, bool& failed) {
-    failed = false;
+bool FindInOwnImage(const void* data, std::size_t size, off_t& offset) {
     if (size == 0) return false;
     Lookup lookup{reinterpret_cast<std::uintptr_t>(data), reinterpret_cast<std::uintptr_t>(data) + size};
     dl_iterate_phdr(FindSegment, &lookup);
     if (lookup.offset < 0) return false;
-
-    Fd image(OpenRetry("/proc/self/exe", O_RDONLY));
-    if (!image.valid()) return false;
-    loff_t from = lookup.offset;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::copy_file_range(image.get(), &from, fd, nullptr, size - done, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (done == size) return true;
-    if (done == 0) return false;  // nothing copied: the caller writes from memory
-    // The kernel stopped partway: the rest comes from memory.
-    failed = !WriteFully(fd, static_cast<const unsigned char*>(data) + done, size - done, kMiB);
+    offset = lookup.offset;
     return true;
 }
+
+int OpenOwnImage() { return OpenRetry("/proc/self/exe", O_RDONLY); }
 
 }  // namespace vt4::platform::posix

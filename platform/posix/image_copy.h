@@ -1,16 +1,20 @@
-// Writing bytes of the program's own image (the embedded movies) by letting the
-// kernel copy them from the executable file, without reading them through
-// memory.
+// Finding bytes of the program's own image (the embedded movies) in its
+// executable file, so that they can be copied from the file by the kernel
+// instead of being read through memory.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 
 namespace vt4::platform::posix {
 
-// Writes `size` bytes at `data` to `fd` (at its current end) when they lie in
-// a file-backed part of the running executable. Returns false, having written
-// nothing, when they do not or the kernel cannot copy them; the caller then
-// writes them from memory. Sets `failed` when a write failed midway.
-bool CopyFromOwnImage(int fd, const void* data, std::size_t size, bool& failed);
+// True when the `size` bytes at `data` lie wholly in a file-backed part of the
+// running executable; `offset` is then where they start in its file.
+bool FindInOwnImage(const void* data, std::size_t size, off_t& offset);
+
+// The running program's executable file, opened for reading; -1 when it
+// cannot be opened.
+int OpenOwnImage();
 
 }  // namespace vt4::platform::posix

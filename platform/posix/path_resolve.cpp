@@ -3,9 +3,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/name_cache.h"
 
 namespace vt4::platform::posix {
 namespace {
@@ -21,9 +25,57 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + '/' + name;
 }
 
+std::string FoldCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The folder name cache: folder -> case-folded name -> the names spelled so.
+using FolderNames = std::map<std::string, std::set<std::string>>;
+std::mutex gCacheLock;
+int gCacheUsers = 0;
+std::map<std::string, FolderNames> gFolders;
+
+std::string CacheKey(const std::string& folder) { return folder.empty() ? "." : folder; }
+
+bool ScanFolder(const std::string& folder, FolderNames& names) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate == "." || candidate == "..") continue;
+        names[FoldCase(candidate)].emplace(candidate);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// The lookup through the cache; false when no cache lives.
+bool FindInCache(const std::string& folder, const std::string& name, bool& any, std::string& found) {
+    std::lock_guard<std::mutex> guard(gCacheLock);
+    if (gCacheUsers == 0) return false;
+    auto it = gFolders.find(CacheKey(folder));
+    if (it == gFolders.end()) {
+        FolderNames names;
+        if (!ScanFolder(folder, names)) {
+            any = false;
+            return true;
+        }
+        it = gFolders.emplace(CacheKey(folder), std::move(names)).first;
+    }
+    const auto match = it->second.find(FoldCase(name));
+    any = match != it->second.end() && !match->second.empty();
+    if (any) found = *match->second.begin();
+    return true;
+}
+
 // The entry of `folder` that equals `name` ignoring ASCII case; the smallest in
 // byte order when several do, so the choice does not depend on listing order.
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+    bool cached = false;
+    if (FindInCache(folder, name, cached, found)) return cached;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
     bool any = false;
@@ -52,6 +104,20 @@ std::vector<std::string> SplitComponents(const std::string& native) {
 }
 
 }  // namespace
+
+void NoteNameChanged(const std::string& native) {
+    std::lock_guard<std::mutex> guard(gCacheLock);
+    if (gCacheUsers == 0) return;
+    gFolders.erase(CacheKey(native));  // a folder that went, or was made anew
+    const auto folder = gFolders.find(CacheKey(ParentFolder(native)));
+    if (folder == gFolders.end()) return;
+    std::string name = native;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    auto& spellings = folder->second[FoldCase(name)];
+    if (Exists(native)) spellings.insert(name);
+    else spellings.erase(name);
+}
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -102,3 +168,17 @@ std::string ParentFolder(const std::string& native) {
 }
 
 }  // namespace vt4::platform::posix
+
+namespace vt4::platform {
+
+FolderNameCache::FolderNameCache() {
+    std::lock_guard<std::mutex> guard(posix::gCacheLock);
+    ++posix::gCacheUsers;
+}
+
+FolderNameCache::~FolderNameCache() {
+    std::lock_guard<std::mutex> guard(posix::gCacheLock);
+    if (--posix::gCacheUsers == 0) posix::gFolders.clear();
+}
+
+}  // namespace vt4::platform

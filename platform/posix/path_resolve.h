@@ -19,6 +19,10 @@ std::string ResolvePath(const std::wstring& path);
 // The folder part of a native path ("." when it has none, "/" for the root).
 std::string ParentFolder(const std::string& native);
 
+// Tells the folder name cache (see platform/name_cache.h) that the entry at
+// `native` may have appeared or gone; a no-op while no cache lives.
+void NoteNameChanged(const std::string& native);
+
 // Equal when only ASCII letter case differs.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 

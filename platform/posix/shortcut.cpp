@@ -9,15 +9,35 @@
 #include "platform/fault_hook.h"
 #include "platform/files.h"
 #include "platform/shortcuts.h"
+#include "platform/text.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
+#include "platform/wine.h"
 
 namespace vt4::platform {
+namespace {
+
+// A shortcut inside a Wine prefix is opened by that prefix's shell, which
+// knows the game only under the prefix's drive letters.
+ShortcutFields AsSeenInPrefix(const std::wstring& path, const ShortcutFields& fields) {
+    WinePrefix prefix;
+    if (!FindWinePrefix(Utf8ToWide(posix::ParentFolder(posix::ResolvePath(path))), prefix)) return fields;
+    auto map = [&](const std::wstring& p) {
+        return p.empty() ? p : WindowsPathInPrefix(Utf8ToWide(posix::ResolvePath(p)), prefix);
+    };
+    ShortcutFields shown = fields;
+    shown.target = map(fields.target);
+    shown.workingDirectory = map(fields.workingDirectory);
+    shown.iconPath = map(fields.iconPath);
+    return shown;
+}
+
+}  // namespace
 
 ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
     if (fault::ShouldFail(path)) return ShortcutError::Save;
     Bytes bytes;
-    if (!BuildShellLink(fields, bytes)) return ShortcutError::Save;
+    if (!BuildShellLink(AsSeenInPrefix(path, fields), bytes)) return ShortcutError::Save;
 
     const std::string target = posix::ResolvePath(path);
     struct stat st;

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -13,11 +15,15 @@ namespace {
 std::mutex gLock;
 long gCount = 0;
 long gFailAt = 0;
+long gThrowAt = 0;
+long gMoves = 0;
+long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
 std::map<std::wstring, long> gFailOnPath;
+std::atomic<bool> gLzmsFailing{false};
 
 std::wstring Normalise(const std::wstring& path) {
     std::wstring out = path;
@@ -47,10 +53,18 @@ bool OnMutation(const std::wstring& path, const std::wstring& otherPath) {
     const bool onPath = CountOnPath(path);
     const bool onOther = CountOnPath(otherPath);
     if (onPath || onOther) return true;
+    // Thrown before the operation changes anything, as an allocation inside
+    // it would; the lock is released on the way out.
+    if (gThrowAt != 0 && gCount == gThrowAt) throw std::bad_alloc();
     if (gFailAt != 0 && gCount == gFailAt) return true;
     const std::wstring a = Normalise(path), b = Normalise(otherPath);
     return std::any_of(gPaths.begin(), gPaths.end(),
                        [&](const std::wstring& p) { return EndsWith(a, p) || EndsWith(b, p); });
+}
+
+bool OnMoved(const std::wstring&, const std::wstring&) {
+    std::lock_guard<std::mutex> lock(gLock);
+    return ++gMoves == gFailFlushAt;
 }
 
 bool OnPayload(int id) {
@@ -59,19 +73,23 @@ bool OnPayload(int id) {
 }
 
 // The switch stands in front of the backends as soon as the tests start.
-[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload), true);
+[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload, OnMoved), true);
 
 }  // namespace
 
 void Reset() {
-    InstallHooks(OnMutation, OnPayload);
+    InstallHooks(OnMutation, OnPayload, OnMoved);
     std::lock_guard<std::mutex> lock(gLock);
     gCount = 0;
     gFailAt = 0;
+    gThrowAt = 0;
+    gMoves = 0;
+    gFailFlushAt = 0;
     gPaths.clear();
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
+    gLzmsFailing = false;
 }
 
 void FailNth(long n) {
@@ -82,6 +100,21 @@ void FailNth(long n) {
 void FailNthOn(const std::wstring& path, long n) {
     std::lock_guard<std::mutex> lock(gLock);
     if (n > 0) gFailOnPath[path] = gPerPath[path] + n;
+}
+
+void ThrowNth(long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gThrowAt = n > 0 ? gCount + n : 0;
+}
+
+void FailFlushAfterMove(long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gFailFlushAt = n > 0 ? gMoves + n : 0;
+}
+
+long Moves() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gMoves;
 }
 
 void FailPath(const std::wstring& suffix) {
@@ -102,6 +135,11 @@ std::vector<std::pair<std::wstring, long>> Operations() {
 void HidePayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     gHidden.insert(id);
+}
+
+void FailLzmsDecompressor() {
+    InstallDecompressorHook([] { return gLzmsFailing.load(); });
+    gLzmsFailing = true;
 }
 
 }  // namespace vt4::platform::fault

@@ -38,17 +38,32 @@ bool WriteAll(HANDLE file, const void* data, std::size_t size, DWORD chunk) {
 
 namespace {
 
+// Files of at least this size (the movies) are written through to the disk in
+// pieces of this size, so that the disk writes each piece while the program
+// goes on, instead of taking the whole file at the final flush. Measured under
+// Wine, 21 files of 266 MB together, medians of 12 rounds: 1 MiB buffered
+// writes 1.24 s; 8 MiB pieces buffered 0.79 s, written through 0.81 s;
+// unbuffered 1.08 s; the flush and move of each file in a second thread while
+// the next is written 1.41 s.
+constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
+
 // Creates or truncates `path` and writes `size` bytes of `data` to it, flushed.
 bool CreateAndWrite(const std::wstring& path, const void* data, std::size_t size) {
     if (win32::RefuseReadOnly(path)) return false;
-    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool large = size >= kWriteThroughPiece;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (large ? FILE_FLAG_WRITE_THROUGH : 0);
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, flags, nullptr));
     if (!file.valid()) return false;
-    if (!win32::WriteAll(file.get(), data, size, win32::kWholeFileChunk)) return false;
+    if (!win32::WriteAll(file.get(), data, size, large ? kWriteThroughPiece : win32::kWholeFileChunk)) return false;
     return FlushFileBuffers(file.get()) != 0;
 }
 
 }  // namespace
+
+bool IsLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 PathKind GetPathKind(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -56,13 +71,13 @@ PathKind GetPathKind(const std::wstring& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
 }
 
-bool ReadWholeFile(const std::wstring& path, Bytes& out) {
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
     win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
+    if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxWholeFileBytes)
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         return false;
     Bytes data;
     try {
@@ -73,6 +88,27 @@ bool ReadWholeFile(const std::wstring& path, Bytes& out) {
     if (!win32::ReadAll(file.get(), data.data(), data.size(), win32::kWholeFileChunk)) return false;
     out.swap(data);
     return true;
+}
+
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
+    const bool injected = fault::ShouldFail(path);
+    // DeleteFileW removes a link itself, never what it leads to.
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return false;
+    const std::size_t wanted = injected ? size / 2 : size;
+    if (!win32::WriteAll(file.get(), data, wanted, win32::kWholeFileChunk) || injected) return false;
+    return FlushFileBuffers(file.get()) != 0;
 }
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {

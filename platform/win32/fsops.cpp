@@ -20,7 +20,8 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
     if (replace && win32::RefuseReadOnly(to)) return false;
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
-    return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+    if (!MoveFileExW(from.c_str(), to.c_str(), flags)) return false;
+    return !fault::ShouldFailAfterMove(from, to);
 }
 
 bool RemoveFile(const std::wstring& path) {

@@ -135,6 +135,33 @@ if run exe 2 "" install --yes "$work/exe"; then
     count exe "Verifying core files" 0
 fi
 
+# Two runs at once: the first waits at its prompt while a second one starts.
+# The second fails at once and changes nothing; the first, confirmed, then
+# applies its plan, and no lock file stays.
+game twice
+cp "$work/twice/options.ini" "$work/twice.options.orig"
+mkfifo "$work/twice.answer"
+$runner "$vt4patch" install "$work/twice" <"$work/twice.answer" >"$work/twice1.out" 2>&1 &
+first=$!
+exec 3>"$work/twice.answer"
+waited=0
+while ! grep -q "Apply the patch?" "$work/twice1.out" 2>/dev/null && [ "$waited" -lt 1200 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+done
+if run twice2 1 "" install --yes "$work/twice"; then
+    expect twice2 stderr "error: another setup run is working on this folder"
+    count twice2 "Plan:" 0
+fi
+printf 'y\n' >&3
+exec 3>&-
+wait "$first"
+first_status=$?
+[ "$first_status" -eq 0 ] && passed=$((passed + 1)) ||
+    { echo "FAIL twice1: exit status $first_status"; sed 's/^/  | /' "$work/twice1.out"; failed=$((failed + 1)); }
+cmp -s "$work/twice.options.orig" "$work/twice/options.ini.vt4patch-backup" && [ ! -e "$work/twice/vt4patch.lock" ] &&
+    passed=$((passed + 1)) || { echo "FAIL twice: backup or lock file wrong"; failed=$((failed + 1)); }
+
 # No such folder.
 if run nofolder 1 "" install --yes "$work/no-such-folder"; then
     expect nofolder stderr "error: install directory not found"

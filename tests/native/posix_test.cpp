@@ -22,6 +22,7 @@
 #include "platform/payload.h"
 #include "platform/processes.h"
 #include "platform/text.h"
+#include "platform/name_cache.h"
 #include "tests/support/test_support.h"
 #include "tools/sample/sample_release.h"
 
@@ -334,6 +335,30 @@ TEST(PosixPayload, LinkedTableHoldsTheProxyDlls) {
         EXPECT_EQ(data, before);
         EXPECT_EQ(size, sample::DdrawSize);
     }
+}
+
+}  // namespace
+}  // namespace vt4
+
+namespace vt4 {
+namespace {
+
+// While a folder name cache lives, names made, moved and removed through the
+// platform layer are still found in any letter case, and removed ones are gone.
+TEST(FolderNameCache, FollowsThePlatformLayersOwnChanges) {
+    test::TempDir dir;
+    const platform::FolderNameCache cache;
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/a.dds"), platform::PathKind::Missing);
+    ASSERT_TRUE(platform::MakeDirectory(dir.path() + L"/Tex"));
+    ASSERT_TRUE(platform::WriteWholeFile(dir.path() + L"/tex/Atlas.DDS", "x", 1));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/atlas.dds"), platform::PathKind::File);
+    ASSERT_TRUE(platform::MoveFileTo(dir.path() + L"/tex/atlas.dds", dir.path() + L"/tex/Body.dds", false));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/ATLAS.dds"), platform::PathKind::Missing);
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/body.dds"), platform::PathKind::File);
+    ASSERT_TRUE(platform::RemoveFile(dir.path() + L"/tex/BODY.dds"));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/body.dds"), platform::PathKind::Missing);
+    ASSERT_TRUE(platform::RemoveEmptyDirectory(dir.path() + L"/TEX"));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/tex"), platform::PathKind::Missing);
 }
 
 }  // namespace

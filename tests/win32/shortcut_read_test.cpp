@@ -15,6 +15,8 @@
 #include "platform/common/shell_link.h"
 #include "platform/files.h"
 #include "platform/shortcuts.h"
+#include "platform/text.h"
+#include "platform/wine.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -120,6 +122,82 @@ INSTANTIATE_TEST_SUITE_P(
                           L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe"),
                  L"C:\\Spiele\\S?ldner ??\\VT4Hire.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The native build maps the paths of a shortcut inside a Wine prefix to the
+// prefix's drive letters. Wine opens such a file and finds the game through
+// the mapped target, both on C: and through the Z: fallback.
+class PrefixShortcutReadTest : public ::testing::Test {
+protected:
+    void SetUp() override { com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+    void TearDown() override {
+        if (com_) CoUninitialize();
+    }
+    // The Linux path of a folder of this Wine prefix; empty outside Wine.
+    static std::string UnixPath(const std::wstring& windows) {
+        using ToUnix = char*(CDECL*)(LPCWSTR);
+        const auto toUnix = reinterpret_cast<ToUnix>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        char* unix = toUnix ? toUnix(windows.c_str()) : nullptr;
+        const std::string path = unix ? unix : "";
+        if (unix) HeapFree(GetProcessHeap(), 0, unix);
+        return path;
+    }
+
+    // Writes a game under `windowsDir`, a shortcut to it with the paths the
+    // native build maps from `unixDir`, and checks that the shell finds the game.
+    void ExpectShellFindsTheGame(const std::wstring& windowsDir, const std::wstring& unixDir,
+                                 const platform::WinePrefix& prefix) {
+        const std::wstring exe = windowsDir + L"\\VT4Hire.exe";
+        const std::string marker = "game " + Narrow(windowsDir);
+        test::WriteText(exe, marker);
+
+        const std::wstring mappedDir = platform::WindowsPathInPrefix(unixDir, prefix);
+        const std::wstring mappedExe = platform::WindowsPathInPrefix(unixDir + L"/VT4Hire.exe", prefix);
+        platform::Bytes bytes;
+        ASSERT_TRUE(platform::BuildShellLink(Windowed(mappedDir, mappedExe), bytes));
+        const std::wstring file = dir_ / "mapped.lnk";
+        test::WriteBytes(file, bytes);
+
+        ShellView view;
+        ASSERT_TRUE(LoadThroughShell(file, view));
+        EXPECT_EQ(Narrow(view.path), Narrow(mappedExe));
+        EXPECT_EQ(Narrow(view.workingDirectory), Narrow(mappedDir));
+        EXPECT_EQ(test::ReadText(view.path), marker) << "the shortcut's target is not the game";
+        EXPECT_EQ(GetFileAttributesW((view.workingDirectory + L"\\VT4Hire.exe").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+                  0u);
+    }
+
+    bool com_ = false;
+    TempDir dir_;
+};
+
+TEST_F(PrefixShortcutReadTest, WineFindsTheGameThroughTheMappedPaths) {
+    if (!platform::RunningUnderWine()) GTEST_SKIP() << "the mapping is for Wine prefixes";
+    // The prefix as the native build finds it: C: is its drive_c, Z: the root.
+    const std::string driveC = UnixPath(L"C:\\");
+    const std::size_t at = driveC.find("/dosdevices/");
+    ASSERT_NE(at, std::string::npos) << driveC;
+    const std::wstring root = platform::Utf8ToWide(driveC.substr(0, at));
+    const platform::WinePrefix prefix{root, {{L'c', root + L"/dosdevices/../drive_c"}, {L'z', L"/"}}};
+
+    // A game on C:, named by its place in drive_c.
+    std::wstring relative = dir_.path().substr(3);
+    for (wchar_t& c : relative)
+        if (c == L'\\') c = L'/';
+    ASSERT_EQ(towupper(dir_.path()[0]), L'C');
+    ExpectShellFindsTheGame(dir_.path(), root + L"/drive_c/" + relative, prefix);
+
+    // A game beside the prefix, outside every drive but Z:.
+    const std::wstring beside = root + L"-shortcut-game";
+    const std::wstring besideWindows = L"Z:" + beside;
+    std::wstring zPath = besideWindows;
+    for (wchar_t& c : zPath)
+        if (c == L'/') c = L'\\';
+    ASSERT_TRUE(CreateDirectoryW(zPath.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ExpectShellFindsTheGame(zPath, beside, prefix);
+    DeleteFileW((zPath + L"\\VT4Hire.exe").c_str());
+    RemoveDirectoryW(zPath.c_str());
+}
 
 TEST(WindowedShortcutWithoutCom, ReportsTheMissingLinkObject) {
     // A thread that never initialised COM gets no shell link object.

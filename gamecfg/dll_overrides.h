@@ -1,0 +1,51 @@
+// The per-game DLL overrides that make Wine load the patch's dinput.dll and
+// ddraw.dll for VT4Hire.exe only (Wine prefers its built-in DLLs otherwise),
+// and the edit of Wine's registry file user.reg that sets and removes them.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace vt4 {
+
+// The key below HKEY_CURRENT_USER, with single backslashes.
+inline constexpr char DllOverridesKey[] = "Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
+inline constexpr wchar_t DllOverridesKeyW[] = L"Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
+// The keys above it that an install may create, from the top.
+inline constexpr const wchar_t* DllOverridesParentKeys[] = {L"Software\\Wine\\AppDefaults",
+                                                            L"Software\\Wine\\AppDefaults\\VT4Hire.exe"};
+inline constexpr char DllOverrideMode[] = "native,builtin";
+// The overridden DLLs, by their names without ".dll".
+inline constexpr const char* OverriddenDlls[] = {"ddraw", "dinput"};
+
+// How the overrides were before an install set them, so that an uninstall can
+// put that back: the key the install created, if any, and the earlier entry of
+// every value that was there (by DLL name). A value without an entry is one
+// the install added. Entries are opaque to everyone but the code that made
+// them: whole lines of user.reg, or a registry value's type and bytes.
+struct DllOverrideUndo {
+    std::string createdKey;
+    std::map<std::string, std::string> previous;
+};
+
+// The user.reg line of one of the patch's values: "ddraw"="native,builtin".
+std::string UserRegEntry(const std::string& dll);
+
+// Sets the two values under the key in the text of a user.reg and returns the
+// new text; every other byte stays. A missing key is added at the end, in the
+// layout Wine writes; `undo` says what was there before.
+std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& undo);
+
+// Undoes the edit: a value still set as the patch set it goes back to its
+// earlier entry or goes; a value changed since stays as it is; the key goes
+// when the install created it and no value is left in it.
+std::string RemoveDllOverridesFromUserReg(const std::string& text, const DllOverrideUndo& undo);
+
+// An undo for a later install over an earlier one: a value that was already
+// the patch's own when this run found it keeps the earlier install's entry,
+// and a key the earlier install created stays counted as created. `ours`
+// gives a value's entry as the patch sets it.
+DllOverrideUndo CarryOverUndo(const DllOverrideUndo& found, const DllOverrideUndo& earlier,
+                              std::string (*ours)(const std::string& dll));
+
+}  // namespace vt4

@@ -1,0 +1,155 @@
+#include "media/texture_bundle.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/digest.h"
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "core/record_keys.h"
+#include "core/types.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+
+namespace vt4 {
+namespace {
+
+bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        wchar_t a = text[i], b = prefix[i];
+        if (a >= L'A' && a <= L'Z') a = static_cast<wchar_t>(a - L'A' + L'a');
+        if (b >= L'A' && b <= L'Z') b = static_cast<wchar_t>(b - L'A' + L'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+struct PartGroup {
+    std::uint32_t partCount = 0;
+    std::uint32_t fileCount = 0;
+    std::uint64_t unpackedBytes = 0;
+    std::vector<BundlePart> parts;
+};
+
+// Completeness, problem text and score of one group, as a candidate bundle.
+TextureBundle Judge(const std::string& id, PartGroup& group, std::uint64_t& score) {
+    std::stable_sort(group.parts.begin(), group.parts.end(),
+                     [](const BundlePart& a, const BundlePart& b) { return a.partNumber < b.partNumber; });
+    const std::wstring currentPrefix = std::wstring(TexturePartPrefix) + ToolVersion + L"-";
+    const std::wstring count = std::to_wstring(group.partCount);
+    std::wstring missing, incomplete;
+    bool currentRelease = false;
+    for (std::uint32_t n = 1; n <= group.partCount; ++n) {
+        const auto part = std::find_if(group.parts.begin(), group.parts.end(),
+                                       [n](const BundlePart& p) { return p.partNumber == n; });
+        if (part == group.parts.end()) {
+            if (!missing.empty()) missing += L", ";
+            missing += std::to_wstring(n) + L"of" + count;
+            continue;
+        }
+        const std::wstring name = FileNameOf(part->path);
+        if (!currentRelease && StartsWithIgnoringCase(name, currentPrefix)) currentRelease = true;
+        if (!part->sizeMatches) {
+            if (!incomplete.empty()) incomplete += L", ";
+            incomplete += name;
+        }
+    }
+
+    TextureBundle bundle;
+    bundle.bundleId = id;
+    bundle.partCount = group.partCount;
+    bundle.parts = group.parts;
+    bundle.fileCount = group.fileCount;
+    bundle.unpackedBytes = group.unpackedBytes;
+    bundle.complete = missing.empty() && incomplete.empty();
+    if (!missing.empty())
+        bundle.problem = L"texture bundle part(s) " + missing + L" not found (all " + count +
+                         L" .vt4tex files are needed)";
+    else if (!incomplete.empty())
+        bundle.problem = L"incomplete download, download it again: " + incomplete;
+    score = group.parts.size() + (currentRelease ? 10000u : 0u) + (bundle.complete ? 1000000u : 0u);
+    return bundle;
+}
+
+}  // namespace
+
+bool ReadBundleHeader(const std::wstring& path, BundlePart& part) {
+    platform::InputFile file;
+    if (!file.Open(path)) return false;
+    unsigned char header[BundleHeaderBytes];
+    std::uint64_t size = 0;
+    if (!file.ReadExact(header, sizeof header) || !file.Size(size)) return false;
+    file.Close();
+    if (std::string(reinterpret_cast<const char*>(header), 8) != "VT4TEX01") return false;
+
+    BundlePart read;
+    read.path = path;
+    read.partNumber = static_cast<std::uint32_t>(ReadLittleEndian(header + 8, 4));
+    read.partCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 12, 4));
+    read.bundleId = ToHexLower(header + 16, 16);
+    read.entryCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 32, 4));
+    read.fileCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 36, 4));
+    read.unpackedBytes = ReadLittleEndian(header + 40, 8);
+    read.partBytes = ReadLittleEndian(header + 48, 8);
+    read.sizeMatches = size == read.partBytes;
+    if (read.partNumber < 1 || read.partNumber > read.partCount || read.partCount > MaxBundleParts) return false;
+    part = std::move(read);
+    return true;
+}
+
+TextureBundle FindTextureBundle(const std::wstring& searchDir) {
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDirectory(JoinPath(searchDir, std::wstring(TexturePartPrefix) + L"*" + TexturePartExtension),
+                                 entries))
+        return TextureBundle();
+
+    std::map<std::string, PartGroup> groups;
+    for (const platform::DirEntry& entry : entries) {
+        if (entry.isDirectory) continue;
+        BundlePart part;
+        if (!ReadBundleHeader(JoinPath(searchDir, entry.name), part)) continue;
+        PartGroup& group = groups[part.bundleId];
+        group.partCount = part.partCount;
+        group.fileCount = part.fileCount;
+        group.unpackedBytes = part.unpackedBytes;
+        const bool taken = std::any_of(group.parts.begin(), group.parts.end(),
+                                       [&](const BundlePart& p) { return p.partNumber == part.partNumber; });
+        if (!taken) group.parts.push_back(std::move(part));
+    }
+
+    TextureBundle chosen;
+    std::uint64_t best = 0;
+    bool any = false;
+    for (auto& [id, group] : groups) {
+        std::uint64_t score = 0;
+        TextureBundle candidate = Judge(id, group, score);
+        if (!any || score > best) {
+            chosen = std::move(candidate);
+            best = score;
+            any = true;
+        }
+    }
+    return chosen;
+}
+
+std::string InstalledTextureBundleId(const std::wstring& gameDir) {
+    InstallRecord record;
+    if (!ReadInstallRecord(JoinPath(gameDir, InstallRecordName), record)) return std::string();
+    if (!IsFile(JoinPath(gameDir, TextureListName))) return std::string();
+    const auto it = record.find(record_key::HdTexturesBundle);
+    return it == record.end() ? std::string() : it->second;
+}
+
+std::uint64_t ReadLittleEndian(const unsigned char* p, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+    return value;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace vt4

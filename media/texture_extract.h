@@ -1,0 +1,40 @@
+// Installing a complete texture bundle: the parts are read in order on the
+// calling thread, stored and LZMS entries are verified and written by 1 to 8
+// decoder threads, copy entries follow once the decoders have ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/journal.h"
+#include "media/texture_bundle.h"
+
+namespace vt4 {
+
+// Most bytes of entry data waiting for a decoder at once (beside the limit of
+// 32 jobs); one job always goes through, however large.
+inline constexpr std::uint64_t MaxQueuedTextureBytes = sizeof(void*) >= 8 ? 512ull << 20 : 128ull << 20;
+
+// Progress of an extraction, reported as files are written.
+struct TextureProgress {
+    std::uint32_t filesDone = 0;
+    std::uint32_t fileCount = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
+};
+// Called from the decoder threads (never two at once); null for none. Set by a
+// front end before a run.
+using TextureProgressFn = void (*)(const TextureProgress& progress);
+extern TextureProgressFn TextureProgressSink;
+
+// Installs every file of `bundle` below `gameDir`. `relativePaths` receives the
+// relative path of every entry (backslashes), `textureFiles` the full path of
+// every file written; `changes`, when given, the folders made and the files set
+// aside (without it an existing file is overwritten). On failure it prints one
+// "error: " line and returns false; what it wrote stays listed for the rollback.
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
+                          TextureChanges* changes = nullptr);
+
+}  // namespace vt4

@@ -1,0 +1,35 @@
+// The installed texture list "vt4patch-textures.txt": the only memory of which
+// files belong to the installed textures, and their removal through it.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "media/texture_bundle.h"
+#include "media/texture_extract.h"
+
+namespace vt4 {
+
+// Writes the list: a comment line naming the bundle, then each relative path,
+// CR LF after every line. False when it could not be written completely.
+bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
+                      const std::vector<std::wstring>& relativePaths);
+
+// Deletes every listed file that passes the path rule and is not in `keep`,
+// then the folders that became empty; without `keep` the list goes too.
+// Prints "Removed %d upscaled texture file(s)" when it deleted any. With
+// `setAside`, files are moved to their name with TextureAsideSuffix instead of
+// being deleted (and their folders stay), so that a run failing later can put
+// them back; CommitTextureChanges finishes the removal.
+void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
+                             TextureChanges* setAside = nullptr);
+
+// A run that succeeded: the files set aside are deleted and the folders left
+// empty removed.
+void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& changes);
+// A run that failed, after its new files were deleted: every file set aside
+// goes back under its name, and the folders the run made go when empty.
+void RevertTextureChanges(const std::wstring& gameDir, const TextureChanges& changes);
+
+}  // namespace vt4

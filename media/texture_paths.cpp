@@ -1,0 +1,41 @@
+#include "media/texture_paths.h"
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/directories.h"
+
+namespace vt4 {
+
+bool IsAllowedTexturePath(std::string_view path) {
+    if (path.empty() || path.size() > 200 || path.back() == '/') return false;
+    if (path.rfind("vt4patch-hd-textures/", 0) != 0 && path.rfind("vt4patch-hd-normals/", 0) != 0) return false;
+    for (const std::string_view bad : {"..", ":", "\\", "//"})
+        if (path.find(bad) != std::string_view::npos) return false;
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+std::wstring TextureRelativePath(const std::string& path) {
+    std::wstring relative = Utf8ToWide(path);
+    for (wchar_t& c : relative)
+        if (c == L'/') c = L'\\';
+    return relative;
+}
+
+bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file,
+                             std::vector<std::wstring>* created) {
+    for (std::size_t at = file.find(L'\\', baseDir.size() + 1); at != std::wstring::npos;
+         at = file.find(L'\\', at + 1)) {
+        const std::wstring folder = file.substr(0, at);
+        if (IsDirectory(folder)) continue;
+        if (platform::MakeDirectory(folder)) {
+            if (created) created->push_back(folder);
+        } else if (!IsDirectory(folder)) {
+            return false;  // a decoder thread beside this one may have made it meanwhile
+        }
+    }
+    return true;
+}
+
+}  // namespace vt4

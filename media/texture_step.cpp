@@ -1,0 +1,111 @@
+#include "media/texture_step.h"
+
+#include <set>
+#include <vector>
+
+#include "core/paths.h"
+#include "core/runlog.h"
+#include "media/texture_extract.h"
+#include "media/texture_list.h"
+#include "platform/files.h"
+
+namespace vt4 {
+
+TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir) {
+    TexturePlan plan;
+    plan.switchOn = switchOn;
+    plan.bundle = FindTextureBundle(bundleDir);
+    plan.installedId = InstalledTextureBundleId(gameDir);
+    if (!switchOn) {
+        plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::Remove;
+    } else if (plan.bundle.complete) {
+        plan.action = plan.bundle.bundleId == plan.installedId ? TextureAction::AlreadyInstalled
+                                                               : TextureAction::InstallFromBundle;
+    } else {
+        plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
+    }
+    return plan;
+}
+
+void PrintTextureStatus(const TexturePlan& plan) {
+    switch (plan.action) {
+        case TextureAction::InstallFromBundle:
+            LogPrint(L"Upscaled textures: on, from %zu bundle file(s) (Ctrl+F10 in game)\n", plan.bundle.parts.size());
+            return;
+        case TextureAction::AlreadyInstalled:
+            LogPrint(L"Upscaled textures: on, already installed (Ctrl+F10 in game)\n");
+            return;
+        case TextureAction::None:
+            if (plan.switchOn && plan.bundle.parts.empty()) {
+                LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found next to the "
+                         L"installer\n",
+                         TexturePartPrefix);
+                return;
+            }
+            if (plan.switchOn) {
+                LogPrint(L"Upscaled textures: not installed - %ls\n", plan.bundle.problem.c_str());
+                return;
+            }
+            break;
+        case TextureAction::Remove:
+            break;
+    }
+    LogPrint(L"Upscaled textures: off\n");
+}
+
+void PrintTexturePlan(const TexturePlan& plan) {
+    if (plan.action == TextureAction::InstallFromBundle)
+        LogPrint(L"  - install %u upscaled texture files in %ls\\ and %ls\\ (%llu MB)\n", plan.bundle.fileCount,
+                 TextureFolderName, NormalFolderName,
+                 static_cast<unsigned long long>(plan.bundle.unpackedBytes / 1048576));
+    else if (plan.action == TextureAction::Remove)
+        LogPrint(L"  - remove the upscaled textures\n");
+}
+
+bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ApplyJournal& journal) {
+    if (plan.action == TextureAction::Remove) {
+        RemoveInstalledTextures(gameDir, nullptr);
+        return true;
+    }
+    if (plan.action != TextureAction::InstallFromBundle) return true;
+
+    // The list as it is now, so that a run failing after it was replaced can
+    // put back the older bundle's list with its files.
+    const std::wstring listPath = JoinPath(gameDir, TextureListName);
+    const bool listExisted = IsFile(listPath);
+    platform::Bytes list;
+    if (listExisted && !platform::ReadWholeFile(listPath, list)) {
+        LogError(L"error: could not read %ls\n", TextureListName);
+        return false;
+    }
+
+    std::vector<std::wstring> relativePaths;
+    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, journal.textureFiles, &journal.textureChanges))
+        return false;
+    const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
+    RemoveInstalledTextures(gameDir, &keep, &journal.textureChanges);
+    journal.textureListKept = true;
+    journal.textureListExisted = listExisted;
+    journal.textureList = std::move(list);
+    if (!WriteTextureList(gameDir, plan.bundle, relativePaths)) {
+        LogError(L"error: could not write %ls\n", TextureListName);
+        return false;
+    }
+    return true;
+}
+
+void FinishTextures(const std::wstring& gameDir, const ApplyJournal& journal) {
+    CommitTextureChanges(gameDir, journal.textureChanges);
+}
+
+void UndoTextures(const std::wstring& gameDir, const ApplyJournal& journal) {
+    RevertTextureChanges(gameDir, journal.textureChanges);
+    if (!journal.textureListKept) return;
+    const std::wstring listPath = JoinPath(gameDir, TextureListName);
+    if (journal.textureListExisted)
+        ReplaceFileContents(listPath, journal.textureList.data(), journal.textureList.size());
+    else
+        platform::RemoveFile(listPath);
+}
+
+}  // namespace vt4

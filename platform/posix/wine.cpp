@@ -1,0 +1,115 @@
+// Wine prefixes on disk: finding the prefix of a folder, its drive links and
+// its running server.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text.h"
+#include "platform/posix/fdio.h"
+#include "platform/posix/path_resolve.h"
+#include "platform/wine.h"
+
+namespace vt4::platform {
+namespace {
+
+bool IsFolder(const std::string& native) {
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The drive letters the prefix's dosdevices folder links ("c:" -> "../drive_c"),
+// each link's target made absolute. Other entries (raw devices "d::", ports)
+// are not drives.
+std::vector<DriveLink> ReadDriveLinks(const std::string& dosdevices) {
+    std::vector<DriveLink> drives;
+    DIR* dir = ::opendir(dosdevices.c_str());
+    if (!dir) return drives;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != 2 || name[1] != ':') continue;
+        char letter = name[0];
+        if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+        if (letter < 'a' || letter > 'z') continue;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink((dosdevices + "/" + name).c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        std::string path(target, static_cast<std::size_t>(n));
+        if (path.front() != '/') path = dosdevices + "/" + path;
+        drives.push_back({static_cast<wchar_t>(letter), Utf8ToWide(path)});
+    }
+    ::closedir(dir);
+    return drives;
+}
+
+// A live server has its socket in `folder` and holds a write lock on the
+// folder's lock file for as long as it runs; one that ended without cleaning up
+// leaves the socket behind but no lock. Asking about the lock changes nothing
+// for the server. In doubt, it runs.
+bool ServerLives(const std::string& folder) {
+    struct stat socket;
+    if (::lstat((folder + "/socket").c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode)) return false;
+    posix::Fd lock(posix::OpenRetry(folder + "/lock", O_RDONLY));
+    if (!lock.valid()) return true;
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    if (::fcntl(lock.get(), F_GETLK, &query) != 0) return true;
+    return query.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+bool FindWinePrefix(const std::wstring& folder, WinePrefix& prefix) {
+    std::string at = posix::ResolvePath(folder);
+    if (at.empty() || at.front() != '/') return false;
+    for (;;) {
+        const std::string base = at == "/" ? std::string() : at;
+        if (IsFolder(base + "/drive_c") && IsFolder(base + "/dosdevices")) {
+            prefix.root = Utf8ToWide(at);
+            prefix.drives = ReadDriveLinks(base + "/dosdevices");
+            return true;
+        }
+        if (at == "/") return false;
+        at = posix::ParentFolder(at);
+    }
+}
+
+bool IsWineServerRunning(const std::wstring& prefixRoot) {
+    const std::string root = posix::ResolvePath(prefixRoot);
+    struct stat prefix;
+    if (::stat(root.c_str(), &prefix) != 0) return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(prefix.st_dev),
+                  static_cast<unsigned long long>(prefix.st_ino));
+
+    // Wine keeps its server folders in /tmp/.wine-<uid>; Debian's Wine in a
+    // folder made under $TMPDIR (or /tmp) whose name it notes in the prefix's
+    // file "wineserver".
+    std::vector<std::string> folders{"/tmp/.wine-" + std::to_string(::getuid()) + name};
+    std::string noted;
+    {
+        posix::Fd file(posix::OpenRetry(root + "/wineserver", O_RDONLY));
+        char text[256];
+        const long n = file.valid() ? posix::ReadSome(file.get(), text, sizeof text) : -1;
+        if (n > 0) noted.assign(text, static_cast<std::size_t>(n));
+        while (!noted.empty() && (noted.back() == '\n' || noted.back() == ' ')) noted.pop_back();
+    }
+    if (!noted.empty() && noted.find('/') == std::string::npos && noted != "." && noted != "..") {
+        const char* tmp = std::getenv("TMPDIR");
+        if (tmp && *tmp) folders.push_back(std::string(tmp) + "/" + noted + name);
+        folders.push_back("/tmp/" + noted + name);
+    }
+    for (const std::string& folder : folders)
+        if (ServerLives(folder)) return true;
+    return false;
+}
+
+bool RunningUnderWine() { return false; }
+
+}  // namespace vt4::platform

@@ -1,0 +1,18 @@
+// Wine as the Windows build meets it: only as the system it may run on.
+#include <windows.h>
+
+#include "platform/wine.h"
+
+namespace vt4::platform {
+
+bool FindWinePrefix(const std::wstring&, WinePrefix&) { return false; }
+
+bool IsWineServerRunning(const std::wstring&) { return false; }
+
+bool RunningUnderWine() {
+    // Wine's ntdll exports its version; Windows' never does.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace vt4::platform

@@ -1,0 +1,145 @@
+// The user.reg edit that sets the per-game DLL overrides and its undo, on the
+// texts Wine writes and users edit.
+#include "gamecfg/dll_overrides.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace vt4 {
+namespace {
+
+const std::string kHeader =
+    "WINE REGISTRY Version 2\n"
+    ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n"
+    "\n"
+    "#arch=win64\n";
+
+const std::string kConsole =
+    "\n"
+    "[Console] 1702737600\n"
+    "#time=1da2f9b3c4d5e6f\n"
+    "\"ColorTable00\"=dword:00000000\n"
+    "\"FaceName\"=\"Lucida \\\"Console\\\"\"\n";
+
+const std::string kOurKeyLine = "[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides] 1702737601\n";
+
+const std::string kAfter =
+    "\n"
+    "[Software\\\\Wine\\\\Direct3D] 1702737602\n"
+    "#time=1da2f9b3c4d5e70\n"
+    "\"renderer\"=\"gl\"\n";
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    std::string installed;  // what the edit makes of it
+    bool keyCreated;
+    std::map<std::string, std::string> previous;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class UserRegEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(UserRegEdit, SetsTheValuesAndUninstallGivesTheFileBackByteForByte) {
+    const EditCase& c = GetParam();
+    DllOverrideUndo undo;
+    const std::string installed = SetDllOverridesInUserReg(c.before, undo);
+    EXPECT_EQ(installed, c.installed);
+    EXPECT_EQ(undo.createdKey.empty(), !c.keyCreated);
+    EXPECT_EQ(undo.previous, c.previous);
+    EXPECT_EQ(RemoveDllOverridesFromUserReg(installed, undo), c.before);
+}
+
+const std::string kOurs = "\"ddraw\"=\"native,builtin\"\n\"dinput\"=\"native,builtin\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UserRegEdit,
+    ::testing::Values(
+        EditCase{"NoAppDefaultsKey", kHeader + kConsole,
+                 kHeader + kConsole + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs,
+                 true, {}},
+        EditCase{"EmptyFile", "", "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs, true,
+                 {}},
+        EditCase{"KeyWithOtherValuesBeforeAnotherKey",
+                 kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n\"d3d9\"=\"native\"\n" + kAfter,
+                 kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n\"d3d9\"=\"native\"\n" + kOurs +
+                     kAfter,
+                 false, {}},
+        EditCase{"EmptyKeyAtTheEnd", kHeader + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n",
+                 kHeader + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n" + kOurs, false, {}},
+        EditCase{"ValuesSetToBuiltinByTheUser",
+                 kHeader + "\n" + kOurKeyLine + "#time=1\n\"DDraw\"=\"builtin\"\n\"dinput\"=\"builtin\"\n" + kAfter,
+                 kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + kAfter, false,
+                 {{"ddraw", "\"DDraw\"=\"builtin\""}, {"dinput", "\"dinput\"=\"builtin\""}}},
+        EditCase{"OneValueThereTheOtherAdded",
+                 kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"\"\n\"xinput1_3\"=\"native\"\n",
+                 kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"native,builtin\"\n\"xinput1_3\"=\"native\"\n" +
+                     "\"ddraw\"=\"native,builtin\"\n",
+                 false, {{"dinput", "\"dinput\"=\"\""}}},
+        EditCase{"KeyNameInOtherCaseAndCrLf",
+                 "WINE REGISTRY Version 2\r\n\r\n[software\\\\wine\\\\appdefaults\\\\vt4hire.EXE\\\\dlloverrides]\r\n"
+                 "\"ddraw\"=\"builtin\"\r\n",
+                 "WINE REGISTRY Version 2\r\n\r\n[software\\\\wine\\\\appdefaults\\\\vt4hire.EXE\\\\dlloverrides]\r\n"
+                 "\"ddraw\"=\"native,builtin\"\r\n\"dinput\"=\"native,builtin\"\r\n",
+                 false, {{"ddraw", "\"ddraw\"=\"builtin\""}}},
+        // A value spread over lines (hex data) counts as one, and a look-alike
+        // key (another program, a deeper key) is not ours.
+        EditCase{"ContinuedValueAndLookAlikeKeys",
+                 kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides\\\\Deeper]\n"
+                           "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
+                           "\"ddraw\"=\"builtin\"\n\n" +
+                     kOurKeyLine + "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00\n" + kAfter,
+                 kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides\\\\Deeper]\n"
+                           "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
+                           "\"ddraw\"=\"builtin\"\n\n" +
+                     kOurKeyLine + kOurs + kAfter,
+                 false, {{"ddraw", "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserRegUndo, LeavesValuesTheUserChangedSinceAndKeepsAKeyThatStillHoldsValues) {
+    DllOverrideUndo undo;
+    const std::string installed = SetDllOverridesInUserReg(kHeader, undo);
+    ASSERT_FALSE(undo.createdKey.empty());
+    // Changed by the user after the install: ddraw to builtin, and a value of
+    // their own in the key.
+    std::string changed = installed;
+    changed.replace(changed.find("\"ddraw\"=\"native,builtin\""), 24, "\"ddraw\"=\"builtin\"");
+    changed += "\"d3d9\"=\"native\"\n";
+    EXPECT_EQ(RemoveDllOverridesFromUserReg(changed, undo),
+              kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n"
+                        "\"ddraw\"=\"builtin\"\n\"d3d9\"=\"native\"\n");
+}
+
+TEST(UserRegUndo, AKeyRewrittenByWineInTheMiddleGoesWithItsMetadata) {
+    // Wine sorts the keys when it saves the file, with a stamp and a time line.
+    DllOverrideUndo undo;
+    undo.createdKey = DllOverridesKey;
+    const std::string saved = kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n" + kOurs + kAfter;
+    EXPECT_EQ(RemoveDllOverridesFromUserReg(saved, undo), kHeader + kConsole + kAfter);
+    EXPECT_EQ(RemoveDllOverridesFromUserReg(kHeader + kConsole, undo), kHeader + kConsole);
+}
+
+TEST(CarryOverUndo, AnUpdateKeepsWhatTheFirstInstallFound) {
+    DllOverrideUndo first;
+    first.createdKey = "";
+    first.previous = {{"ddraw", "\"ddraw\"=\"builtin\""}};  // dinput was added
+    // The update finds both values as the first install set them, and the key there.
+    DllOverrideUndo found;
+    found.previous = {{"ddraw", UserRegEntry("ddraw")}, {"dinput", UserRegEntry("dinput")}};
+    DllOverrideUndo carried = CarryOverUndo(found, first, UserRegEntry);
+    EXPECT_EQ(carried.previous, first.previous);
+
+    // The user set dinput to builtin in between: that is what an uninstall puts back.
+    found.previous["dinput"] = "\"dinput\"=\"builtin\"";
+    first.createdKey = DllOverridesKey;
+    carried = CarryOverUndo(found, first, UserRegEntry);
+    EXPECT_EQ(carried.previous.at("dinput"), "\"dinput\"=\"builtin\"");
+    EXPECT_EQ(carried.previous.at("ddraw"), "\"ddraw\"=\"builtin\"");
+    EXPECT_EQ(carried.createdKey, DllOverridesKey);
+}
+
+}  // namespace
+}  // namespace vt4

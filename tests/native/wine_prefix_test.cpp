@@ -1,0 +1,306 @@
+// Game folders inside a Wine prefix: the prefix found on disk with its drive
+// links, the shortcut that starts the game inside it, and the per-game DLL
+// overrides in its user.reg, with a running wineserver and a rollback.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/install_record.h"
+#include "install/install_run.h"
+#include "gamecfg/wine_overrides.h"
+#include "gamecfg/shortcut.h"
+#include "platform/common/shell_link.h"
+#include "platform/fault.h"
+#include "platform/wine.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Narrow;
+using test::TempDir;
+
+// A prefix as wineboot leaves it, as far as the program looks: drive_c, the
+// dosdevices links (with a raw device and a port that are no drives), user.reg.
+class FakePrefix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(Native(Prefix() + L"/drive_c/Games/VT4"));
+        fs::create_directories(Native(Prefix() + L"/dosdevices"));
+        fs::create_directories(Native(dir_ / "library"));
+        fs::create_symlink("../drive_c", Native(Prefix() + L"/dosdevices/c:"));
+        fs::create_symlink("/", Native(Prefix() + L"/dosdevices/z:"));
+        fs::create_symlink(Native(dir_ / "library"), Native(Prefix() + L"/dosdevices/D:"));
+        fs::create_symlink("/dev/sr0", Native(Prefix() + L"/dosdevices/d::"));
+        fs::create_symlink("/dev/ttyS0", Native(Prefix() + L"/dosdevices/com1"));
+        test::WriteText(UserReg(), kUserReg);
+    }
+    void TearDown() override { platform::fault::Reset(); }
+
+    static std::string Native(const std::wstring& path) { return Narrow(path); }
+    std::wstring Prefix() const { return dir_ / "pfx"; }
+    std::wstring Game() const { return Prefix() + L"/drive_c/Games/VT4"; }
+    std::wstring UserReg() const { return Prefix() + L"/user.reg"; }
+
+    static constexpr char kUserReg[] =
+        "WINE REGISTRY Version 2\n"
+        ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+        "#arch=win64\n\n"
+        "[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides] 1702737601\n"
+        "#time=1da2f9b3c4d5e6f\n"
+        "\"ddraw\"=\"builtin\"\n\n"
+        "[Software\\\\Wine\\\\Direct3D] 1702737602\n"
+        "#time=1da2f9b3c4d5e70\n"
+        "\"renderer\"=\"gl\"\n";
+
+    TempDir dir_;
+};
+
+TEST_F(FakePrefix, FoundFromAFolderInsideWithItsDriveLinks) {
+    platform::WinePrefix prefix;
+    ASSERT_TRUE(platform::FindWinePrefix(Game(), prefix));
+    EXPECT_EQ(Narrow(prefix.root), Narrow(Prefix()));
+    std::map<wchar_t, std::string> drives;
+    for (const platform::DriveLink& drive : prefix.drives) drives[drive.letter] = Narrow(drive.target);
+    EXPECT_EQ(drives, (std::map<wchar_t, std::string>{{L'c', Native(Prefix()) + "/dosdevices/../drive_c"},
+                                                      {L'd', Native(dir_ / "library")},
+                                                      {L'z', "/"}}));
+    // Drive letters map as Wine maps them, for folders on the linked drive too.
+    EXPECT_EQ(Narrow(platform::WindowsPathInPrefix(Game(), prefix)), "C:\\Games\\VT4");
+    EXPECT_EQ(Narrow(platform::WindowsPathInPrefix(dir_ / "library/VT4", prefix)), "D:\\VT4");
+
+    EXPECT_FALSE(platform::FindWinePrefix(dir_ / "library", prefix));
+    EXPECT_FALSE(platform::FindWinePrefix(dir_.path(), prefix));
+}
+
+TEST_F(FakePrefix, ShortcutStartsTheGameThroughTheDriveLetters) {
+    test::WriteText(Game() + L"/VT4Hire.exe", "MZ");
+    // Spelled in other letter cases, as a Windows path would be; the shortcut
+    // holds the names as they are on disk.
+    const std::wstring spelled = Prefix() + L"/Drive_C/games/vt4";
+    std::wstring error;
+    ASSERT_TRUE(CreateWindowedShortcut(spelled, WindowedShortcutName, error)) << Narrow(error);
+
+    platform::Bytes expected;
+    ASSERT_TRUE(platform::BuildShellLink({L"C:\\Games\\VT4\\VT4Hire.exe", L"-window", L"C:\\Games\\VT4",
+                                          L"C:\\Games\\VT4\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
+                                         expected));
+    EXPECT_EQ(test::ReadBytes(Game() + L"/" + WindowedShortcutName), expected);
+}
+
+TEST_F(FakePrefix, ShortcutOutsideAPrefixKeepsTheLinuxPath) {
+    const std::wstring game = dir_ / "library/VT4";
+    test::WriteText(game + L"/VT4Hire.exe", "MZ");
+    std::wstring error;
+    ASSERT_TRUE(CreateWindowedShortcut(game, WindowedShortcutName, error));
+    platform::Bytes expected;
+    ASSERT_TRUE(platform::BuildShellLink(
+        {game + L"\\VT4Hire.exe", L"-window", game, game + L"\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
+        expected));
+    EXPECT_EQ(test::ReadBytes(game + L"/" + WindowedShortcutName), expected);
+}
+
+// ---- The DLL overrides in user.reg ---------------------------------------------------
+
+class PrefixRun : public FakePrefix {
+protected:
+    void SetUp() override {
+        FakePrefix::SetUp();
+        test::MakeSampleGame(Game());
+    }
+    RunResult Install() {
+        capture_.Clear();
+        const RunResult result = RunInstall(Game(), true, Components{});
+        log_ = Narrow(capture_.text());
+        return result;
+    }
+    RunResult Uninstall() {
+        capture_.Clear();
+        const RunResult result = RunUninstall(Game(), true);
+        log_ = Narrow(capture_.text());
+        return result;
+    }
+    InstallRecord Record() const {
+        InstallRecord record;
+        EXPECT_TRUE(ReadInstallRecord(Game() + L"/vt4patch-install.ini", record));
+        return record;
+    }
+    bool Logged(const std::string& text) const { return log_.find(text) != std::string::npos; }
+
+    test::LogCapture capture_;
+    std::string log_;
+};
+
+TEST_F(PrefixRun, InstallSetsTheOverridesAndUninstallPutsUserRegBack) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("  - create Vanteon 4 Hirelings (Windowed).lnk\n"
+                       "  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe (" +
+                       Native(UserReg()) + ")\n"));
+    EXPECT_TRUE(Logged("Set the Wine DLL overrides for VT4Hire.exe\n"));
+    EXPECT_FALSE(Logged("warning:"));
+    const std::string edited = test::ReadText(UserReg());
+    EXPECT_NE(edited.find("#time=1da2f9b3c4d5e6f\n\"ddraw\"=\"native,builtin\"\n\"dinput\"=\"native,builtin\"\n\n"),
+              std::string::npos)
+        << edited;
+    EXPECT_FALSE(test::Exists(UserReg() + L".vt4patch-new"));
+
+    InstallRecord record = Record();
+    EXPECT_EQ(record.at("wine.dll_overrides"), "set");
+    EXPECT_EQ(record.at("wine.dll_overrides.in"), Native(UserReg()));
+    EXPECT_EQ(record.at("wine.dll_overrides.previous.ddraw"), "\"ddraw\"=\"builtin\"");
+    EXPECT_EQ(record.count("wine.dll_overrides.previous.dinput"), 0u);
+    EXPECT_EQ(record.count("wine.dll_overrides.created_key"), 0u);
+
+    // An update finds its own values and keeps what the first install found.
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), edited);
+    EXPECT_EQ(Record().at("wine.dll_overrides.previous.ddraw"), "\"ddraw\"=\"builtin\"");
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("  - remove the Wine DLL overrides for VT4Hire.exe (" + Native(UserReg()) + ")\n"));
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n"));
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+}
+
+TEST_F(PrefixRun, AKeyTheInstallCreatedGoesOnUninstall) {
+    const std::string original = "WINE REGISTRY Version 2\n\n#arch=win64\n";
+    test::WriteText(UserReg(), original);
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_EQ(Record().at("wine.dll_overrides.created_key"), "Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides");
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), original);
+}
+
+TEST_F(PrefixRun, AFailureAfterTheEditPutsUserRegBack) {
+    platform::fault::FailPath(L"vt4patch-install.ini");
+    ASSERT_EQ(Install(), RunResult::Failed) << log_;
+    EXPECT_TRUE(Logged("Rolling back...\n"));
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+    EXPECT_FALSE(test::Exists(UserReg() + L".vt4patch-new"));
+}
+
+TEST_F(PrefixRun, WithoutUserRegNothingIsPlanned) {
+    fs::remove(Native(UserReg()));
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_FALSE(Logged("DLL overrides"));
+    EXPECT_EQ(Record().count("wine.dll_overrides"), 0u);
+    EXPECT_FALSE(test::Exists(UserReg()));
+}
+
+// ---- A running wineserver --------------------------------------------------------------
+
+// A process that holds the prefix's server socket and lock as a live wineserver
+// does, in Wine's own server folder or in a folder named in the prefix as
+// Debian's Wine makes it. Stop() ends it the way a crash would, leaving both
+// files behind.
+class FakeWineServer {
+public:
+    enum class Layout { Wine, Debian };
+    FakeWineServer(const std::string& prefix, Layout layout) {
+        struct stat st;
+        EXPECT_EQ(::stat(prefix.c_str(), &st), 0);
+        std::string top = "/tmp/.wine-" + std::to_string(::getuid());
+        if (layout == Layout::Debian) {
+            const std::string noted = "wine-vt4test" + std::to_string(::getpid());
+            const char* tmp = std::getenv("TMPDIR");
+            top = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + noted;
+            test::WriteText(fs::path(prefix + "/wineserver").wstring(), noted);
+            created_ = top;
+        }
+        ::mkdir(top.c_str(), 0700);
+        char name[64];
+        std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        folder_ = top + name;
+        EXPECT_EQ(::mkdir(folder_.c_str(), 0700), 0) << folder_;
+        const std::string lock = folder_ + "/lock", socketPath = folder_ + "/socket";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls from here on.
+            const int fd = ::open(lock.c_str(), O_CREAT | O_WRONLY, 0600);
+            struct flock hold {};
+            hold.l_type = F_WRLCK;
+            hold.l_whence = SEEK_SET;
+            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::fcntl(fd, F_SETLK, &hold) != 0 || s < 0 ||
+                ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(s, 1) != 0)
+                ::_exit(1);
+            (void)!::write(ready[1], "r", 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the fake server did not start";
+        ::close(ready[0]);
+    }
+    ~FakeWineServer() {
+        Stop();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        if (!created_.empty()) fs::remove_all(created_, ec);
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    std::string folder_, created_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(PrefixRun, RunningWineserverLeavesUserRegAloneWarnsAndSucceeds) {
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
+    EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+    EXPECT_TRUE(Logged("warning: a wineserver is running for the Wine prefix " + Native(Prefix()) +
+                       " and would undo a change to its user.reg: the DLL overrides for VT4Hire.exe were not set.\n"
+                       "  Close the programs in that prefix and run the install again,\n"
+                       "  or start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" (in Steam, the launch "
+                       "options WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%).\n"))
+        << log_;
+    EXPECT_EQ(Record().at("wine.dll_overrides"), "not set");
+
+    // A server that died leaves its socket behind, but no longer holds the
+    // lock: the next install sets the overrides.
+    server.Stop();
+    EXPECT_FALSE(platform::IsWineServerRunning(Prefix()));
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_EQ(Record().at("wine.dll_overrides"), "set");
+    EXPECT_NE(test::ReadText(UserReg()), kUserReg);
+}
+
+TEST_F(PrefixRun, UninstallWhileAWineserverRunsWarnsAndLeavesUserReg) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::string installed = test::ReadText(UserReg());
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Debian);
+    EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("warning: a wineserver is running for the Wine prefix " + Native(Prefix()))) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), installed);
+}
+
+}  // namespace
+}  // namespace vt4

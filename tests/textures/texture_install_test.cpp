@@ -1,0 +1,163 @@
+// The texture step of install runs and the texture removal of uninstall, on
+// sample game folders with bundles made by the bundle writer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/install_record.h"
+#include "core/paths.h"
+#include "install/install_run.h"
+#include "platform/fault.h"
+#include "tests/support/bundle_support.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+using test::LogCapture;
+using test::Snapshot;
+using test::TempDir;
+
+Components Textures(bool on) {
+    Components components;
+    components.hdTextures = on;
+    return components;
+}
+
+struct RunOutput {
+    RunResult result;
+    std::wstring log;
+};
+
+RunOutput Install(const TempDir& game, const TempDir& bundles, bool texturesOn) {
+    LogCapture capture;
+    const RunResult result = RunInstall(game.path(), true, Textures(texturesOn), bundles.path());
+    return {result, capture.text()};
+}
+
+bool Has(const std::wstring& log, const std::wstring& line) { return log.find(line) != std::wstring::npos; }
+
+InstallRecord Record(const TempDir& game) {
+    InstallRecord record;
+    ReadInstallRecord(game / "vt4patch-install.ini", record);
+    return record;
+}
+
+// A second bundle: one file dropped, one changed, one added.
+std::vector<test::TextureFile> NewerTextures() {
+    std::vector<test::TextureFile> files = test::SampleTextures(1);
+    files.erase(files.begin() + 1);  // atlas_legs.dds
+    files[0].content = test::TextureBytes(77, 60000);
+    files.push_back({"vt4patch-hd-normals/terrain/sand_n.dds", test::TextureBytes(78, 9000)});
+    return files;
+}
+
+void ExpectFiles(const TempDir& game, const std::vector<test::TextureFile>& files) {
+    for (const test::TextureFile& file : files) EXPECT_EQ(test::ReadBytes(game / file.path), file.content) << file.path;
+}
+
+TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
+    TempDir game, fresh, bundles;
+    test::MakeSampleGame(game.path());
+    test::MakeSampleGame(fresh.path());
+    const std::vector<test::TextureFile> first = test::SampleTextures(1);
+    ASSERT_EQ(test::MakeBundle(bundles.path(), first, {"3.0.0", 0x21, test::CanCompress() ? 60000u : 80000u, true})
+                  .size(),
+              2u);
+
+    RunOutput run = Install(game, bundles, true);
+    ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: on, from 2 bundle file(s) (Ctrl+F10 in game)\n"));
+    EXPECT_TRUE(Has(run.log, L"  - install 6 upscaled texture files in vt4patch-hd-textures\\ and "
+                             L"vt4patch-hd-normals\\ (0 MB)\n"));
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: 6 files installed (0 MB)\n")) << test::Narrow(run.log);
+    ExpectFiles(game, first);
+    EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_EQ(Record(game)["hd_textures"], "1");
+    EXPECT_EQ(Record(game)["hd_textures_bundle"], test::BundleIdText(0x21));
+    EXPECT_NE(test::ReadText(game / "vt4hook.ini").find("hd_textures=1"), std::string::npos);
+
+    run = Install(game, bundles, true);
+    ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: on, already installed (Ctrl+F10 in game)\n"));
+    EXPECT_FALSE(Has(run.log, L"upscaled texture files in"));
+    EXPECT_EQ(Record(game)["hd_textures_bundle"], test::BundleIdText(0x21));
+
+    TempDir newer;
+    const std::vector<test::TextureFile> second = NewerTextures();
+    test::MakeBundle(newer.path(), second, {"3.0.0", 0x22, 0, true});
+    run = Install(game, newer, true);
+    ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: on, from 1 bundle file(s) (Ctrl+F10 in game)\n"));
+    EXPECT_TRUE(Has(run.log, L"Removed 1 upscaled texture file(s)\n")) << test::Narrow(run.log);
+    ExpectFiles(game, second);
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/mechs/atlas_legs.dds"));
+    EXPECT_EQ(Record(game)["hd_textures_bundle"], test::BundleIdText(0x22));
+    EXPECT_NE(test::ReadText(game / "vt4patch-textures.txt").find(test::BundleIdText(0x22)), std::string::npos);
+
+    run = Install(game, newer, false);
+    ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: off\n"));
+    EXPECT_TRUE(Has(run.log, L"  - remove the upscaled textures\n"));
+    EXPECT_TRUE(Has(run.log, L"Removed 6 upscaled texture file(s)\n")) << test::Narrow(run.log);
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_EQ(Record(game)["hd_textures"], "0");
+    EXPECT_EQ(Record(game).count("hd_textures_bundle"), 0u);
+
+    // Textures on again, then the uninstall takes them too.
+    ASSERT_EQ(Install(game, newer, true).result, RunResult::Success);
+    LogCapture capture;
+    ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_TRUE(Has(capture.text(), L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n"));
+    EXPECT_EQ(test::DiffSnapshots(test::TakeSnapshot(fresh.path()), test::TakeSnapshot(game.path())), "");
+}
+
+TEST(TextureInstall, StatusLinesWhenNothingIsInstalled) {
+    TempDir game, empty;
+    test::MakeSampleGame(game.path());
+    RunOutput run = Install(game, empty, true);
+    ASSERT_EQ(run.result, RunResult::Success);
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: not installed - the VT4Hire-ModernizationPatch-Textures-*.vt4tex "
+                             L"files were not found next to the installer\n"));
+    EXPECT_EQ(Record(game)["hd_textures"], "0");
+
+    TempDir partial;
+    test::MakeBundle(partial.path(), test::SampleTextures(1), {"3.0.0", 0x21, 60000, false});
+    std::filesystem::remove(std::filesystem::path(partial / "VT4Hire-ModernizationPatch-Textures-3.0.0-2of3.vt4tex"));
+    run = Install(game, partial, true);
+    ASSERT_EQ(run.result, RunResult::Success);
+    EXPECT_TRUE(Has(run.log, L"Upscaled textures: not installed - texture bundle part(s) 2of3 not found (all 3 "
+                             L".vt4tex files are needed)\n"))
+        << test::Narrow(run.log);
+}
+
+// A replacement that fails at its last required step leaves the older bundle
+// installed and listed, and the user's own file where the new bundle had one.
+TEST(TextureInstall, AFailedReplacementKeepsTheOlderBundleAndTheUsersFiles) {
+    TempDir game, bundles, newer;
+    test::MakeSampleGame(game.path());
+    test::MakeBundle(bundles.path(), test::SampleTextures(1), {"3.0.0", 0x21, 0, true});
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+    test::WriteText(game / "vt4patch-hd-normals/terrain/sand_n.dds", "the user's own");
+    test::MakeBundle(newer.path(), NewerTextures(), {"3.0.0", 0x22, 0, true});
+    const Snapshot before = test::TakeSnapshot(game.path());
+
+    for (const char* failing : {"vt4patch-install.ini", "vt4patch-textures.txt", "vt4patch-hd-normals\\terrain\\sand_n.dds"}) {
+        SCOPED_TRACE(failing);
+        platform::fault::Reset();
+        // The first write of that name fails; the rollback's own writes do not.
+        platform::fault::FailNthOn(JoinPath(game.path(), std::wstring(failing, failing + std::strlen(failing))), 1);
+        const RunOutput run = Install(game, newer, true);
+        platform::fault::Reset();
+        EXPECT_EQ(run.result, RunResult::Failed) << test::Narrow(run.log);
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "")
+            << test::Narrow(run.log) << test::ReadText(game / "vt4patch-textures.txt");
+    }
+}
+
+}  // namespace
+}  // namespace vt4

@@ -1,0 +1,132 @@
+// The Windows build under Wine: the game's DLL overrides set through the
+// registry functions by an install, and removed or restored by the uninstall
+// and by a rollback. On Windows itself nothing is set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/install_record.h"
+#include "install/install_run.h"
+#include "gamecfg/dll_overrides.h"
+#include "platform/fault.h"
+#include "platform/registry.h"
+#include "platform/wine.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+using platform::RegistryRead;
+using platform::RegistryValue;
+
+RegistryValue StringValue(const std::wstring& text) {
+    RegistryValue value{platform::kRegistryString, {}};
+    for (const wchar_t c : text + L'\0') {
+        value.data.push_back(static_cast<unsigned char>(c & 0xFF));
+        value.data.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    return value;
+}
+
+// The value's text, "<missing>" when it is not there.
+std::string ValueText(const wchar_t* name) {
+    RegistryValue value;
+    const RegistryRead read = platform::ReadUserRegistryValue(DllOverridesKeyW, name, value);
+    if (read == RegistryRead::Missing) return "<missing>";
+    EXPECT_EQ(read, RegistryRead::Found);
+    std::string text;
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
+        if (value.data[i] != 0) text += static_cast<char>(value.data[i]);
+    return std::to_string(value.type) + ":" + text;
+}
+
+// Takes away the game's overrides and the keys of them, as a fresh prefix has it.
+void ClearOverrides() {
+    for (const wchar_t* name : {L"ddraw", L"dinput", L"d3d9"}) platform::DeleteUserRegistryValue(DllOverridesKeyW, name);
+    platform::DeleteUserRegistryKeyIfEmpty(DllOverridesKeyW);
+    platform::DeleteUserRegistryKeyIfEmpty(DllOverridesParentKeys[1]);
+}
+
+class WineRegistryRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearOverrides();
+        test::MakeSampleGame(dir_.path());
+    }
+    void TearDown() override {
+        platform::fault::Reset();
+        ClearOverrides();
+    }
+    InstallRecord Record() const {
+        InstallRecord record;
+        EXPECT_TRUE(ReadInstallRecord(dir_ / "vt4patch-install.ini", record));
+        return record;
+    }
+
+    test::TempDir dir_;
+    test::LogCapture log_;
+};
+
+TEST_F(WineRegistryRun, InstallSetsTheOverridesAndUninstallTakesThemAway) {
+    if (!platform::RunningUnderWine()) {
+        // Windows itself loads the DLLs from the game folder anyway.
+        ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+        EXPECT_FALSE(platform::UserRegistryKeyExists(DllOverridesKeyW));
+        EXPECT_EQ(Record().count("wine.dll_overrides"), 0u);
+        return;
+    }
+    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success) << test::Narrow(log_.text());
+    EXPECT_NE(log_.text().find(L"  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe "
+                               L"(HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides)\n"),
+              std::wstring::npos);
+    EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
+    EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
+    const InstallRecord record = Record();
+    EXPECT_EQ(record.at("wine.dll_overrides"), "set");
+    EXPECT_EQ(record.at("wine.dll_overrides.in"), "registry");
+    EXPECT_FALSE(record.at("wine.dll_overrides.created_key").empty());
+    EXPECT_EQ(record.count("wine.dll_overrides.previous.ddraw"), 0u);
+
+    // An update finds its own values; the uninstall still takes them away.
+    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+    ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    EXPECT_NE(log_.text().find(L"Removed the Wine DLL overrides for VT4Hire.exe\n"), std::wstring::npos);
+    EXPECT_EQ(ValueText(L"ddraw"), "<missing>");
+    EXPECT_FALSE(platform::UserRegistryKeyExists(DllOverridesKeyW));
+    EXPECT_FALSE(platform::UserRegistryKeyExists(DllOverridesParentKeys[1]));
+}
+
+TEST_F(WineRegistryRun, ValuesTheUserHadComeBackExactly) {
+    if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
+    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"ddraw", StringValue(L"builtin")));
+    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"d3d9", StringValue(L"native")));
+    // Another type than a string: kept byte for byte.
+    const RegistryValue odd{3, {0x62, 0x00, 0xFF}};
+    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"dinput", odd));
+
+    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+    EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
+    EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
+    EXPECT_EQ(Record().count("wine.dll_overrides.created_key"), 0u);
+    ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+
+    EXPECT_EQ(ValueText(L"ddraw"), "1:builtin");
+    EXPECT_EQ(ValueText(L"d3d9"), "1:native");
+    RegistryValue back;
+    ASSERT_EQ(platform::ReadUserRegistryValue(DllOverridesKeyW, L"dinput", back), RegistryRead::Found);
+    EXPECT_EQ(back.type, odd.type);
+    EXPECT_EQ(back.data, odd.data);
+}
+
+TEST_F(WineRegistryRun, AFailedRecordRollsTheValuesBack) {
+    if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
+    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"ddraw", StringValue(L"builtin")));
+    platform::fault::FailPath(L"vt4patch-install.ini");
+    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
+    EXPECT_EQ(ValueText(L"ddraw"), "1:builtin");
+    EXPECT_EQ(ValueText(L"dinput"), "<missing>");
+}
+
+}  // namespace
+}  // namespace vt4

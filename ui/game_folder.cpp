@@ -1,0 +1,113 @@
+#include "ui/game_folder.h"
+
+#include <windows.h>
+
+#include "core/file_names.h"
+#include "core/paths.h"
+#include "ui/setup_state.h"
+
+namespace vt4::ui {
+namespace {
+
+// The classic path limit, NUL included; longer paths are not looked at.
+constexpr DWORD kPathChars = MAX_PATH;
+// The folder field gives at most 519 characters.
+constexpr int kFolderFieldChars = 520;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool ReadEnvironment(const wchar_t* name, std::wstring& value) {
+    wchar_t buffer[kPathChars] = {};
+    const DWORD length = GetEnvironmentVariableW(name, buffer, kPathChars);
+    if (length == 0 || length >= kPathChars) return false;
+    value.assign(buffer, length);
+    return true;
+}
+
+std::wstring CurrentDirectory() {
+    wchar_t buffer[kPathChars] = {};
+    const DWORD length = GetCurrentDirectoryW(kPathChars, buffer);
+    if (length == 0 || length >= kPathChars) return std::wstring();
+    return std::wstring(buffer, length);
+}
+
+bool EndsWithExeName(const std::wstring& text) {
+    static const wchar_t kTail[] = L"vt4hire.exe";
+    constexpr std::size_t kTailLength = sizeof kTail / sizeof kTail[0] - 1;
+    if (text.size() < kTailLength) return false;
+    for (std::size_t i = 0; i < kTailLength; ++i) {
+        wchar_t c = text[text.size() - kTailLength + i];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c != kTail[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring ModuleDirectory() {
+    wchar_t buffer[kPathChars] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, kPathChars);
+    if (length == 0 || length >= kPathChars) return std::wstring();
+    const std::wstring path(buffer, length);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t buffer[kPathChars] = {};
+    const DWORD length = GetFullPathNameW(path.c_str(), kPathChars, buffer, nullptr);
+    if (length == 0 || length >= kPathChars) return path;
+    std::wstring full(buffer, length);
+    while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
+    return full;
+}
+
+std::vector<std::wstring> GameFolderCandidates(const DiscoveryInputs& inputs) {
+    std::vector<std::wstring> candidates{inputs.moduleDirectory, inputs.currentDirectory};
+    if (!inputs.moduleDirectory.empty())
+        candidates.push_back(JoinPath(JoinPath(JoinPath(inputs.moduleDirectory, L".."), ReleaseGroupFolderName),
+                                      ReleaseFolderName));
+    if (inputs.haveProgramFilesX86)
+        candidates.push_back(JoinPath(JoinPath(inputs.programFilesX86, ReleaseSiteFolderName), ReleaseFolderName));
+    if (inputs.haveProgramFiles)
+        candidates.push_back(JoinPath(JoinPath(inputs.programFiles, ReleaseSiteFolderName), ReleaseFolderName));
+    return candidates;
+}
+
+std::wstring DiscoverGameFolder() {
+    DiscoveryInputs inputs;
+    inputs.moduleDirectory = ModuleDirectory();
+    inputs.currentDirectory = CurrentDirectory();
+    inputs.haveProgramFilesX86 = ReadEnvironment(L"ProgramFiles(x86)", inputs.programFilesX86);
+    inputs.haveProgramFiles = ReadEnvironment(L"ProgramFiles", inputs.programFiles);
+    for (const std::wstring& candidate : GameFolderCandidates(inputs)) {
+        if (candidate.empty()) continue;
+        if (IsFile(JoinPath(candidate, GameExeName))) return FullPath(candidate);
+    }
+    return std::wstring();
+}
+
+std::wstring NormalizeFolderText(std::wstring text) {
+    auto stray = [](wchar_t c) { return c == L' ' || c == L'"'; };
+    while (!text.empty() && stray(text.back())) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && stray(text[start])) ++start;
+    text.erase(0, start);
+    if (EndsWithExeName(text)) {
+        const std::size_t slash = text.find_last_of(L"\\/");
+        // The executable at a drive root stands for the root itself: a bare
+        // "D:" would mean the drive's current directory.
+        const bool driveRoot = slash == 2 && text[1] == L':';
+        text = slash == std::wstring::npos ? std::wstring() : text.substr(0, driveRoot ? slash + 1 : slash);
+    }
+    return text.empty() ? std::wstring() : FullPath(text);
+}
+
+std::wstring ReadFolderField() {
+    wchar_t buffer[kFolderFieldChars] = {};
+    GetWindowTextW(Setup.folderField, buffer, kFolderFieldChars);
+    return NormalizeFolderText(buffer);
+}
+
+}  // namespace vt4::ui
