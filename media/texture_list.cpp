@@ -34,6 +34,21 @@ std::wstring RelativeTo(const std::wstring& gameDir, const std::wstring& full) {
 
 }  // namespace
 
+bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
+    platform::Bytes bytes;
+    if (!platform::ReadWholeFile(JoinPath(gameDir, TextureListName), bytes)) return false;
+    std::set<std::wstring> seen;
+    for (const std::string& raw : SplitAtLf(std::string(bytes.begin(), bytes.end()))) {
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::replace(line.begin(), line.end(), '\\', '/');
+        if (!IsAllowedTexturePath(line)) continue;
+        std::wstring relative = TextureRelativePath(line);
+        if (seen.insert(relative).second) relativePaths.push_back(std::move(relative));
+    }
+    return true;
+}
+
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths) {
     std::string text = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " +
@@ -45,17 +60,12 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
 void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
                              TextureChanges* setAside) {
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
-    platform::Bytes bytes;
-    if (!platform::ReadWholeFile(listPath, bytes)) return;
+    std::vector<std::wstring> listed;
+    if (!ReadTextureList(gameDir, listed)) return;
 
     int removed = 0;
     std::vector<std::wstring> folders;
-    for (const std::string& raw : SplitAtLf(std::string(bytes.begin(), bytes.end()))) {
-        std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#') continue;
-        std::replace(line.begin(), line.end(), '\\', '/');
-        if (!IsAllowedTexturePath(line)) continue;
-        const std::wstring relative = TextureRelativePath(line);
+    for (const std::wstring& relative : listed) {
         if (keep && keep->count(relative)) continue;
         const std::wstring path = JoinPath(gameDir, relative);
         if (setAside) {

@@ -16,6 +16,11 @@ namespace vt4 {
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths);
 
+// The files the installed list names that pass the path rule, each once, in
+// the list's order, relative to the game folder with backslashes. False when
+// there is no list or it cannot be read.
+bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths);
+
 // Deletes every listed file that passes the path rule and is not in `keep`,
 // then the folders that became empty; without `keep` the list goes too.
 // Prints "Removed %d upscaled texture file(s)" when it deleted any. With

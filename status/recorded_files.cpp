@@ -1,11 +1,9 @@
 #include "status/recorded_files.h"
 
-#include <set>
-
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/movies.h"
-#include "platform/files.h"
+#include "media/texture_list.h"
 
 namespace vt4 {
 namespace {
@@ -19,39 +17,16 @@ std::string Value(const InstallRecord& record, const char* key) {
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-// The same rule the texture step applies before it writes or deletes a file
-// from the list: inside one of the two texture folders, no way out of them.
-bool IsTexturePath(const std::string& path) {
-    if (path.empty() || path.size() > 200 || path.back() == '/') return false;
-    if (!StartsWith(path, "vt4patch-hd-textures/") && !StartsWith(path, "vt4patch-hd-normals/")) return false;
-    if (path.find("..") != std::string::npos || path.find(':') != std::string::npos ||
-        path.find('\\') != std::string::npos || path.find("//") != std::string::npos)
-        return false;
-    for (const unsigned char c : path)
-        if (c < 0x20) return false;
-    return true;
-}
-
+// The texture files are the ones the installed list names, under the same
+// path rule the texture step and uninstall apply to it.
 void AddTextures(const std::wstring& gameDir, const InstallRecord& record, std::vector<RecordedFile>& files) {
-    platform::Bytes bytes;
-    const bool haveList = platform::ReadWholeFile(JoinPath(gameDir, TextureListName), bytes);
-    if (!haveList) {
+    std::vector<std::wstring> listed;
+    if (!ReadTextureList(gameDir, listed)) {
         if (Value(record, record_key::HdTextures) == "1") files.push_back({TextureListName, {}});
         return;
     }
     files.push_back({TextureListName, {}});
-    std::set<std::wstring> listed;
-    for (std::string line : SplitAtLf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        line = Trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        for (char& c : line)
-            if (c == '\\') c = '/';
-        if (!IsTexturePath(line)) continue;
-        std::wstring name = Utf8ToWide(line);
-        for (wchar_t& c : name)
-            if (c == L'/') c = L'\\';
-        if (listed.insert(name).second) files.push_back({name, {}});
-    }
+    for (std::wstring& name : listed) files.push_back({std::move(name), {}});
 }
 
 }  // namespace

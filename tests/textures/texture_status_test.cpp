@@ -1,0 +1,90 @@
+// The status check of an install with movies and textures from a real bundle:
+// all "ok" after the install; a changed movie, a replaced proxy DLL and a
+// deleted texture file are each named, and the check changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/text.h"
+#include "install/install_run.h"
+#include "media/movies.h"
+#include "status/status_run.h"
+#include "tests/support/bundle_support.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+using test::LogCapture;
+using test::Narrow;
+using test::TempDir;
+
+struct StatusOutput {
+    StatusResult result;
+    std::wstring log;
+};
+
+StatusOutput Check(const TempDir& game) {
+    LogCapture capture;
+    const StatusResult result = RunStatus(game.path());
+    return {result, capture.text()};
+}
+
+bool Has(const std::wstring& log, const std::wstring& text) { return log.find(text) != std::wstring::npos; }
+
+std::wstring Backslashed(const std::string& path) {
+    std::wstring wide = Utf8ToWide(path);
+    for (wchar_t& c : wide)
+        if (c == L'/') c = L'\\';
+    return wide;
+}
+
+class TextureStatus : public testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeSampleGame(game_.path());
+        textures_ = test::SampleTextures(3);
+        test::MakeBundle(bundles_.path(), textures_, {"3.0.0", 0x33, 0, test::CanCompress()});
+        Components components = test::WithMovies(true);
+        components.hdTextures = true;
+        LogCapture capture;
+        ASSERT_EQ(RunInstall(game_.path(), true, components, bundles_.path()), RunResult::Success)
+            << Narrow(capture.text());
+    }
+
+    TempDir game_, bundles_;
+    std::vector<test::TextureFile> textures_;
+};
+
+TEST_F(TextureStatus, AFreshInstallListsEveryTextureFileAsOk) {
+    const StatusOutput status = Check(game_);
+    EXPECT_EQ(status.result, StatusResult::AsRecorded) << Narrow(status.log);
+    EXPECT_TRUE(Has(status.log, L"Components: upscaled movies, upscaled textures\n"));
+    EXPECT_TRUE(Has(status.log, L"  ok       vt4patch-textures.txt\n"));
+    for (const test::TextureFile& file : textures_)
+        EXPECT_TRUE(Has(status.log, L"  ok       " + Backslashed(file.path) + L"\n")) << file.path;
+    EXPECT_FALSE(Has(status.log, L"  missing  ")) << Narrow(status.log);
+}
+
+TEST_F(TextureStatus, NamesAChangedMovieAReplacedDllAndADeletedTextureAndChangesNothing) {
+    const std::vector<MovieEntry> movies = LoadMovieList();
+    ASSERT_FALSE(movies.empty());
+    test::WriteText(game_ / ("vt4patch-hd/" + movies[0].fileName), "a movie of the user's own");
+    test::WriteText(game_ / "dinput.dll", "another dinput.dll");
+    const std::string deleted = textures_.back().path;
+    std::filesystem::remove(std::filesystem::path(game_ / deleted));
+    const test::Snapshot before = test::TakeSnapshot(game_.path());
+
+    const StatusOutput status = Check(game_);
+    EXPECT_EQ(status.result, StatusResult::ChangedOrMissing);
+    EXPECT_TRUE(Has(status.log, L"  changed  vt4patch-hd\\" + Utf8ToWide(movies[0].fileName) + L"\n"))
+        << Narrow(status.log);
+    EXPECT_TRUE(Has(status.log, L"  changed  dinput.dll\n"));
+    EXPECT_TRUE(Has(status.log, L"  missing  " + Backslashed(deleted) + L"\n"));
+    EXPECT_TRUE(Has(status.log, L"  ok       ddraw.dll\n"));
+    EXPECT_TRUE(Has(status.log, L"\n3 of "));
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game_.path())), "");
+}
+
+}  // namespace
+}  // namespace vt4
