@@ -12,7 +12,7 @@
 namespace vt4 {
 
 LogSinkFn LogSink = nullptr;
-LogStreamHookFn LogBeforeStreamWrite = nullptr;
+LogStreamWriterFn LogStreamWriter = nullptr;
 
 namespace {
 
@@ -48,7 +48,7 @@ int Emit(Stream stream, const wchar_t* format, va_list args) {
         }
         text.assign(text.size() * 4, L'\0');
     }
-    if (LogBeforeStreamWrite) LogBeforeStreamWrite();
+    if (LogStreamWriter) return LogStreamWriter(stream == Stream::Err, text);
     return stream == Stream::Out ? platform::WriteStdout(text) : platform::WriteStderr(text);
 }
 

@@ -3,6 +3,8 @@
 // after every message; with a sink, every message goes to it whole.
 #pragma once
 
+#include <string>
+
 namespace vt4 {
 
 using LogSinkFn = int (*)(const wchar_t* text);
@@ -10,11 +12,13 @@ using LogSinkFn = int (*)(const wchar_t* text);
 // The process-wide sink; null at start. Set once by the window's start-up.
 extern LogSinkFn LogSink;
 
-// Called before a message is written to a standard stream (never with a
-// sink), so that a console front end can first take down what it draws on
-// the terminal, such as a progress line. Null at start.
-using LogStreamHookFn = void (*)();
-extern LogStreamHookFn LogBeforeStreamWrite;
+// When set, writes each message in place of the standard streams (never with
+// a sink): `error` for the error output. A console front end uses it to keep
+// what it draws on the terminal, such as a progress line, apart from the
+// run's lines, even when the drawing comes from another thread. Returns what
+// the stream write returns (0 on success). Null at start.
+using LogStreamWriterFn = int (*)(bool error, const std::wstring& text);
+extern LogStreamWriterFn LogStreamWriter;
 
 // Wide printf-style formats: %ls a wide string, %hs a narrow one.
 void LogPrint(const wchar_t* format, ...);

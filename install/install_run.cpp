@@ -19,7 +19,8 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
     // when it is applied.
     platform::FolderLock lock;
     if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    RemoveStaleTemporaries(gameDir);
+    // A dry run changes nothing, not even what an earlier run left behind.
+    if (!controls.dryRun) RemoveStaleTemporaries(gameDir);
 
     InstallPlan plan;
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;

@@ -2,6 +2,8 @@
 // where the folder was found, and progress events for the long steps.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/progress.h"
@@ -29,6 +31,8 @@ RunControls DryRun() {
 TEST(DryRun, InstallAndUninstallPrintTheirPlanAndChangeNothing) {
     TempDir dir;
     test::MakeSampleGame(dir.path());
+    // What a run cut short left behind; the next real run clears it.
+    test::WriteText(dir / "ddraw.dll.vt4patch-new", "half written");
     const test::Snapshot fresh = test::TakeSnapshot(dir.path());
     LogCapture capture;
     EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(true), DryRun()), RunResult::Success);
@@ -87,18 +91,22 @@ TEST(Progress, TheMovieCopiesReportEveryByteBetweenStartAndFinish) {
     EXPECT_EQ(g_events.back().done, total);
 }
 
-int g_takenDown = 0;
-void TakeDown() { ++g_takenDown; }
+std::vector<std::pair<bool, std::wstring>> g_written;
+int Write(bool error, const std::wstring& text) {
+    g_written.emplace_back(error, text);
+    return 0;
+}
 
-// A console front end takes its progress line down before each line the run
-// writes to a standard stream.
-TEST(Progress, EveryStreamWriteIsAnnouncedFirst) {
-    g_takenDown = 0;
-    LogBeforeStreamWrite = TakeDown;
-    LogPrint(L"%ls", L"");
-    LogError(L"%ls", L"");
-    LogBeforeStreamWrite = nullptr;
-    EXPECT_EQ(g_takenDown, 2);
+// A console front end writes each line the run prints itself, so that it can
+// take its progress line down first.
+TEST(Progress, EveryStreamWriteGoesThroughTheFrontEndsWriter) {
+    g_written.clear();
+    LogStreamWriter = Write;
+    LogPrint(L"%ls %d\n", L"out", 1);
+    LogError(L"error: %ls\n", L"err");
+    LogStreamWriter = nullptr;
+    const std::vector<std::pair<bool, std::wstring>> expected{{false, L"out 1\n"}, {true, L"error: err\n"}};
+    EXPECT_EQ(g_written, expected);
 }
 
 }  // namespace

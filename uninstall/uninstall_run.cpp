@@ -66,7 +66,8 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // Held until the run returns.
     platform::FolderLock lock;
     if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    RemoveStaleTemporaries(gameDir);
+    // A dry run changes nothing, not even what an earlier run left behind.
+    if (!controls.dryRun) RemoveStaleTemporaries(gameDir);
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;

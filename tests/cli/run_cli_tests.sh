@@ -1,10 +1,11 @@
 #!/bin/sh
 # Drives the console front end the way a person does, on fresh sample game
 # folders, and checks what it prints and its exit status.
-#   run_cli_tests.sh "<runner or empty>" <vt4patch> <vt4sample> <work folder>
+#   run_cli_tests.sh "<runner or empty>" <vt4patch> <vt4sample> <work folder> [<vt4bundle>]
 # The runner (the Wine wrapper for the Windows build) is put before vt4patch.
+# With vt4bundle (the native build), an install with textures is checked too.
 set -u
-runner=$1 vt4patch=$2 vt4sample=$3 work=$4
+runner=$1 vt4patch=$2 vt4sample=$3 work=$4 vt4bundle=${5:-}
 passed=0 failed=0
 # Put before the program by `at`: the environment of a discovery run.
 envs=
@@ -301,6 +302,50 @@ VDF
     [ ! -f "$bottle/drive_c/Games/$release/vt4patch-install.ini" ] && passed=$((passed + 1)) ||
         { echo "FAIL two: installed although two games were found"; failed=$((failed + 1)); }
     at "$work/cwd" "$home" find3 0 "" find && count find3 "^/" 2
+fi
+
+# Textures from a bundle that vt4bundle made, natively. On a terminal (made
+# with script(1)) the extraction draws its progress line on standard error and
+# takes it down before the run's next line; into a pipe nothing is drawn. Then
+# status names a deleted texture file.
+if [ -n "$vt4bundle" ] && command -v script >/dev/null 2>&1; then
+    src=$work/texsrc
+    mkdir -p "$src/vt4patch-hd-textures/mech" "$src/vt4patch-hd-normals/mech" "$work/texbundles"
+    i=1
+    while [ "$i" -le 40 ]; do
+        head -c 100000 /dev/urandom >"$src/vt4patch-hd-textures/mech/t$i.dds"
+        i=$((i + 1))
+    done
+    printf 'normal map' >"$src/vt4patch-hd-normals/mech/t1_n.dds"
+    "$vt4bundle" create "$src" "$work/texbundles" >/dev/null 2>&1 || { echo "FAIL: vt4bundle create"; exit 1; }
+    game textty
+    script -qec "'$vt4patch' install --yes --hd-textures --bundles '$work/texbundles' '$work/textty'" /dev/null \
+        </dev/null >"$work/textty.raw" 2>&1
+    status=$?
+    tr '\r' '\n' <"$work/textty.raw" >"$work/textty.all"
+    [ "$status" -eq 0 ] && passed=$((passed + 1)) ||
+        { echo "FAIL textty: exit status $status"; sed 's/^/  | /' "$work/textty.all"; failed=$((failed + 1)); }
+    count textty "^Upscaled textures: 1 of 41 files, 0 of 3 MB" 1
+    count textty "^Upscaled textures: 41 of 41 files, 3 of 3 MB" 1
+    # The run's own line stands on a line of its own, right after the progress
+    # line was blanked.
+    count textty "^Upscaled textures: 41 files installed (3 MB)\$" 1
+    awk '/^Upscaled textures: 41 files installed/ { if (prev ~ /^ +$/) ok = 1 } { prev = $0 } END { exit !ok }' \
+        "$work/textty.all" && passed=$((passed + 1)) ||
+        { echo "FAIL textty: the progress line was not taken down before the run's line"; failed=$((failed + 1)); }
+
+    game texpipe
+    if run texpipe 0 "" install --yes --hd-textures --bundles "$work/texbundles" "$work/texpipe"; then
+        expect texpipe stdout "Upscaled textures: 41 files installed (3 MB)"
+        count texpipe " of 41 files" 0
+    fi
+    run texst0 0 "" status "$work/texpipe" && expect texst0 stdout "  ok       vt4patch-hd-textures\\mech\\t7.dds"
+    rm "$work/texpipe/vt4patch-hd-textures/mech/t7.dds"
+    if run texst1 1 "" status "$work/texpipe"; then
+        expect texst1 stdout "  missing  vt4patch-hd-textures\\mech\\t7.dds"
+        count texst1 "^  missing" 1
+        count texst1 "Checking files" 0
+    fi
 fi
 
 echo "$passed passed, $failed failed"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/progress_line.h"
+#include "cli/terminal_progress.h"
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/text.h"
