@@ -2,7 +2,7 @@
 # - native build: a Debian package of the console tools with the man page and
 #   the bash completion;
 # - Windows build: a zip of the release, the setup program, the console
-#   program, the README and the licence.
+#   program, the README and the copyright file.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME vt4patch)
@@ -11,7 +11,9 @@ set(CPACK_PACKAGE_VENDOR "Vanteon 4: Hirelings Modernization Patch")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Modernization patch for Vanteon 4: Hirelings 3.1c")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
-set(VT4_LICENSE_FILE ${CMAKE_SOURCE_DIR}/LICENSE)
+# The project has stated no licence yet: both packages carry the copyright
+# file that says so.
+set(VT4_COPYRIGHT_FILE ${CMAKE_SOURCE_DIR}/COPYRIGHT)
 
 if(WIN32)
   # The zip unpacks to one folder: the programs and their texts side by side.
@@ -20,11 +22,7 @@ if(WIN32)
     install(TARGETS vt4setup RUNTIME DESTINATION .)
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
-  if(EXISTS ${VT4_LICENSE_FILE})
-    install(FILES ${VT4_LICENSE_FILE} DESTINATION .)
-  else()
-    message(WARNING "No LICENSE file in the source folder: the release zip goes without its licence")
-  endif()
+  install(FILES ${VT4_COPYRIGHT_FILE} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -49,9 +47,8 @@ else()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/vt4patch.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vt4patch)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  if(EXISTS ${VT4_LICENSE_FILE})
-    install(FILES ${VT4_LICENSE_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-  endif()
+  # Debian's place for it: /usr/share/doc/<package>/copyright.
+  install(FILES ${VT4_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -69,9 +69,9 @@ std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix) {
     return found.Take();
 }
 
-std::vector<FoundGame> FindGames(const DiscoveryInputs& inputs) {
+std::vector<FoundGame> FindGames(const GameSearchInputs& inputs) {
     std::vector<FoundGame> games;
-    auto add = [&games](const std::wstring& folder, bool inCurrentDirectory, const WinePrefix& prefix) {
+    auto add = [&games](const std::wstring& folder, bool inCurrentDirectory, const SearchedPrefix& prefix) {
         for (const FoundGame& g : games)
             if (g.folder == folder) return;
         games.push_back(FoundGame{folder, inCurrentDirectory, prefix});
@@ -79,15 +79,15 @@ std::vector<FoundGame> FindGames(const DiscoveryInputs& inputs) {
     std::wstring current;
     if (!inputs.currentDirectory.empty() && IsFile(JoinPath(inputs.currentDirectory, GameExeName)) &&
         platform::RealPath(inputs.currentDirectory, current))
-        add(current, true, WinePrefix{});
-    for (const WinePrefix& prefix : ListWinePrefixes(inputs))
+        add(current, true, SearchedPrefix{});
+    for (const SearchedPrefix& prefix : ListWinePrefixes(inputs))
         for (const std::wstring& folder : GameFoldersInPrefix(prefix.path)) add(folder, false, prefix);
     return games;
 }
 
 std::wstring DescribePlace(const FoundGame& game) {
     if (game.inCurrentDirectory) return L"the current directory";
-    const WinePrefix& p = game.prefix;
+    const SearchedPrefix& p = game.prefix;
     switch (p.origin) {
         case PrefixOrigin::WinePrefixVariable: return L"the Wine prefix " + p.path + L" (WINEPREFIX)";
         case PrefixOrigin::HomeWine: return L"the Wine prefix " + p.path;

@@ -12,7 +12,7 @@ namespace vt4 {
 struct FoundGame {
     std::wstring folder;      // holds VT4Hire.exe; links followed
     bool inCurrentDirectory = false;
-    WinePrefix prefix;        // where it was found, unless in the current directory
+    SearchedPrefix prefix;    // where it was found, unless in the current directory
 };
 
 // The game folders inside one prefix: the release's default folders under the
@@ -22,7 +22,7 @@ struct FoundGame {
 std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix);
 
 // Every game folder, in the order of the search, each once.
-std::vector<FoundGame> FindGames(const DiscoveryInputs& inputs);
+std::vector<FoundGame> FindGames(const GameSearchInputs& inputs);
 
 // Where it was found, for a person: "the current directory", "the Steam
 // prefix /home/.../pfx (app 2981350)" and the like.

@@ -15,15 +15,15 @@ public:
     void Add(const std::wstring& folder, PrefixOrigin origin, const std::wstring& appId = std::wstring()) {
         std::wstring real;
         if (!IsDirectory(JoinPath(folder, L"drive_c")) || !platform::RealPath(folder, real)) return;
-        for (const WinePrefix& p : prefixes_)
+        for (const SearchedPrefix& p : prefixes_)
             if (p.path == real) return;
-        prefixes_.push_back(WinePrefix{real, origin, appId});
+        prefixes_.push_back(SearchedPrefix{real, origin, appId});
     }
     // Every sub-folder of `parent` that is a prefix.
     void AddChildren(const std::wstring& parent, PrefixOrigin origin) {
         for (const platform::DirEntry& entry : Folders(parent)) Add(JoinPath(parent, entry.name), origin);
     }
-    std::vector<WinePrefix> Take() { return std::move(prefixes_); }
+    std::vector<SearchedPrefix> Take() { return std::move(prefixes_); }
 
     static std::vector<platform::DirEntry> Folders(const std::wstring& parent) {
         std::vector<platform::DirEntry> entries, folders;
@@ -34,11 +34,11 @@ public:
     }
 
 private:
-    std::vector<WinePrefix> prefixes_;
+    std::vector<SearchedPrefix> prefixes_;
 };
 
 // The Steam installations of this user, native first, each once.
-std::vector<std::pair<std::wstring, PrefixOrigin>> SteamRoots(const DiscoveryInputs& in) {
+std::vector<std::pair<std::wstring, PrefixOrigin>> SteamRoots(const GameSearchInputs& in) {
     std::vector<std::pair<std::wstring, PrefixOrigin>> roots;
     const std::wstring dataHome = !in.xdgDataHome.empty() ? in.xdgDataHome : JoinPath(in.home, L".local\\share");
     roots.emplace_back(JoinPath(dataHome, L"Steam"), PrefixOrigin::Steam);
@@ -51,7 +51,7 @@ std::vector<std::pair<std::wstring, PrefixOrigin>> SteamRoots(const DiscoveryInp
     return roots;
 }
 
-void AddSteamPrefixes(const DiscoveryInputs& in, PrefixList& list) {
+void AddSteamPrefixes(const GameSearchInputs& in, PrefixList& list) {
     std::vector<std::wstring> seen;
     for (const auto& [root, origin] : SteamRoots(in)) {
         for (const std::wstring& library : SteamLibraries(root)) {
@@ -70,8 +70,8 @@ void AddSteamPrefixes(const DiscoveryInputs& in, PrefixList& list) {
 
 }  // namespace
 
-DiscoveryInputs ReadDiscoveryInputs() {
-    DiscoveryInputs in;
+GameSearchInputs ReadGameSearchInputs() {
+    GameSearchInputs in;
     in.currentDirectory = platform::CurrentDirectory();
     platform::GetEnvVar(L"HOME", in.home);
     platform::GetEnvVar(L"WINEPREFIX", in.winePrefix);
@@ -79,7 +79,7 @@ DiscoveryInputs ReadDiscoveryInputs() {
     return in;
 }
 
-std::vector<WinePrefix> ListWinePrefixes(const DiscoveryInputs& in) {
+std::vector<SearchedPrefix> ListWinePrefixes(const GameSearchInputs& in) {
     PrefixList list;
     if (!in.winePrefix.empty()) list.Add(in.winePrefix, PrefixOrigin::WinePrefixVariable);
     if (in.home.empty()) return list.Take();

@@ -11,25 +11,25 @@ namespace vt4 {
 // Who made the prefix; it decides how the prefix is described.
 enum class PrefixOrigin { WinePrefixVariable, HomeWine, Steam, SteamFlatpak, Lutris, Bottles, BottlesFlatpak };
 
-struct WinePrefix {
+struct SearchedPrefix {
     std::wstring path;  // the folder that holds drive_c, links followed
     PrefixOrigin origin = PrefixOrigin::HomeWine;
     std::wstring appId;  // Steam's number of the game the prefix belongs to
 };
 
 // What the search starts from, read from the environment by
-// ReadDiscoveryInputs; tests fill it themselves.
-struct DiscoveryInputs {
+// ReadGameSearchInputs; tests fill it themselves.
+struct GameSearchInputs {
     std::wstring currentDirectory;
     std::wstring home;          // empty when HOME is not set
     std::wstring winePrefix;    // empty when WINEPREFIX is not set
     std::wstring xdgDataHome;   // empty when XDG_DATA_HOME is not set
 };
 
-DiscoveryInputs ReadDiscoveryInputs();
+GameSearchInputs ReadGameSearchInputs();
 
 // Every existing prefix (a folder holding drive_c), in the order of the
 // search, each once however many routes lead to it.
-std::vector<WinePrefix> ListWinePrefixes(const DiscoveryInputs& inputs);
+std::vector<SearchedPrefix> ListWinePrefixes(const GameSearchInputs& inputs);
 
 }  // namespace vt4

@@ -96,9 +96,7 @@ int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& fil
     return problems;
 }
 
-}  // namespace
-
-StatusResult RunStatus(const std::wstring& gameDir, const std::wstring& foundNote) {
+StatusResult RunStatusSteps(const std::wstring& gameDir, const std::wstring& foundNote) {
     PrintRunHeader(L"status", gameDir, foundNote);
     if (!IsDirectory(gameDir)) {
         LogError(L"error: install directory not found\n");
@@ -134,6 +132,19 @@ StatusResult RunStatus(const std::wstring& gameDir, const std::wstring& foundNot
 
     if (!supported) return StatusResult::NotSupported;
     return problems > 0 ? StatusResult::ChangedOrMissing : StatusResult::AsRecorded;
+}
+
+}  // namespace
+
+StatusResult RunStatus(const std::wstring& gameDir, const std::wstring& foundNote) {
+    // The check changes nothing, so a check cut short by an exception only
+    // leaves its answer open: it counts as a problem found.
+    try {
+        return RunStatusSteps(gameDir, foundNote);
+    } catch (...) {
+        LogUnexpectedFailure();
+        return StatusResult::ChangedOrMissing;
+    }
 }
 
 }  // namespace vt4

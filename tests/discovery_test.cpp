@@ -57,7 +57,7 @@ protected:
         return folders;
     }
     TempDir home_, elsewhere_;
-    DiscoveryInputs inputs_;
+    GameSearchInputs inputs_;
 };
 
 TEST(SteamLibraryList, ReadsCurrentAndOlderLayoutsWithEscapesAndComments) {

@@ -94,7 +94,7 @@ bool ChooseFolder(const std::wstring& named, const wchar_t* command, std::wstrin
         folder = AbsoluteFolder(named);
         return true;
     }
-    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadDiscoveryInputs());
+    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadGameSearchInputs());
     if (games.size() == 1) {
         folder = games[0].folder;
         note = L"Found in " + vt4::DescribePlace(games[0]);
@@ -176,7 +176,7 @@ int Status(const std::vector<std::wstring>& args) {
 int Find(const std::vector<std::wstring>& args) {
     if (args.size() > 2) return Usage(args[2].rfind(L"--", 0) == 0 ? L"unknown option " : L"unexpected argument ",
                                       args[2]);
-    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadDiscoveryInputs());
+    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadGameSearchInputs());
     if (games.empty()) {
         vt4::LogPrint(L"No game folder found.\n");
         return 1;

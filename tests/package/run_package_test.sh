@@ -19,7 +19,8 @@ grep -q "^ Depends: .*libc6" "$work/info" || fail "no library dependencies"
 dpkg -x "$deb" "$work/root" || fail "dpkg -x"
 
 root=$work/root
-for f in usr/bin/vt4patch usr/share/man/man1/vt4patch.1.gz usr/share/bash-completion/completions/vt4patch; do
+for f in usr/bin/vt4patch usr/bin/vt4bundle usr/share/man/man1/vt4patch.1.gz \
+         usr/share/bash-completion/completions/vt4patch usr/share/doc/vt4patch/copyright; do
     [ -f "$root/$f" ] || fail "the package has no $f"
 done
 gzip -dc "$root/usr/share/man/man1/vt4patch.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "man page"
@@ -29,9 +30,16 @@ bash -c ". '$root/usr/share/bash-completion/completions/vt4patch' && complete -p
 "$root/usr/bin/vt4patch" --help >"$work/help" 2>&1 || fail "vt4patch --help"
 grep -q "vt4patch status \[<game folder>\]" "$work/help" || fail "help text"
 
+# Every component, the textures from a bundle that the package's vt4bundle makes.
+mkdir -p "$work/textures/vt4patch-hd-textures/mech" "$work/textures/vt4patch-hd-normals/mech" "$work/bundles"
+printf 'hull texture' >"$work/textures/vt4patch-hd-textures/mech/hull.dds"
+printf 'hull normals' >"$work/textures/vt4patch-hd-normals/mech/hull_n.dds"
+"$root/usr/bin/vt4bundle" create "$work/textures" "$work/bundles" >"$work/bundle" 2>&1 ||
+    { cat "$work/bundle"; fail "vt4bundle create from the package"; }
 "$vt4sample" game "$work/game" >/dev/null || fail "vt4sample game"
-"$root/usr/bin/vt4patch" install --yes --hd-movies "$work/game" >"$work/install" 2>&1 ||
-    { cat "$work/install"; fail "install from the package"; }
+"$root/usr/bin/vt4patch" install --yes --vt5 --full-company --hd-movies --hd-textures --bundles "$work/bundles" \
+    "$work/game" >"$work/install" 2>&1 || { cat "$work/install"; fail "install from the package"; }
 grep -q "^Upscaled movies: 21 installed, 0 already up to date$" "$work/install" || fail "movies"
+grep -q "^Upscaled textures: 2 files installed (0 MB)$" "$work/install" || { cat "$work/install"; fail "textures"; }
 "$root/usr/bin/vt4patch" status "$work/game" >"$work/status" 2>&1 || { cat "$work/status"; fail "status"; }
 echo "package test passed: $(basename "$deb")"
