@@ -116,33 +116,33 @@ TEST(TextureBundle, ADuplicatePartIsIgnoredAndPartsComeSorted) {
 }
 
 TEST(TextureBundle, ChoiceFavoursCompleteThenCurrentReleaseThenLowerId) {
-    {
-        SCOPED_TRACE("complete old release over incomplete current one");
+    struct TwoParts {
+        const char* why;
+        std::string firstName;
+        std::uint32_t firstCount;
+        std::uint8_t firstId;
+        std::string secondName;
+        std::uint32_t secondCount;
+        std::uint8_t secondId;
+        std::uint8_t chosen;
+    };
+    const TwoParts cases[] = {
+        {"complete old release over incomplete current one", kPrefix + "2.9.0-1of1.vt4tex", 1, 0x55,
+         kPrefix + "3.0.0-1of2.vt4tex", 2, 0x11, 0x55},
+        {"current release over an older one, both complete", kPrefix + "2.9.0-1of1.vt4tex", 1, 0x11,
+         kPrefix + "3.0.0-1of1.vt4tex", 1, 0x66, 0x66},
+        {"equal scores: the lower id text", kPrefix + "3.0.0-x.vt4tex", 1, 0xaa, kPrefix + "3.0.0-y.vt4tex", 1, 0x77,
+         0x77},
+        {"the release prefix is compared without regard to case",
+         "vt4hire-modernizationpatch-textures-3.0.0-1of1.vt4tex", 1, 0x99, kPrefix + "2.0.0-1of1.vt4tex", 1, 0x12,
+         0x99},
+    };
+    for (const TwoParts& c : cases) {
+        SCOPED_TRACE(c.why);
         TempDir dir;
-        Part(dir, kPrefix + "2.9.0-1of1.vt4tex", 1, 1, 0x55);
-        Part(dir, kPrefix + "3.0.0-1of2.vt4tex", 1, 2, 0x11);
-        EXPECT_EQ(FindTextureBundle(dir.path()).bundleId, test::BundleIdText(0x55));
-    }
-    {
-        SCOPED_TRACE("current release over an older one, both complete");
-        TempDir dir;
-        Part(dir, kPrefix + "2.9.0-1of1.vt4tex", 1, 1, 0x11);
-        Part(dir, kPrefix + "3.0.0-1of1.vt4tex", 1, 1, 0x66);
-        EXPECT_EQ(FindTextureBundle(dir.path()).bundleId, test::BundleIdText(0x66));
-    }
-    {
-        SCOPED_TRACE("equal scores: the lower id text");
-        TempDir dir;
-        Part(dir, kPrefix + "3.0.0-x.vt4tex", 1, 1, 0xaa);
-        Part(dir, kPrefix + "3.0.0-y.vt4tex", 1, 1, 0x77);
-        EXPECT_EQ(FindTextureBundle(dir.path()).bundleId, test::BundleIdText(0x77));
-    }
-    {
-        SCOPED_TRACE("the release prefix is compared without regard to case");
-        TempDir dir;
-        Part(dir, "vt4hire-modernizationpatch-textures-3.0.0-1of1.vt4tex", 1, 1, 0x99);
-        Part(dir, kPrefix + "2.0.0-1of1.vt4tex", 1, 1, 0x12);
-        EXPECT_EQ(FindTextureBundle(dir.path()).bundleId, test::BundleIdText(0x99));
+        Part(dir, c.firstName, 1, c.firstCount, c.firstId);
+        Part(dir, c.secondName, 1, c.secondCount, c.secondId);
+        EXPECT_EQ(FindTextureBundle(dir.path()).bundleId, test::BundleIdText(c.chosen));
     }
 }
 

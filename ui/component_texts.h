@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/file_names.h"
 #include "ui/texture_offer.h"
 
 namespace vt4::ui {
-
-// File names of the texture bundle parts begin with this.
-inline constexpr wchar_t TexturePartPrefix[] = L"VT4Hire-ModernizationPatch-Textures-";
 
 std::wstring TitleText();
 

@@ -1,12 +1,19 @@
 #include "ui/texture_offer.h"
 
+#include "media/texture_bundle.h"
+
 namespace vt4::ui {
 
-// This build reads no bundle files: the window offers the textures as not
-// found, and tells the user where the files belong.
+// The window offers the bundle the install would choose: the same search,
+// done once, so the checkbox never promises a bundle the run would not take.
 TextureOffer FindTextureOffer(const std::wstring& directory) {
-    (void)directory;
-    return TextureOffer();
+    const TextureBundle bundle = FindTextureBundle(directory);
+    TextureOffer offer;
+    offer.complete = bundle.complete;
+    offer.partsFound = bundle.parts.size();
+    offer.unpackedBytes = bundle.unpackedBytes;
+    offer.problem = bundle.problem;
+    return offer;
 }
 
 }  // namespace vt4::ui

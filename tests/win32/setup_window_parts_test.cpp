@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "ui/command_line.h"
 #include "ui/component_texts.h"
@@ -16,6 +17,7 @@
 #include "ui/refresh.h"
 #include "ui/run_control.h"
 #include "ui/startup.h"
+#include "ui/texture_offer.h"
 #include "ui/worker.h"
 
 namespace vt4::ui {
@@ -178,6 +180,30 @@ TEST(SetupTexts, MovieAndTextureLabelsFollowWhatWasFound) {
     EXPECT_EQ(TexturesLabel(partial), L"Upscaled textures (bundle files not found)");
     EXPECT_EQ(TexturesDescription(partial),
               L"Not complete: texture bundle part(s) 1of2 not found (all 2 .vt4tex files are needed).");
+}
+
+// The checkbox offers what the install would take: a whole bundle, a bundle
+// with a part missing (and why), or nothing.
+TEST(SetupTexts, TheOfferIsTheBundleFoundNextToTheProgram) {
+    TempDir empty, bundles;
+    EXPECT_EQ(FindTextureOffer(empty.path()).partsFound, 0u);
+    EXPECT_FALSE(FindTextureOffer(empty.path()).complete);
+
+    const std::vector<std::wstring> parts =
+        test::MakeBundle(bundles.path(), test::SampleTextures(3), {"3.0.0", 0x31, 80000u, false});
+    ASSERT_EQ(parts.size(), 2u);
+    TextureOffer offer = FindTextureOffer(bundles.path());
+    EXPECT_TRUE(offer.complete);
+    EXPECT_EQ(offer.partsFound, 2u);
+    EXPECT_GT(offer.unpackedBytes, 0u);
+    EXPECT_EQ(TexturesLabel(offer), L"Upscaled textures (2 bundle files found, 0 MB installed)");
+
+    ASSERT_TRUE(DeleteFileW(parts[1].c_str()));
+    offer = FindTextureOffer(bundles.path());
+    EXPECT_FALSE(offer.complete);
+    EXPECT_EQ(offer.partsFound, 1u);
+    EXPECT_EQ(TexturesDescription(offer),
+              L"Not complete: texture bundle part(s) 2of2 not found (all 2 .vt4tex files are needed).");
 }
 
 TEST(SetupTexts, RunResultMessages) {

@@ -22,6 +22,53 @@ using namespace std::chrono_literals;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+// The stand-in game program running from a folder of its own, as the game
+// would be; ended when the value goes.
+class RunningGame {
+public:
+    explicit RunningGame(const std::wstring& name) {
+        const std::wstring program = EmptyFolder(name) + L"\\VT4Hire.exe";
+        if (!CopyFileW(Paths.standIn.c_str(), program.c_str(), FALSE)) return;
+        std::wstring commandLine = L"\"" + program + L"\" --wait";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &game_))
+            game_ = {};
+    }
+    ~RunningGame() {
+        if (!game_.hProcess) return;
+        TerminateProcess(game_.hProcess, 0);
+        WaitForSingleObject(game_.hProcess, 10000);
+        CloseHandle(game_.hProcess);
+        CloseHandle(game_.hThread);
+    }
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
+    bool started() const { return game_.hProcess != nullptr; }
+
+private:
+    PROCESS_INFORMATION game_ = {};
+};
+
+// The top-level window titled `title`, once it is shown.
+HWND WaitForWindowTitled(const std::wstring& title) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        found = FindWindowW(nullptr, title.c_str());
+        return found != nullptr && IsWindowVisible(found);
+    }, 30s);
+    return found;
+}
+
+BOOL CALLBACK KeepFirstVisibleEdit(HWND child, LPARAM parameter) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (!IsWindowVisible(child) || lstrcmpiW(name, L"Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(parameter) = child;
+    return FALSE;
+}
+
 struct Reference {
     std::string output;
     test::Snapshot snapshot;
@@ -104,6 +151,16 @@ protected:
         Screenshot(screenshot, setup->window());
         ASSERT_TRUE(SetupWindow::Answer(box, IDOK));
         EXPECT_EQ(test::DiffSnapshots(reference.snapshot, ComparableSnapshot(run)), "");
+    }
+
+    // Posts a click on `button` and checks the Yes/No question it opens.
+    static void ExpectQuestion(int button, const std::wstring& caption, const std::wstring& text,
+                               MessageBoxView& box) {
+        setup->PostClick(button);
+        ASSERT_TRUE(setup->WaitForMessageBox(box));
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.text, text);
+        EXPECT_TRUE(box.hasYesNo);
     }
 
     static inline std::unique_ptr<SetupWindow> setup;
@@ -278,12 +335,8 @@ TEST_F(SetupSession, UninstallAsksFirstAndLeavesTheFolderAsTheConsoleDoes) {
         L"Remove the patch? The game's own files were never changed; your previous options.ini and shortcut are "
         L"restored.";
 
-    setup->PostClick(Uninstall);
     MessageBoxView box;
-    ASSERT_TRUE(setup->WaitForMessageBox(box));
-    EXPECT_EQ(box.caption, L"Uninstall");
-    EXPECT_EQ(box.text, question);
-    EXPECT_TRUE(box.hasYesNo);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(Uninstall, L"Uninstall", question, box));
     Screenshot("uninstall-question", setup->window());
     ASSERT_TRUE(SetupWindow::Answer(box, IDNO));
     std::this_thread::sleep_for(1s);
@@ -291,9 +344,7 @@ TEST_F(SetupSession, UninstallAsksFirstAndLeavesTheFolderAsTheConsoleDoes) {
     EXPECT_EQ(LogText(), log);
     EXPECT_EQ(setup->Text(Status), kInstalled);
 
-    setup->PostClick(Uninstall);
-    ASSERT_TRUE(setup->WaitForMessageBox(box));
-    EXPECT_EQ(box.text, question);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(Uninstall, L"Uninstall", question, box));
     ASSERT_TRUE(SetupWindow::Answer(box, IDYES));
     ASSERT_TRUE(setup->WaitForMessageBox(box, 180s));
     EXPECT_EQ(box.caption, L"Uninstall");
@@ -305,6 +356,55 @@ TEST_F(SetupSession, UninstallAsksFirstAndLeavesTheFolderAsTheConsoleDoes) {
     EXPECT_EQ(setup->Text(Status), kFound);
     EXPECT_EQ(setup->Text(Install), L"Install");
     EXPECT_FALSE(setup->Enabled(Uninstall));
+}
+
+// A run that fails says why in its message box, shows the console's lines
+// and leaves the folder as it was.
+TEST_F(SetupSession, InstallWhileTheGameRunsFailsAndChangesNothing) {
+    const std::wstring busy = FreshGame(L"busy");
+    ChooseFolder(busy, kFound);
+    Tick(Vt5, true);
+    Tick(FullCompany, false);
+    Tick(Movies, false);
+    const test::Snapshot before = test::TakeSnapshot(busy);
+    MessageBoxView box;
+    std::string console;
+    {
+        RunningGame game(L"running");
+        ASSERT_TRUE(game.started());
+        console = RunConsole(L"install --yes --vt5 " + Quoted(busy));
+        setup->PostClick(Install);
+        ASSERT_TRUE(setup->WaitForMessageBox(box, 180s));
+    }
+    EXPECT_EQ(box.caption, L"Installation failed");
+    EXPECT_EQ(box.text, L"Close Vanteon 4 and try again.");
+    EXPECT_FALSE(box.hasYesNo);
+    EXPECT_NE(console.find("error: VT4Hire.exe is running."), std::string::npos) << console;
+    EXPECT_EQ(LogText(), WithCrLf(console));
+    ASSERT_TRUE(SetupWindow::Answer(box, IDOK));
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(busy)), "");
+    EXPECT_EQ(setup->Text(Status), kFound);
+    EXPECT_TRUE(setup->Enabled(Install));
+}
+
+// Browse opens the system's folder picker; the folder chosen there goes into
+// the field and the state follows it.
+TEST_F(SetupSession, BrowsePutsTheChosenFolderIntoTheField) {
+    ChooseFolder(installed, kInstalled);
+    setup->PostClick(Browse);
+    HWND picker = WaitForWindowTitled(L"Select the Vanteon 4: Hirelings folder (contains VT4Hire.exe)");
+    ASSERT_NE(picker, nullptr) << "no folder picker";
+    HWND name = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        EnumChildWindows(picker, KeepFirstVisibleEdit, reinterpret_cast<LPARAM>(&name));
+        return name != nullptr;
+    }));
+    Screenshot("browse-picker", picker);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(run.c_str()));
+    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(picker); }, 30s)) << "the folder picker stayed open";
+    EXPECT_EQ(setup->Text(Folder), run);
+    EXPECT_TRUE(WaitForStatus(kFound)) << Utf8(setup->Text(Status));
 }
 
 const std::wstring kAdministratorQuestion =
@@ -322,12 +422,8 @@ TEST_F(SetupSession, AdministratorPromptAnsweredNoChangesNothing) {
     const test::Snapshot before = test::TakeSnapshot(locked);
     const std::string log = LogText();
 
-    setup->PostClick(Install);
     MessageBoxView box;
-    ASSERT_TRUE(setup->WaitForMessageBox(box));
-    EXPECT_EQ(box.caption, L"Administrator rights needed");
-    EXPECT_EQ(box.text, kAdministratorQuestion);
-    EXPECT_TRUE(box.hasYesNo);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(Install, L"Administrator rights needed", kAdministratorQuestion, box));
     Screenshot("administrator-question", setup->window());
     ASSERT_TRUE(SetupWindow::Answer(box, IDNO));
     std::this_thread::sleep_for(1s);
@@ -341,10 +437,8 @@ TEST_F(SetupSession, AdministratorPromptAnsweredYesStartsANewInstanceWithTheSame
     const std::wstring locked = Paths.work + L"\\locked";
     ASSERT_EQ(setup->Text(Status), kFound);
     HWND old = setup->window();
-    setup->PostClick(Install);
     MessageBoxView box;
-    ASSERT_TRUE(setup->WaitForMessageBox(box));
-    EXPECT_EQ(box.caption, L"Administrator rights needed");
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(Install, L"Administrator rights needed", kAdministratorQuestion, box));
     ASSERT_TRUE(SetupWindow::Answer(box, IDYES));
     DWORD exitCode = 1;
     EXPECT_TRUE(setup->WaitForExit(exitCode));
@@ -365,22 +459,13 @@ TEST_F(SetupSession, AdministratorPromptAnsweredYesStartsANewInstanceWithTheSame
 
 TEST_F(SetupSession, PlaySaysWhenTheGameIsAlreadyRunning) {
     ChooseFolder(play, kInstalled);
-    const std::wstring running = EmptyFolder(L"running") + L"\\VT4Hire.exe";
-    ASSERT_TRUE(CopyFileW(Paths.standIn.c_str(), running.c_str(), FALSE));
-    std::wstring commandLine = L"\"" + running + L"\" --wait";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION game = {};
-    ASSERT_TRUE(CreateProcessW(running.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &game));
-    setup->PostClick(Play);
     MessageBoxView box;
-    const bool shown = setup->WaitForMessageBox(box);
-    TerminateProcess(game.hProcess, 0);
-    WaitForSingleObject(game.hProcess, 10000);
-    CloseHandle(game.hProcess);
-    CloseHandle(game.hThread);
-    ASSERT_TRUE(shown);
+    {
+        RunningGame game(L"running");
+        ASSERT_TRUE(game.started());
+        setup->PostClick(Play);
+        ASSERT_TRUE(setup->WaitForMessageBox(box));
+    }
     EXPECT_EQ(box.caption, L"Play");
     EXPECT_EQ(box.text, L"Vanteon 4 is already running.");
     EXPECT_FALSE(box.hasYesNo);
