@@ -275,6 +275,41 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
     }
 }
 
+// The bundle's unpacked bytes (1 MiB in its header) and 512 MiB to spare
+// must be free; the check comes before any part is opened or thread started.
+TEST(TextureExtract, NeedsTheUnpackedBytesAnd512MiBFree) {
+    const std::uint64_t needed = (1u << 20) + 536870912ull;
+    const struct {
+        const char* name;
+        std::uint64_t freeBytes;
+        const wchar_t* error;
+    } cases[] = {
+        {"exactly enough", needed, nullptr},
+        {"one byte less", needed - 1,
+         L"error: not enough free disk space for the textures: 513 MB needed, 512 MB free\n"},
+        {"nothing free", 0, L"error: not enough free disk space for the textures: 513 MB needed, 0 MB free\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir bundles, game;
+        OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/a.dds"))});
+        const TextureBundle bundle = FindTextureBundle(bundles.path());
+        ASSERT_EQ(bundle.unpackedBytes, 1u << 20);
+        platform::fault::Reset();
+        platform::fault::SetFreeBytes(c.freeBytes);
+        const Extraction run = Extract(game.path(), bundle);
+        platform::fault::Reset();
+        if (!c.error) {
+            EXPECT_TRUE(run.ok) << test::Narrow(run.log);
+            continue;
+        }
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.log, c.error);
+        EXPECT_TRUE(run.textureFiles.empty());
+        EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
+    }
+}
+
 TEST(TextureExtract, AcceptsAPathOfExactly200BytesAndTwoGibibyteSizesInTheHeader) {
     TempDir bundles, game;
     const std::string longPath = "vt4patch-hd-textures/" + std::string(179, 'y');
