@@ -246,6 +246,12 @@ std::vector<FailureCase> FailureCases() {
                          Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "vt4patch-hd-textures/none.dds"))});
          },
          [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; }},
+        {"an allocation fails in a decoder thread",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good))});
+             platform::fault::ThrowNth(1);  // making the folder of the first file
+         },
+         [](const TempDir&, const TempDir&) { return std::wstring(L"not enough memory"); }},
         {"header promises one file more",
          [good](const TempDir& b, const TempDir&) { OnePart(b, {Encoded(Stored(good))}, 2); },
          [](const TempDir&, const TempDir&) {
