@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     }
     // Pairs of sizes around the mean that add up to twice the mean; the last
     // file takes what is left. Repeats come in pairs too (files 48 and 49 of
-    // every 50 repeat the pair 50 before them), so the sum holds.
+    // every 50 repeat files 46 and 47, which are no repeats), so the sum holds.
     const std::uint64_t mean = total / files;
     auto sizeOf = [mean](std::uint32_t key) {
         const std::uint64_t offset = Mix(key / 2 + 7) % (mean / 2 + 1);
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     std::uint64_t written = 0;
     for (std::uint32_t i = 0; i < files; ++i) {
         const bool repeat = i >= 50 && i % 50 >= 48;
-        const std::uint32_t source = repeat ? i - 50 : i;
+        const std::uint32_t source = repeat ? i - 2 : i;
         const std::uint64_t size = i + 1 == files ? total - written : sizeOf(source);
         bytes.resize(static_cast<std::size_t>(size));
         Fill(bytes, source, source % 40 == 39);
