@@ -23,6 +23,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
+[ "$rounds" -ge 1 ] 2>/dev/null || { echo "rounds: a number of at least 1" >&2; exit 64; }
 build=build/native
 base=${2:-$build/bench-textures}
 files=${VT4_BENCH_FILES:-4096}
@@ -58,7 +59,7 @@ if [ ! -f "$data/made" ]; then
 fi
 bundle_bytes=$(cat "$data"/bundle/*.vt4tex | wc -c)
 wim_bytes=$(wc -c <"$data/textures.wim")
-source_bytes=$(du -sb "$data/source" | cut -f1)
+source_bytes=$(find "$data/source" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }')
 largest=$(find "$data/source" -type f -printf '%s\n' | sort -n | tail -n 1)
 echo "files: $files, $source_bytes bytes; bundle $bundle_bytes bytes in $(ls "$data/bundle" | wc -l) part(s); WIM $wim_bytes bytes"
 
