@@ -123,6 +123,9 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         else
             platform::fault::FailFlushAfterMove(n);
         const RunResult result = Run(scenario, dir.path());
+        // With several decoder threads the number of operations may vary from
+        // run to run: the nth may not have come.
+        const bool reached = fault != Fault::Operation || platform::fault::Count() >= n;
         platform::fault::Reset();
         const std::wstring log = capture.text();
         const Snapshot after = TakeSnapshot(dir.path());
@@ -158,7 +161,7 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         } else {
             // No exception may end in an unfinished run, nor in a successful
             // one unless a warning tells of it.
-            if (scenario.injection == Injection::Throw) {
+            if (scenario.injection == Injection::Throw && reached) {
                 EXPECT_NE(log.find(L"warning: "), std::wstring::npos) << Narrow(log);
             }
             ASSERT_EQ(result, RunResult::Success) << Narrow(log);
