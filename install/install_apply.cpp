@@ -167,8 +167,6 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
         return Fail(gameDir, journal);
     }
     journal.recordWritten = true;
-    // Nothing rolls back any more: the older textures set aside can go.
-    FinishTextures(gameDir, journal);
 
     if (plan.updateMode) {
         std::wstring error;
@@ -188,12 +186,29 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     return RunResult::Success;
 }
 
+// Once the run has succeeded nothing rolls back any more: the files of an
+// older bundle (or of the user) that the texture step set aside can go. This
+// comes last, since a rollback after it could not bring them back; a failure
+// here leaves set-aside files behind and never fails the run.
+void DropReplacedTextures(const std::wstring& gameDir, const ApplyJournal& journal) noexcept {
+    try {
+        FinishTextures(gameDir, journal);
+    } catch (...) {
+        try {
+            LogError(L"warning: not all replaced texture files could be removed (%ls)\n", TextureAsideSuffix);
+        } catch (...) {
+        }
+    }
+}
+
 }  // namespace
 
 RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
     ApplyJournal journal;
     try {
-        return ApplySteps(gameDir, payload, plan, journal);
+        const RunResult result = ApplySteps(gameDir, payload, plan, journal);
+        if (result == RunResult::Success) DropReplacedTextures(gameDir, journal);
+        return result;
     } catch (...) {
         // An allocation failure, or any other exception, fails the run like a
         // failed step: what the journal holds is undone.

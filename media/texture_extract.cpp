@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -17,6 +15,7 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "media/texture_paths.h"
+#include "media/texture_queue.h"
 #include "platform/lzms.h"
 #include "platform/name_cache.h"
 #include "platform/files.h"
@@ -38,25 +37,11 @@ constexpr std::uint32_t kProgressEvery = 2000;
 
 enum : std::uint8_t { kStored = 0, kLzms = 1, kCopy = 2 };
 
-struct ExtractionJob {
-    std::string path;
-    std::uint8_t kind = kStored;
-    std::uint64_t unpackedSize = 0;
-    unsigned char digest[32] = {};
-    std::vector<unsigned char> data;
-};
-
 struct ExtractionState {
     ExtractionState(const std::wstring& dir, JournalFiles& files, TextureChanges* changed)
         : gameDir(dir), textureFiles(files), changes(changed) {}
 
-    std::mutex lock;
-    std::condition_variable wake;  // every signal wakes all: reader and decoders wait on it
-    std::deque<ExtractionJob> queue;
-    std::uint64_t queuedBytes = 0;
-    bool done = false;
-    std::atomic<bool> failed{false};
-    std::wstring firstError;
+    ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
     JournalFiles& textureFiles;  // safe to add to from several threads
     TextureChanges* changes;     // the same
@@ -65,13 +50,7 @@ struct ExtractionState {
     TextureProgress progress;
 };
 
-void ReportFailure(ExtractionState& state, const std::wstring& text) {
-    {
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (!state.failed.exchange(true)) state.firstError = text;
-    }
-    state.wake.notify_all();
-}
+void ReportFailure(ExtractionState& state, const std::wstring& text) { state.queue.Fail(text); }
 
 void CountWritten(ExtractionState& state, std::uint64_t bytes) {
     std::lock_guard<std::mutex> guard(state.progressLock);
@@ -153,48 +132,32 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
     return true;
 }
 
+void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor) {
+    std::unique_ptr<unsigned char[]> buffer;  // reused: grows to the largest entry this thread unpacks
+    std::size_t capacity = 0;
+    ExtractionJob job;
+    while (state.queue.Pop(job)) {
+        if (!RunJob(state, decompressor, job, buffer, capacity)) return;
+    }
+}
+
 void DecoderLoop(ExtractionState& state) {
     platform::LzmsDecompressor* decompressor = platform::CreateLzmsDecompressor();
     if (!decompressor) {
         ReportFailure(state, L"could not start Windows' LZMS decompressor");
         return;
     }
-    std::unique_ptr<unsigned char[]> buffer;  // reused: grows to the largest entry this thread unpacks
-    std::size_t capacity = 0;
-    for (;;) {
-        ExtractionJob job;
-        {
-            std::unique_lock<std::mutex> guard(state.lock);
-            state.wake.wait(guard, [&] { return !state.queue.empty() || state.done || state.failed; });
-            if (state.failed || state.queue.empty()) break;
-            job = std::move(state.queue.front());
-            state.queue.pop_front();
-            state.queuedBytes -= job.data.size();
-        }
-        state.wake.notify_all();  // a reader waiting for room goes on
-        if (!RunJob(state, decompressor, job, buffer, capacity)) break;
+    // An exception must not leave the thread (that ends the process): an
+    // allocation failing anywhere in a job fails the extraction instead, with
+    // the text the run gives such a failure elsewhere.
+    try {
+        DecodeJobs(state, decompressor);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(state, L"not enough memory");
+    } catch (...) {
+        ReportFailure(state, L"unexpected failure while installing the textures");
     }
     platform::CloseLzmsDecompressor(decompressor);
-}
-
-// Hands one job to the decoders, waiting for room: at most 32 jobs and, unless
-// the queue is empty, at most MaxQueuedTextureBytes of data. False when the
-// extraction has failed meanwhile.
-bool QueueJob(ExtractionState& state, ExtractionJob&& job) {
-    const std::uint64_t bytes = job.data.size();
-    {
-        std::unique_lock<std::mutex> guard(state.lock);
-        state.wake.wait(guard, [&] {
-            const bool full = state.queue.size() >= kMaxQueuedJobs ||
-                              (!state.queue.empty() && state.queuedBytes + bytes > MaxQueuedTextureBytes);
-            return state.failed || !full;
-        });
-        if (state.failed) return false;
-        state.queue.push_back(std::move(job));
-        state.queuedBytes += bytes;
-    }
-    state.wake.notify_all();
-    return true;
 }
 
 struct CopyEntry {
@@ -215,7 +178,7 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
     std::uint64_t left = 0;  // bytes of the part after what has been read
     bool damaged = !file.Size(left) || left < sizeof header || !file.ReadExact(header, sizeof header);
     if (!damaged) left -= sizeof header;
-    for (std::uint32_t i = 0; !damaged && i < part.entryCount && !state.failed; ++i) {
+    for (std::uint32_t i = 0; !damaged && i < part.entryCount && !state.queue.Failed(); ++i) {
         unsigned char entry[kEntryHeaderBytes];
         if (left < sizeof entry || !file.ReadExact(entry, sizeof entry)) {
             damaged = true;
@@ -265,7 +228,7 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
             copies.push_back({job.path, std::move(source)});
             continue;
         }
-        if (!QueueJob(state, std::move(job))) break;
+        if (!state.queue.Push(job)) break;
         if (++jobs % kProgressEvery == 0) LogPrint(L"  textures: %u of %u files\n", jobs, fileCount);
     }
     file.Close();
@@ -275,7 +238,7 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
 
 void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
     for (const CopyEntry& copy : copies) {
-        if (state.failed) return;
+        if (state.queue.Failed()) return;
         const std::wstring source = JoinPath(state.gameDir, TextureRelativePath(copy.source));
         const std::wstring target = JoinPath(state.gameDir, TextureRelativePath(copy.path));
         std::uint64_t bytes = 0;
@@ -327,25 +290,21 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     std::uint32_t jobs = 0;
     try {
         for (const BundlePart& part : bundle.parts) {
-            if (state.failed) break;
+            if (state.queue.Failed()) break;
             ReadPart(state, part, bundle.fileCount, seen, relativePaths, copies, jobs);
         }
     } catch (const std::exception&) {
         ReportFailure(state, L"not enough memory to read the texture bundle");
     }
-    {
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.done = true;
-    }
-    state.wake.notify_all();
+    state.queue.Finish();
     for (std::thread& thread : threads) thread.join();
 
     CopyEntries(state, copies);
-    if (!state.failed && relativePaths.size() != bundle.fileCount)
+    if (!state.queue.Failed() && relativePaths.size() != bundle.fileCount)
         ReportFailure(state, L"the texture bundle lists " + std::to_wstring(bundle.fileCount) +
                                  L" files but holds " + std::to_wstring(relativePaths.size()));
-    if (state.failed) {
-        LogError(L"error: %ls\n", state.firstError.c_str());
+    if (state.queue.Failed()) {
+        LogError(L"error: %ls\n", state.queue.FirstError().c_str());
         return false;
     }
     LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", relativePaths.size(),

@@ -6,6 +6,7 @@
 // RemoveEmptyDirectory, WriteShortcut and creating an OutputFile.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,5 +45,7 @@ long Moves();
 void HidePayload(int id);
 // Makes creating an LZMS decompressor fail until the next Reset.
 void FailLzmsDecompressor();
+// Makes every volume report `bytes` free to the user until the next Reset.
+void SetFreeBytes(std::uint64_t bytes);
 
 }  // namespace vt4::platform::fault

@@ -2,12 +2,14 @@
 // mutating operation (WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile,
 // MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile)
 // asks ShouldFail first, MoveFileTo asks ShouldFailAfterMove once the file has
-// moved, and FindPayload asks IsPayloadHidden. The program
+// moved, FindPayload asks IsPayloadHidden and FreeBytesForUser asks
+// FakeFreeBytes. The program
 // installs no hooks, so both are a load of a null pointer; only the test
 // builds link the switch (platform/testing) that installs them.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace vt4::platform::fault {
@@ -23,14 +25,18 @@ using DecompressorHook = bool (*)();
 // it durable is to fail: the file is then under its new name, yet the move
 // reports failure.
 using MovedHook = bool (*)(const std::wstring& from, const std::wstring& to);
+// Says whether the free space of every volume is to read as `bytes`.
+using FreeBytesHook = bool (*)(std::uint64_t& bytes);
 
 extern std::atomic<MutationHook> gMutationHook;
 extern std::atomic<PayloadHook> gPayloadHook;
 extern std::atomic<DecompressorHook> gDecompressorHook;
 extern std::atomic<MovedHook> gMovedHook;
+extern std::atomic<FreeBytesHook> gFreeBytesHook;
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved);
 void InstallDecompressorHook(DecompressorHook hook);
+void InstallFreeBytesHook(FreeBytesHook hook);
 
 inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring()) {
     const MutationHook hook = gMutationHook.load(std::memory_order_acquire);
@@ -50,6 +56,11 @@ inline bool IsPayloadHidden(int id) {
 inline bool IsDecompressorFailing() {
     const DecompressorHook hook = gDecompressorHook.load(std::memory_order_acquire);
     return hook && hook();
+}
+
+inline bool FakeFreeBytes(std::uint64_t& bytes) {
+    const FreeBytesHook hook = gFreeBytesHook.load(std::memory_order_acquire);
+    return hook && hook(bytes);
 }
 
 }  // namespace vt4::platform::fault

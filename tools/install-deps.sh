@@ -9,7 +9,7 @@ sudo=""
 
 native="cmake make g++ libssl-dev libwim-dev zlib1g-dev libgtest-dev libgmock-dev dpkg-dev"
 windows="g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine32:i386 wine64"
-tools="xvfb xauth imagemagick fonts-dejavu-core liblnk-utils wimtools hyperfine"
+tools="xvfb xauth imagemagick fonts-dejavu-core liblnk-utils wimtools hyperfine time"
 
 case "$what" in
     native) packages="$native" ;;

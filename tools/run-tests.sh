@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the native build, the native build with sanitizers and the Windows
 # build, and runs every test: natively, under the sanitizers, and under Wine.
+# ThreadSanitizer (native-tsan) builds and runs the texture extraction tests
+# only: they are the program's threads.
 # The product is 32-bit; where this machine cannot start 32-bit programs (its
 # tests then report as skipped), a 64-bit build of the same code runs the
 # Windows tests under wine64.
@@ -12,12 +14,12 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-for preset in native native-asan win32 win64; do
+for preset in native native-asan native-tsan win32 win64; do
     echo "== build $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
 done
-for preset in native native-asan win32 win64; do
+for preset in native native-asan native-tsan win32 win64; do
     echo "== test $preset"
     ctest --preset "$preset" -j 1
 done

@@ -6,6 +6,7 @@ std::atomic<MutationHook> gMutationHook{nullptr};
 std::atomic<PayloadHook> gPayloadHook{nullptr};
 std::atomic<DecompressorHook> gDecompressorHook{nullptr};
 std::atomic<MovedHook> gMovedHook{nullptr};
+std::atomic<FreeBytesHook> gFreeBytesHook{nullptr};
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
     gMutationHook.store(mutation, std::memory_order_release);
@@ -14,5 +15,7 @@ void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
 }
 
 void InstallDecompressorHook(DecompressorHook hook) { gDecompressorHook.store(hook, std::memory_order_release); }
+
+void InstallFreeBytesHook(FreeBytesHook hook) { gFreeBytesHook.store(hook, std::memory_order_release); }
 
 }  // namespace vt4::platform::fault

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/directories.h"
+#include "platform/fault_hook.h"
 #include "platform/locations.h"
 #include "platform/text.h"
 #include "platform/posix/path_resolve.h"
@@ -71,6 +72,7 @@ bool ListDirectory(const std::wstring& pattern, std::vector<DirEntry>& entries) 
 }
 
 bool FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
+    if (fault::FakeFreeBytes(bytes)) return true;
     struct statvfs vfs;
     if (::statvfs(posix::ResolvePath(path).c_str(), &vfs) != 0) return false;
     bytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);

@@ -24,6 +24,8 @@ std::set<int> gHidden;
 std::map<std::wstring, long> gPerPath;
 std::map<std::wstring, long> gFailOnPath;
 std::atomic<bool> gLzmsFailing{false};
+std::atomic<bool> gFreeBytesSet{false};
+std::atomic<std::uint64_t> gFreeBytes{0};
 
 std::wstring Normalise(const std::wstring& path) {
     std::wstring out = path;
@@ -90,6 +92,7 @@ void Reset() {
     gPerPath.clear();
     gFailOnPath.clear();
     gLzmsFailing = false;
+    gFreeBytesSet = false;
 }
 
 void FailNth(long n) {
@@ -140,6 +143,16 @@ void HidePayload(int id) {
 void FailLzmsDecompressor() {
     InstallDecompressorHook([] { return gLzmsFailing.load(); });
     gLzmsFailing = true;
+}
+
+void SetFreeBytes(std::uint64_t bytes) {
+    InstallFreeBytesHook([](std::uint64_t& out) {
+        if (!gFreeBytesSet) return false;
+        out = gFreeBytes;
+        return true;
+    });
+    gFreeBytes = bytes;
+    gFreeBytesSet = true;
 }
 
 }  // namespace vt4::platform::fault

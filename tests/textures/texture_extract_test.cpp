@@ -246,6 +246,12 @@ std::vector<FailureCase> FailureCases() {
                          Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "vt4patch-hd-textures/none.dds"))});
          },
          [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; }},
+        {"an allocation fails in a decoder thread",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good))});
+             platform::fault::ThrowNth(1);  // making the folder of the first file
+         },
+         [](const TempDir&, const TempDir&) { return std::wstring(L"not enough memory"); }},
         {"header promises one file more",
          [good](const TempDir& b, const TempDir&) { OnePart(b, {Encoded(Stored(good))}, 2); },
          [](const TempDir&, const TempDir&) {
@@ -272,6 +278,41 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         EXPECT_EQ(run.log.find(L"error: "), run.log.rfind(L"error: ")) << test::Narrow(run.log);
         // Whatever was written is listed for the rollback.
         for (const std::wstring& file : run.textureFiles.Files()) EXPECT_TRUE(IsFile(file));
+    }
+}
+
+// The bundle's unpacked bytes (1 MiB in its header) and 512 MiB to spare
+// must be free; the check comes before any part is opened or thread started.
+TEST(TextureExtract, NeedsTheUnpackedBytesAnd512MiBFree) {
+    const std::uint64_t needed = (1u << 20) + 536870912ull;
+    const struct {
+        const char* name;
+        std::uint64_t freeBytes;
+        const wchar_t* error;
+    } cases[] = {
+        {"exactly enough", needed, nullptr},
+        {"one byte less", needed - 1,
+         L"error: not enough free disk space for the textures: 513 MB needed, 512 MB free\n"},
+        {"nothing free", 0, L"error: not enough free disk space for the textures: 513 MB needed, 0 MB free\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir bundles, game;
+        OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/a.dds"))});
+        const TextureBundle bundle = FindTextureBundle(bundles.path());
+        ASSERT_EQ(bundle.unpackedBytes, 1u << 20);
+        platform::fault::Reset();
+        platform::fault::SetFreeBytes(c.freeBytes);
+        const Extraction run = Extract(game.path(), bundle);
+        platform::fault::Reset();
+        if (!c.error) {
+            EXPECT_TRUE(run.ok) << test::Narrow(run.log);
+            continue;
+        }
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.log, c.error);
+        EXPECT_TRUE(run.textureFiles.empty());
+        EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
     }
 }
 

@@ -1,0 +1,133 @@
+#!/bin/sh
+# Installing the upscaled textures against the reference LZMS extractor:
+#   vt4patch install --yes --hd-textures on a fresh sample game folder, with a
+#   bundle made by vt4bundle, against
+#   wimlib-imagex apply of a WIM made from the same files with LZMS
+#   compression (wimlib-imagex capture --compress=LZMS).
+# The files: at least 1 GiB in at least 4,000 files of texture-like data
+# (about 2:1 under LZMS, some of it stored, some repeated), made once by
+# vt4bench_texture_data and kept with the bundle and the WIM in the work
+# folder for later runs. Both bundle and WIM are made on the same number of
+# threads as the installer's decoders (the hardware threads, at most 8);
+# wimlib-imagex apply has no thread setting of its own.
+# Paired runs: each round runs both, in alternating order, each into a fresh
+# folder; making the folders and warming the page cache are not timed. Prints
+# the medians, the ratio (goal: at most 1.0) and the peak resident memory of
+# each (GNU time), with the installer's memory bound:
+# (32 + threads + 1) x the largest entry + 32 MiB.
+#
+#   bench/texture_bench.sh [rounds, default 5] [work folder on a disk]
+#
+# The work folder defaults to build/native/bench-textures and needs about
+# 5 GB. Set VT4_BENCH_FILES and VT4_BENCH_MIB for another size.
+set -eu
+cd "$(dirname "$0")/.."
+rounds=${1:-5}
+[ "$rounds" -ge 1 ] 2>/dev/null || { echo "rounds: a number of at least 1" >&2; exit 64; }
+build=build/native
+base=${2:-$build/bench-textures}
+files=${VT4_BENCH_FILES:-4096}
+mib=${VT4_BENCH_MIB:-1100}
+gnutime=/usr/bin/time
+[ -x "$gnutime" ] || { echo "GNU time ($gnutime, package time) is needed for the memory figures" >&2; exit 2; }
+command -v wimlib-imagex >/dev/null || { echo "wimlib-imagex (package wimtools) is needed" >&2; exit 2; }
+if [ ! -x "$build/vt4patch" ] || [ ! -x "$build/vt4bundle" ] || [ ! -x "$build/vt4sample" ] ||
+    [ ! -x "$build/bench/vt4bench_texture_data" ]; then
+    cmake --preset native >/dev/null
+    cmake --build --preset native -j2 --target vt4patch vt4bundle vt4sample vt4bench_texture_data >/dev/null
+fi
+program=$(readlink -f "$build/vt4patch")
+threads=$(nproc)
+[ "$threads" -le 8 ] || threads=8
+
+mkdir -p "$base"
+base=$(readlink -f "$base")
+fstype=$(df -PT "$base" | awk 'NR == 2 { print $2 }')
+echo "work folder: $base ($fstype)"
+echo "machine: $(nproc) hardware threads, $threads decoder threads, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The files, the bundle and the WIM, made once for these arguments.
+data="$base/data-$files-$mib"
+if [ ! -f "$data/made" ]; then
+    rm -rf "$data"
+    mkdir -p "$data"
+    "$build/bench/vt4bench_texture_data" "$data/source" "$files" "$mib"
+    "$build/vt4bundle" create "$data/source" "$data/bundle" --part-size 512 --threads "$threads"
+    "$build/vt4bundle" verify "$data/bundle" >/dev/null
+    wimlib-imagex capture "$data/source" "$data/textures.wim" --compress=LZMS --threads="$threads" >/dev/null
+    touch "$data/made"
+fi
+bundle_bytes=$(cat "$data"/bundle/*.vt4tex | wc -c)
+wim_bytes=$(wc -c <"$data/textures.wim")
+source_bytes=$(find "$data/source" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }')
+largest=$(find "$data/source" -type f -printf '%s\n' | sort -n | tail -n 1)
+echo "files: $files, $source_bytes bytes; bundle $bundle_bytes bytes in $(ls "$data/bundle" | wc -l) part(s); WIM $wim_bytes bytes"
+
+work=$(mktemp -d "$base/run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+now() { date +%s%N; }
+
+# Each timed run appends "<nanoseconds> <peak KiB>" to $work/<name>.times.
+timed() {
+    name=$1
+    shift
+    start=$(now)
+    "$gnutime" -f %M -o "$work/mem" "$@" >/dev/null
+    elapsed=$(($(now) - start))
+    echo "$elapsed $(tail -n 1 "$work/mem")" >>"$work/$name.times"
+}
+
+prepare() {
+    cat "$data"/bundle/*.vt4tex "$data/textures.wim" "$program" >/dev/null
+    sync
+}
+
+run_install() {
+    rm -rf "$work/game"
+    "$build/vt4sample" game "$work/game" >/dev/null
+    prepare
+    timed install "$program" install --yes --hd-textures --bundles "$data/bundle" "$work/game"
+    count=$(find "$work/game/vt4patch-hd-textures" "$work/game/vt4patch-hd-normals" -type f | wc -l)
+    [ "$count" -eq "$files" ] || { echo "the install wrote $count texture files, not $files" >&2; exit 1; }
+    rm -rf "$work/game"
+}
+
+run_wim() {
+    rm -rf "$work/wim"
+    prepare
+    timed wimapply wimlib-imagex apply "$data/textures.wim" 1 "$work/wim"
+    count=$(find "$work/wim" -type f | wc -l)
+    [ "$count" -eq "$files" ] || { echo "wimlib-imagex applied $count files, not $files" >&2; exit 1; }
+    rm -rf "$work/wim"
+}
+
+round=0
+while [ "$round" -lt "$rounds" ]; do
+    if [ $((round % 2)) -eq 0 ]; then run_install; run_wim; else run_wim; run_install; fi
+    round=$((round + 1))
+done
+
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+paste -d' ' "$work/install.times" "$work/wimapply.times" | awk -v threads="$threads" -v largest="$largest" '
+    function median(a, n,    i, j, t, b) {
+        for (i = 1; i <= n; i++) b[i] = a[i]
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+        return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
+    }
+    {
+        n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; r[n] = ours[n] / ref[n]
+        if ($2 > mem) mem = $2; if ($4 > rmem) rmem = $4
+        printf "round %d: vt4patch install %.3f s, wimlib-imagex apply %.3f s\n", n, ours[n], ref[n]
+    }
+    END {
+        printf "medians: vt4patch install --hd-textures %.3f s, wimlib-imagex apply %.3f s\n", median(ours, n), median(ref, n)
+        printf "time ratio (vt4patch / wimlib-imagex): %.3f (median of rounds), %.3f (ratio of medians); goal <= 1.0\n",
+            median(r, n), median(ours, n) / median(ref, n)
+        bound = ((32 + threads + 1) * largest + 32 * 1048576) / 1024
+        printf "peak resident memory: vt4patch %d KiB (%.1f MiB), wimlib-imagex %d KiB (%.1f MiB)\n",
+            mem, mem / 1024, rmem, rmem / 1024
+        printf "memory bound of the installer: (32 + %d + 1) x %d bytes + 32 MiB = %d KiB (%.1f MiB)\n",
+            threads, largest, bound, bound / 1024
+    }'

@@ -1,0 +1,184 @@
+#include "tests/support/fault_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "install/install_run.h"
+#include "platform/fault.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4::test {
+namespace {
+
+bool IsBackupName(const std::string& name) { return name.find(".vt4patch-backup") != std::string::npos; }
+
+bool StartsWithAny(const std::string& name, const std::vector<std::string>& prefixes) {
+    for (const std::string& prefix : prefixes)
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// What a failed install may leave changed: backups it made (a stale backup
+// moved to a numbered name to make room, so long as every earlier backup's
+// bytes are still there), an options.ini it created from the template, and
+// removals its plan announced.
+std::string UnexpectedChanges(const Snapshot& before, const Snapshot& after,
+                              const std::vector<std::string>& plannedRemovals) {
+    Snapshot expected = before;
+    for (const auto& [name, content] : after) {
+        if (IsBackupName(name) || (name == "options.ini" && !before.count(name))) expected[name] = content;
+    }
+    for (const auto& [name, content] : before)
+        if (StartsWithAny(name, plannedRemovals) && !after.count(name)) expected.erase(name);
+    std::string lost;
+    for (const auto& [name, content] : before) {
+        if (!IsBackupName(name)) continue;
+        if (!after.count(name)) expected.erase(name);  // moved to a numbered name, checked below
+        bool kept = false;
+        for (const auto& [otherName, otherContent] : after) kept = kept || (IsBackupName(otherName) && otherContent == content);
+        if (!kept) lost += "lost: the bytes of " + name + "\n";
+    }
+    return lost + DiffSnapshots(expected, after);
+}
+
+// What an uninstall that went on past a failed operation may leave: each name
+// as the run found it or as in a fresh folder, and every fresh file's bytes
+// somewhere.
+std::string UnexpectedAfterUninstall(const Snapshot& fresh, const Snapshot& before, const Snapshot& after) {
+    const std::string absent = "<absent>";
+    auto at = [&](const Snapshot& snapshot, const std::string& name) {
+        const auto it = snapshot.find(name);
+        return it == snapshot.end() ? absent : it->second;
+    };
+    Snapshot names = fresh;
+    names.insert(before.begin(), before.end());
+    names.insert(after.begin(), after.end());
+    std::string problems;
+    for (const auto& [name, unused] : names) {
+        const std::string now = at(after, name);
+        if (now != at(fresh, name) && now != at(before, name))
+            problems += "changed: " + name + " is " + now + ", neither fresh nor as found\n";
+    }
+    for (const auto& [name, content] : fresh) {
+        if (at(after, name) == content) continue;
+        bool kept = false;
+        for (const auto& [otherName, otherContent] : after) kept = kept || otherContent == content;
+        if (!kept) problems += "lost: the bytes of " + name + "\n";
+    }
+    return problems;
+}
+
+struct Folder {
+    Snapshot fresh;   // the sample folder as made
+    Snapshot before;  // once prepared, as the run finds it
+};
+
+Folder Prepare(const std::wstring& folder, const std::function<void(const std::wstring&)>& prepare) {
+    MakeSampleGame(folder);
+    Folder snapshots;
+    snapshots.fresh = TakeSnapshot(folder);
+    if (prepare) {
+        LogCapture quiet;
+        prepare(folder);
+    }
+    snapshots.before = TakeSnapshot(folder);
+    return snapshots;
+}
+
+RunResult Run(const Scenario& scenario, const std::wstring& folder) {
+    if (scenario.run == SweptRun::Uninstall) return RunUninstall(folder, true);
+    return RunInstall(folder, true, scenario.components, scenario.bundleDir);
+}
+
+}  // namespace
+
+void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
+    long points = 0;
+    {
+        TempDir dir;
+        Prepare(dir.path(), scenario.prepare);
+        LogCapture quiet;
+        platform::fault::Reset();
+        ASSERT_EQ(Run(scenario, dir.path()), RunResult::Success) << Narrow(quiet.text());
+        points = fault == Fault::Operation ? platform::fault::Count() : platform::fault::Moves();
+        platform::fault::Reset();
+    }
+    ASSERT_GT(points, 0);
+    long failedRuns = 0, warnedRuns = 0;
+    for (long n = 1; n <= points; ++n) {
+        SCOPED_TRACE(std::string(scenario.name) +
+                     (fault == Fault::Operation ? ": failing mutating operation " : ": failing the flush of move ") +
+                     std::to_string(n));
+        TempDir dir;
+        const Folder folder = Prepare(dir.path(), scenario.prepare);
+
+        LogCapture capture;
+        platform::fault::Reset();
+        if (scenario.injection == Injection::Throw)
+            platform::fault::ThrowNth(n);
+        else if (fault == Fault::Operation)
+            platform::fault::FailNth(n);
+        else
+            platform::fault::FailFlushAfterMove(n);
+        const RunResult result = Run(scenario, dir.path());
+        // With several decoder threads the number of operations may vary from
+        // run to run: the nth may not have come.
+        const bool reached = fault != Fault::Operation || platform::fault::Count() >= n;
+        platform::fault::Reset();
+        const std::wstring log = capture.text();
+        const Snapshot after = TakeSnapshot(dir.path());
+
+        if (scenario.run == SweptRun::Uninstall) {
+            if (scenario.injection == Injection::Throw && result == RunResult::Failed) {
+                ++failedRuns;
+                EXPECT_NE(log.find(L"error: not enough memory\n"), std::wstring::npos) << Narrow(log);
+            } else {
+                // A failed operation never stops an uninstall once confirmed.
+                EXPECT_EQ(result, RunResult::Success) << Narrow(log);
+                EXPECT_NE(log.find(L"\nUninstall complete.\n"), std::wstring::npos) << Narrow(log);
+                if (after != folder.fresh) ++warnedRuns;
+            }
+            EXPECT_EQ(UnexpectedAfterUninstall(folder.fresh, folder.before, after), "") << Narrow(log);
+            continue;
+        }
+
+        if (result == RunResult::Failed) {
+            ++failedRuns;
+            const bool backupFailed = log.find(L"error: could not back up ") != std::wstring::npos &&
+                                      scenario.injection == Injection::Fail;
+            if (!backupFailed) {
+                EXPECT_NE(log.find(L"Rolling back...\n"), std::wstring::npos) << Narrow(log);
+                EXPECT_NE(log.find(L"Rollback complete. Backups were not deleted.\n"), std::wstring::npos);
+            } else {
+                EXPECT_EQ(log.find(L"Rolling back"), std::wstring::npos);
+            }
+            EXPECT_EQ(UnexpectedChanges(folder.before, after, scenario.plannedRemovals), "") << Narrow(log);
+            if (scenario.injection == Injection::Throw) {
+                EXPECT_NE(log.find(L"error: not enough memory\n"), std::wstring::npos) << Narrow(log);
+            }
+        } else {
+            // No exception may end in an unfinished run, nor in a successful
+            // one unless a warning tells of it.
+            if (scenario.injection == Injection::Throw && reached) {
+                EXPECT_NE(log.find(L"warning: "), std::wstring::npos) << Narrow(log);
+            }
+            ASSERT_EQ(result, RunResult::Success) << Narrow(log);
+            EXPECT_NE(log.find(L"\nInstalled:\n"), std::wstring::npos);
+            if (log.find(L"warning: ") != std::wstring::npos) ++warnedRuns;
+        }
+    }
+    if (scenario.run == SweptRun::Uninstall) {
+        std::cout << "[ points   ] " << scenario.name << ": " << points << " failure points, " << failedRuns
+                  << " failed, " << warnedRuns << " left something behind, "
+                  << points - failedRuns - warnedRuns << " left a fresh folder\n";
+        return;
+    }
+    std::cout << "[ points   ] " << scenario.name << ": " << points << " failure points, " << failedRuns
+              << " failed and rolled back, " << warnedRuns << " warned and went on, "
+              << points - failedRuns - warnedRuns << " ignored by design\n";
+    EXPECT_GT(failedRuns, 0);
+}
+
+}  // namespace vt4::test
