@@ -4,6 +4,7 @@
 #include "install/preflight.h"
 #include "core/run_guard.h"
 #include "core/runlog.h"
+#include "gamecfg/interrupted_run.h"
 #include "platform/locations.h"
 
 namespace vt4 {
@@ -21,6 +22,7 @@ RunResult RunInstallSteps(const std::wstring& gameDir, bool assumeYes, const Com
     platform::FolderLock lock;
     if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
     RemoveStaleTemporaries(gameDir);
+    if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
 
     InstallPlan plan;
     const std::wstring searchDir = bundleDir.empty() ? platform::ModuleDirectory() : bundleDir;

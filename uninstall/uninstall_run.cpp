@@ -12,6 +12,7 @@
 #include "core/payload.h"
 #include "core/run_guard.h"
 #include "core/runlog.h"
+#include "gamecfg/interrupted_run.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
@@ -67,6 +68,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, bool confirmed) {
     platform::FolderLock lock;
     if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
     RemoveStaleTemporaries(gameDir);
+    if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;
