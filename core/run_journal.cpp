@@ -119,7 +119,9 @@ bool RunJournal::Begin(const std::wstring& gameDir) {
     gameDir_ = gameDir;
     const std::wstring path = JoinPath(gameDir, RunJournalName);
     if (!file_.Create(path)) return false;
+    begun_ = true;
     if (file_.Append(kHeader, sizeof kHeader - 1)) return true;
+    begun_ = false;
     file_.Close();
     platform::RemoveFile(path);
     return false;
@@ -223,11 +225,11 @@ bool RunJournal::Commit() {
 }
 
 void RunJournal::Finish() {
-    if (!file_.IsOpen()) return;
     file_.Close();
+    if (!begun_) return;
     // Without its undo copies gone the journal stays: the next run finishes
     // the clean-up.
-    if (RemoveUndoCopies(gameDir_)) platform::RemoveFile(JoinPath(gameDir_, RunJournalName));
+    if (RemoveUndoCopies(gameDir_) && platform::RemoveFile(JoinPath(gameDir_, RunJournalName))) begun_ = false;
 }
 
 void RunJournal::Abandon() { file_.Close(); }

@@ -59,7 +59,6 @@ public:
     // Creates the journal file; false when it cannot be created (it must not
     // exist yet).
     bool Begin(const std::wstring& gameDir);
-    bool Active() const { return file_.IsOpen(); }
 
     // Each notes a change before it is made; false when the note could not be
     // made durable, and the change must then not be made. Paths are full
@@ -83,7 +82,7 @@ public:
     // never undone.
     bool Commit();
     // The run succeeded, or its rollback was complete: the undo copies and the
-    // journal go.
+    // journal go. Called again after it could not remove them, it tries again.
     void Finish();
     // Closes the file and leaves it for the next run (a rollback that could
     // not put everything back).
@@ -99,6 +98,7 @@ private:
     std::set<std::string> created_;
     std::set<std::string> replaced_;
     unsigned undoCopies_ = 0;
+    bool begun_ = false;  // the file exists until Finish removes it
 };
 
 // Null-tolerant forms for the steps, which also run without a journal (in

@@ -233,14 +233,14 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
 
 RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
     RunJournal disk;
-    if (!disk.Begin(gameDir)) {
-        LogError(L"error: could not create %ls in the install directory\n", RunJournalName);
-        return RunResult::Failed;
-    }
     ApplyJournal journal;
-    journal.disk = &disk;
-    journal.textureChanges.disk = &disk;
     try {
+        if (!disk.Begin(gameDir)) {
+            LogError(L"error: could not create %ls in the install directory\n", RunJournalName);
+            return RunResult::Failed;
+        }
+        journal.disk = &disk;
+        journal.textureChanges.disk = &disk;
         return ApplySteps(gameDir, payload, plan, journal);
     } catch (...) {
         // An allocation failure, or any other exception, fails the run like a
@@ -253,7 +253,10 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     } catch (...) {
         LogUnexpectedFailure();
     }
-    EndJournal(journal, rolledBack);
+    if (rolledBack)
+        disk.Finish();
+    else
+        disk.Abandon();
     return RunResult::Failed;
 }
 
