@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 #include <chrono>
+#include <cwchar>
 
 #include "core/run_journal.h"
 #include "core/types.h"
@@ -145,18 +146,22 @@ protected:
         return command;
     }
 
-    // The points to end the run at: every one, or under Wine, where each
-    // process start costs a second, a few spread over the run.
+    // The points to end the run at: every one, or a few spread over the run
+    // under Wine, where each process start costs a second, and where
+    // VT4_KILL_POINTS asks for that many (the sanitizer build).
     static std::vector<long> Points(long count) {
-        std::vector<long> points;
-        if (!platform::RunningUnderWine()) {
-            for (long n = 1; n <= count; ++n) points.push_back(n);
-            return points;
+        long wanted = platform::RunningUnderWine() ? 4 : 0;
+        std::wstring text;
+        if (platform::GetEnvVar(L"VT4_KILL_POINTS", text)) wanted = std::wcstol(text.c_str(), nullptr, 10);
+        std::set<long> points;
+        if (wanted <= 0 || wanted >= count) {
+            for (long n = 1; n <= count; ++n) points.insert(n);
+        } else if (wanted == 1) {
+            points.insert(count);
+        } else {
+            for (long i = 0; i < wanted; ++i) points.insert(1 + i * (count - 1) / (wanted - 1));
         }
-        std::set<long> sample{1, count / 3, 2 * count / 3, count};
-        for (long n : sample)
-            if (n >= 1) points.push_back(n);
-        return points;
+        return std::vector<long>(points.begin(), points.end());
     }
 
     // Whether the run ended at `n` had completed (its journal committed or
