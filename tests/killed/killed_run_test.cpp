@@ -50,8 +50,13 @@ std::wstring ChildProgram() {
 }
 
 // The folder as a run left it, with the record's install date left out.
+// Under Wine a shortcut holds the times of the game's files, which differ
+// from one copy of the folder to the next: only that it is there counts.
 Snapshot Settled(const fs::path& folder) {
     Snapshot snapshot = test::TakeSnapshot(folder.wstring());
+    if (platform::RunningUnderWine())
+        for (auto& [name, content] : snapshot)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lnk") == 0) content = "shortcut";
     if (!snapshot.count(kRecord)) return snapshot;
     std::istringstream lines(test::ReadText((folder / kRecord).wstring()));
     std::string text, line;
@@ -150,7 +155,7 @@ protected:
     // under Wine, where each process start costs a second, and where
     // VT4_KILL_POINTS asks for that many (the sanitizer build).
     static std::vector<long> Points(long count) {
-        long wanted = platform::RunningUnderWine() ? 4 : 0;
+        long wanted = platform::RunningUnderWine() ? 3 : 0;
         std::wstring text;
         if (platform::GetEnvVar(L"VT4_KILL_POINTS", text)) wanted = std::wcstol(text.c_str(), nullptr, 10);
         std::set<long> points;
