@@ -27,6 +27,12 @@ inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
 // the release, a hyphen and anything, then the extension.
 inline constexpr wchar_t TexturePartPrefix[] = L"VT4Hire-ModernizationPatch-Textures-";
 inline constexpr wchar_t TexturePartExtension[] = L".vt4tex";
+// The journal of an install run that is changing the folder: every change is
+// noted in it before it is made, so that the next run can undo a run that was
+// cut short (core/run_journal.h). The earlier bytes of files the run replaces
+// and has no backup of are kept beside it under the prefix and a number.
+inline constexpr wchar_t RunJournalName[] = L"vt4patch-journal.txt";
+inline constexpr wchar_t UndoCopyPrefix[] = L"vt4patch-journal-undo-";
 // Held by a setup run while it works on the folder.
 inline constexpr wchar_t RunLockName[] = L"vt4patch.lock";
 

@@ -35,9 +35,10 @@ std::wstring JournalFiles::operator[](std::size_t index) const {
 
 bool KeepContent(const std::wstring& gameDir, const std::wstring& name, ApplyJournal& journal) {
     const std::wstring path = JoinPath(gameDir, name);
-    if (!IsFile(path)) return true;
+    if (!IsFile(path)) return NoteNew(journal.disk, path);
     std::vector<unsigned char> bytes;
     if (!platform::ReadWholeFile(path, bytes)) return false;
+    if (journal.disk && !journal.disk->NoteReplace(path, bytes)) return false;
     journal.keptContent[name] = std::move(bytes);
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/run_journal.h"
+
 namespace vt4 {
 
 // Paths of files a step wrote, in the order they were added. Several threads
@@ -37,9 +39,14 @@ private:
 struct TextureChanges {
     JournalFiles createdFolders;  // full paths, in the order made
     JournalFiles setAside;        // full paths of the files as they were named
+    RunJournal* disk = nullptr;   // the run's journal on disk, if any
 };
 
 struct ApplyJournal {
+    // The run's journal on disk, which notes each change before it is made so
+    // that the next run can undo this one if it is cut short; null in tests
+    // of a single step.
+    RunJournal* disk = nullptr;
     bool optionsChanged = false;
     bool dinputWritten = false;
     bool ddrawWritten = false;
@@ -79,7 +86,8 @@ struct ApplyJournal {
 };
 
 // Remembers the current bytes of `name` in the journal before the run
-// replaces it. True when the file is missing (nothing to keep) or was read.
+// replaces it, and notes the change in the journal on disk. True when the file
+// is missing (nothing to keep) or was read, and the note was made.
 bool KeepContent(const std::wstring& gameDir, const std::wstring& name, ApplyJournal& journal);
 
 }  // namespace vt4

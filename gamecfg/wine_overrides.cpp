@@ -127,7 +127,8 @@ std::string OurRegistryEntry(const std::string&) { return RegistryEntry(OurRegis
 std::wstring Wide(const char* text) { return Utf8ToWide(text); }
 
 // Puts the values back as the undo says; true when every change succeeded.
-bool UndoInRegistry(const DllOverrideUndo& undo) {
+// `changed`, when given, is set when a value was put back.
+bool UndoInRegistry(const DllOverrideUndo& undo, bool* changed = nullptr) {
     bool ok = true;
     for (const char* dll : OverriddenDlls) {
         platform::RegistryValue current;
@@ -135,6 +136,7 @@ bool UndoInRegistry(const DllOverrideUndo& undo) {
         if (read == platform::RegistryRead::Failed) ok = false;
         if (read != platform::RegistryRead::Found || RegistryEntry(current) != OurRegistryEntry(dll)) continue;
         const auto previous = undo.previous.find(dll);
+        if (changed && (previous == undo.previous.end() || previous->second != RegistryEntry(current))) *changed = true;
         platform::RegistryValue earlier;
         if (previous == undo.previous.end())
             ok = platform::DeleteUserRegistryValue(DllOverridesKeyW, Wide(dll)) && ok;
@@ -153,7 +155,9 @@ bool UndoInRegistry(const DllOverrideUndo& undo) {
     return ok;
 }
 
-bool SetInRegistry(DllOverrideUndo& undo) {
+// What setting the values will change: the first key missing and the
+// values there now.
+bool ReadRegistryUndo(DllOverrideUndo& undo) {
     undo = DllOverrideUndo{};
     for (const wchar_t* key : {DllOverridesParentKeys[0], DllOverridesParentKeys[1], DllOverridesKeyW}) {
         if (!platform::UserRegistryKeyExists(key)) {
@@ -167,6 +171,19 @@ bool SetInRegistry(DllOverrideUndo& undo) {
         if (read == platform::RegistryRead::Failed) return false;
         if (read == platform::RegistryRead::Found) undo.previous[dll] = RegistryEntry(value);
     }
+    return true;
+}
+
+// The journal's entry for the values about to be set: the key created, then
+// each earlier value as "dll=entry".
+bool NoteRegistryUndo(RunJournal* disk, const DllOverrideUndo& undo) {
+    if (!disk) return true;
+    std::vector<std::string> fields{undo.createdKey};
+    for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
+    return disk->NoteOther(JournalWineRegistry, fields);
+}
+
+bool SetInRegistry(const DllOverrideUndo& undo) {
     for (const char* dll : OverriddenDlls) {
         if (!platform::WriteUserRegistryValue(DllOverridesKeyW, Wide(dll), OurRegistryValue())) {
             UndoInRegistry(undo);
@@ -244,7 +261,7 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
     };
 
     if (inRegistry) {
-        if (!SetInRegistry(undo)) return failed();
+        if (!ReadRegistryUndo(undo) || !NoteRegistryUndo(journal.disk, undo) || !SetInRegistry(undo)) return failed();
         if (haveEarlier) undo = CarryOverUndo(undo, earlier, OurRegistryEntry);
         journal.wineOverridesSet = true;
         journal.wineCreatedKey = undo.createdKey;
@@ -265,6 +282,10 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
             WarnServerRunning(plan.prefix, true);
             return notSet();
         }
+        std::string undoCopy;
+        if (journal.disk && (!journal.disk->KeepUndoCopy(before, undoCopy) ||
+                             !journal.disk->NoteOther(JournalWineUserReg, {WideToUtf8(plan.userReg), undoCopy})))
+            return failed();
         if (!ReplaceFileContents(plan.userReg, edited.data(), edited.size())) return failed();
         journal.wineOverridesSet = true;
         journal.wineUserReg = plan.userReg;
@@ -274,6 +295,33 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
     }
     RecordUndo(where, undo, record);
     LogPrint(L"Set the Wine DLL overrides for VT4Hire.exe\n");
+}
+
+bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& entry, bool& changed) {
+    if (entry.kind == JournalWineRegistry) {
+        if (entry.fields.empty()) return false;
+        DllOverrideUndo undo;
+        undo.createdKey = entry.fields[0];
+        for (std::size_t i = 1; i < entry.fields.size(); ++i) {
+            const std::size_t equals = entry.fields[i].find('=');
+            if (equals == std::string::npos) return false;
+            undo.previous[entry.fields[i].substr(0, equals)] = Unescape(entry.fields[i].substr(equals + 1));
+        }
+        return UndoInRegistry(undo, &changed);
+    }
+    // Only the user.reg of the prefix that holds the game folder: the journal
+    // is a file anyone could have edited.
+    if (entry.kind != JournalWineUserReg || entry.fields.size() != 2 || !IsJournalPath(entry.fields[1])) return false;
+    const WineOverridesPlan plan = PlanWineOverrides(gameDir);
+    if (plan.where != WineOverridesPlan::Where::UserReg || WideToUtf8(plan.userReg) != entry.fields[0]) return false;
+    const std::wstring copy = JoinPath(gameDir, Utf8ToWide(entry.fields[1]));
+    if (!IsFile(copy)) return true;  // put back by an earlier, interrupted undo
+    std::vector<unsigned char> earlier, current;
+    if (!platform::ReadWholeFile(copy, earlier)) return false;
+    if (platform::ReadWholeFile(plan.userReg, current) && current == earlier) return true;
+    if (!ReplaceFileContents(plan.userReg, earlier.data(), earlier.size())) return false;
+    changed = true;
+    return true;
 }
 
 void UndoWineOverrides(const ApplyJournal& journal) {

@@ -33,6 +33,12 @@ void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, ApplyJournal& journal,
                       InstallRecord& record);
 
+// The kinds of the entries the install run notes in its journal on disk
+// before it sets the overrides, and their undoing for the next run when the
+// install was cut short.
+inline constexpr char JournalWineRegistry[] = "wine-registry";
+inline constexpr char JournalWineUserReg[] = "wine-user.reg";
+bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& entry, bool& changed);
 // Rollback: puts the overrides back as the run found them.
 void UndoWineOverrides(const ApplyJournal& journal);
 

@@ -19,21 +19,34 @@
 namespace vt4 {
 namespace {
 
+// The journal on disk goes once the folder is as the run found it; after a
+// rollback that could not put everything back it stays, and the next run
+// tries again.
+void EndJournal(const ApplyJournal& journal, bool rolledBack) {
+    if (!journal.disk) return;
+    if (rolledBack)
+        journal.disk->Finish();
+    else
+        journal.disk->Abandon();
+}
+
 RunResult Fail(const std::wstring& gameDir, const ApplyJournal& journal) {
-    RollBack(gameDir, journal);
+    EndJournal(journal, RollBack(gameDir, journal));
     return RunResult::Failed;
 }
 
-bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan) {
+bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan, RunJournal* disk) {
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni}) {
         if (!file->backup) continue;
         const std::wstring path = JoinPath(gameDir, file->name);
-        if (!file->olderBackup.empty() && !platform::MoveFileTo(path + BackupSuffix, file->olderBackup, false) &&
+        if (!file->olderBackup.empty() &&
+            (!NoteMove(disk, path + BackupSuffix, file->olderBackup) ||
+             !platform::MoveFileTo(path + BackupSuffix, file->olderBackup, false)) &&
             IsFile(path + BackupSuffix)) {
             LogError(L"error: could not back up %ls\n", file->name.c_str());
             return false;
         }
-        if (!platform::CopyFileTo(path, path + BackupSuffix, true)) {
+        if (!NoteNew(disk, path + BackupSuffix) || !platform::CopyFileTo(path, path + BackupSuffix, true)) {
             LogError(L"error: could not back up %ls\n", file->name.c_str());
             return false;
         }
@@ -59,8 +72,9 @@ bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, cons
 
 void MakeShortcuts(const std::wstring& gameDir, ApplyJournal& journal, InstallRecord& record) {
     std::wstring error;
-    KeepContent(gameDir, WindowedShortcutName, journal);
-    if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
+    if (!KeepContent(gameDir, WindowedShortcutName, journal)) {
+        LogError(L"warning: could not create %ls\n", WindowedShortcutName);
+    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
         journal.windowedShortcutCreated = true;
         record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
@@ -70,13 +84,16 @@ void MakeShortcuts(const std::wstring& gameDir, ApplyJournal& journal, InstallRe
     const std::wstring existing = JoinPath(gameDir, ExistingShortcutName);
     if (!IsFile(existing)) return;
     const std::wstring backup = existing + BackupSuffix;
-    if (!IsFile(backup) && !platform::CopyFileTo(existing, backup, true)) {
+    if (!IsFile(backup) && (!NoteNew(journal.disk, backup) || !platform::CopyFileTo(existing, backup, true))) {
         LogError(L"warning: could not back up the existing shortcut; leaving it unchanged\n");
         return;
     }
     journal.existingShortcutBackedUp = true;
     record[record_key::BackupExistingShortcut] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
-    KeepContent(gameDir, ExistingShortcutName, journal);
+    if (!KeepContent(gameDir, ExistingShortcutName, journal)) {
+        LogError(L"warning: could not update the existing shortcut\n");
+        return;
+    }
     error.clear();
     if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error)) {
         journal.existingShortcutRewritten = true;
@@ -86,8 +103,21 @@ void MakeShortcuts(const std::wstring& gameDir, ApplyJournal& journal, InstallRe
     }
 }
 
+// Noted as a move, or, when an identical copy is already set aside and the
+// library is deleted, with its bytes kept.
+bool NoteLibraryAside(const std::wstring& gameDir, RunJournal* disk) {
+    const std::wstring library = JoinPath(gameDir, ImagehlpPath);
+    const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
+    if (!IsFile(library)) return true;
+    return IsFile(aside) ? NoteChange(disk, library) : NoteMove(disk, library, aside);
+}
+
 void SetLibraryAside(const std::wstring& gameDir, ApplyJournal& journal, InstallRecord& record) {
     bool movedNow = false;
+    if (!NoteLibraryAside(gameDir, journal.disk)) {
+        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
+        return;
+    }
     const bool aside = SetAsideImagehlp(gameDir, movedNow);
     if (movedNow) {
         LogPrint(L"Set aside %ls (restored on uninstall)\n", ImagehlpPath);
@@ -107,13 +137,32 @@ std::string UtcStamp() {
     return text;
 }
 
+// Once the run has succeeded nothing rolls back any more: the files of an
+// older bundle (or of the user) that the texture step set aside can go. This
+// comes last, since a rollback after it could not bring them back; a failure
+// here leaves set-aside files behind and never fails the run.
+void DropReplacedTextures(const std::wstring& gameDir, const ApplyJournal& journal) noexcept {
+    try {
+        FinishTextures(gameDir, journal);
+    } catch (...) {
+        try {
+            LogError(L"warning: not all replaced texture files could be removed (%ls)\n", TextureAsideSuffix);
+        } catch (...) {
+        }
+    }
+}
+
 RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan,
                      ApplyJournal& journal) {
     journal.optionsBackedUp = plan.options.backup;
     journal.dinputBackedUp = plan.dinput.backup;
     journal.ddrawBackedUp = plan.ddraw.backup;
     journal.hookIniBackedUp = plan.hookIni.backup;
-    if (!MakeBackups(gameDir, plan)) return RunResult::Failed;
+    if (!MakeBackups(gameDir, plan, journal.disk)) {
+        // Only backups exist so far, and they stay.
+        EndJournal(journal, true);
+        return RunResult::Failed;
+    }
 
     if (!plan.updateMode) {
         std::wstring error;
@@ -167,6 +216,12 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
         return Fail(gameDir, journal);
     }
     journal.recordWritten = true;
+    // From here on the run is complete, also for the next run should this
+    // one be cut short.
+    if (journal.disk && !journal.disk->Commit()) {
+        LogError(L"error: could not write the install record\n");
+        return Fail(gameDir, journal);
+    }
 
     if (plan.updateMode) {
         std::wstring error;
@@ -186,39 +241,39 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     return RunResult::Success;
 }
 
-// Once the run has succeeded nothing rolls back any more: the files of an
-// older bundle (or of the user) that the texture step set aside can go. This
-// comes last, since a rollback after it could not bring them back; a failure
-// here leaves set-aside files behind and never fails the run.
-void DropReplacedTextures(const std::wstring& gameDir, const ApplyJournal& journal) noexcept {
-    try {
-        FinishTextures(gameDir, journal);
-    } catch (...) {
-        try {
-            LogError(L"warning: not all replaced texture files could be removed (%ls)\n", TextureAsideSuffix);
-        } catch (...) {
-        }
-    }
-}
-
 }  // namespace
 
 RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan) {
+    RunJournal disk;
     ApplyJournal journal;
     try {
+        if (!disk.Begin(gameDir)) {
+            LogError(L"error: could not create %ls in the install directory\n", RunJournalName);
+            return RunResult::Failed;
+        }
+        journal.disk = &disk;
+        journal.textureChanges.disk = &disk;
         const RunResult result = ApplySteps(gameDir, payload, plan, journal);
-        if (result == RunResult::Success) DropReplacedTextures(gameDir, journal);
+        if (result == RunResult::Success) {
+            DropReplacedTextures(gameDir, journal);
+            EndJournal(journal, true);
+        }
         return result;
     } catch (...) {
         // An allocation failure, or any other exception, fails the run like a
         // failed step: what the journal holds is undone.
         LogUnexpectedFailure();
     }
+    bool rolledBack = false;
     try {
-        RollBack(gameDir, journal);
+        rolledBack = RollBack(gameDir, journal);
     } catch (...) {
         LogUnexpectedFailure();
     }
+    if (rolledBack)
+        disk.Finish();
+    else
+        disk.Abandon();
     return RunResult::Failed;
 }
 

@@ -4,6 +4,7 @@
 #include "install/preflight.h"
 #include "core/run_guard.h"
 #include "core/runlog.h"
+#include "gamecfg/interrupted_run.h"
 #include "platform/locations.h"
 
 namespace vt4 {
@@ -19,8 +20,12 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
     // when it is applied.
     platform::FolderLock lock;
     if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    // A dry run changes nothing, not even what an earlier run left behind.
-    if (!controls.dryRun) RemoveStaleTemporaries(gameDir);
+    // A dry run changes nothing, not even what an earlier run left behind:
+    // a run cut short is undone only by a run that goes on to change things.
+    if (!controls.dryRun) {
+        RemoveStaleTemporaries(gameDir);
+        if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
+    }
 
     InstallPlan plan;
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;

@@ -63,7 +63,7 @@ void RemoveTextureFiles(const std::wstring& gameDir, const std::vector<std::wstr
 
 }  // namespace
 
-void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
+bool RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
     LogPrint(L"Rolling back...\n");
     bool complete = true;
     for (const std::wstring& file : journal.movieFiles.Files()) RemoveWritten(file, file, complete);
@@ -98,6 +98,7 @@ void RollBack(const std::wstring& gameDir, const ApplyJournal& journal) {
         LogPrint(L"Rollback complete. Backups were not deleted.\n");
     else
         LogPrint(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n");
+    return complete;
 }
 
 }  // namespace vt4

@@ -8,7 +8,8 @@
 
 namespace vt4 {
 
-// Undoes what the journal records, printing its two lines.
-void RollBack(const std::wstring& gameDir, const ApplyJournal& journal);
+// Undoes what the journal records, printing its two lines. True when every
+// file is back as the run found it.
+bool RollBack(const std::wstring& gameDir, const ApplyJournal& journal);
 
 }  // namespace vt4

@@ -38,7 +38,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!IsDirectory(folder)) {
-        if (!platform::MakeDirectory(folder)) {
+        if (!NoteFolder(journal.disk, folder) || !platform::MakeDirectory(folder)) {
             LogError(L"error: could not create %ls\n", MovieFolderName);
             return false;
         }
@@ -74,7 +74,8 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         const unsigned char* data = nullptr;
         std::size_t size = 0;
         bool moved = false;
-        const bool written = PayloadView(movie.resourceId, data, size) && ReplaceFileContents(target, data, size, &moved);
+        const bool written = PayloadView(movie.resourceId, data, size) && NoteNew(journal.disk, target) &&
+                             ReplaceFileContents(target, data, size, &moved);
         if (moved) journal.movieFiles.Add(target);
         if (!written) {
             LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());

@@ -63,10 +63,13 @@ void CountWritten(ExtractionState& state, std::uint64_t bytes) {
 // so that a failed run can put it back.
 bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
     std::vector<std::wstring> made;
-    const bool folders = CreateParentDirectories(state.gameDir, target, state.changes ? &made : nullptr);
+    RunJournal* disk = state.changes ? state.changes->disk : nullptr;
+    const bool folders = CreateParentDirectories(state.gameDir, target, state.changes ? &made : nullptr, disk);
     bool aside = false;
     if (folders && state.changes && IsFile(target)) {
-        if (!platform::MoveFileTo(target, target + TextureAsideSuffix, false)) return false;
+        if (!NoteAside(disk, target, target + TextureAsideSuffix) ||
+            !platform::MoveFileTo(target, target + TextureAsideSuffix, false))
+            return false;
         aside = true;
     }
     if (state.changes) {
@@ -80,7 +83,7 @@ bool WriteTextureFile(ExtractionState& state, const std::wstring& target, const 
                       std::size_t size) {
     if (!PrepareTarget(state, target)) return false;
     platform::OutputFile file;
-    if (!file.Create(target)) return false;
+    if (!NoteNew(state.changes ? state.changes->disk : nullptr, target) || !file.Create(target)) return false;
     if (!file.Write(data, size)) {
         file.Close();
         platform::RemoveFile(target);
@@ -245,7 +248,8 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
         platform::InputFile sourceFile;
         if (sourceFile.Open(source)) sourceFile.Size(bytes);
         sourceFile.Close();
-        if (!PrepareTarget(state, target) || !platform::CopyFileTo(source, target, true)) {
+        if (!PrepareTarget(state, target) || !NoteNew(state.changes ? state.changes->disk : nullptr, target) ||
+            !platform::CopyFileTo(source, target, true)) {
             ReportFailure(state, L"could not write " + target);
             return;
         }

@@ -69,7 +69,8 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
         if (keep && keep->count(relative)) continue;
         const std::wstring path = JoinPath(gameDir, relative);
         if (setAside) {
-            if (IsFile(path) && platform::MoveFileTo(path, path + TextureAsideSuffix, false)) {
+            if (IsFile(path) && NoteAside(setAside->disk, path, path + TextureAsideSuffix) &&
+                platform::MoveFileTo(path, path + TextureAsideSuffix, false)) {
                 setAside->setAside.Add(path);
                 ++removed;
             }

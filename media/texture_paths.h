@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_journal.h"
+
 namespace vt4 {
 
 // 1 to 200 bytes, not ending in '/', below "vt4patch-hd-textures/" or
@@ -19,8 +21,8 @@ std::wstring TextureRelativePath(const std::string& path);
 
 // Creates the folders of `file` below `baseDir` (never at or above it). A
 // folder that exists already is fine. Each folder made is appended to
-// `created` when given.
+// `created` when given, and noted in `journal` before it is made.
 bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file,
-                             std::vector<std::wstring>* created = nullptr);
+                             std::vector<std::wstring>* created = nullptr, RunJournal* journal = nullptr);
 
 }  // namespace vt4

@@ -87,7 +87,7 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ApplyJo
     journal.textureListKept = true;
     journal.textureListExisted = listExisted;
     journal.textureList = std::move(list);
-    if (!WriteTextureList(gameDir, plan.bundle, relativePaths)) {
+    if (!NoteChange(journal.disk, listPath) || !WriteTextureList(gameDir, plan.bundle, relativePaths)) {
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }

@@ -3,7 +3,8 @@
 // It sits in front of the backends (see fault_hook.h) and is linked into the
 // tests only; it is off unless a test turns it on. Mutating operations:
 // WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
-// RemoveEmptyDirectory, WriteShortcut and creating an OutputFile.
+// RemoveEmptyDirectory, WriteShortcut, creating an OutputFile, and creating,
+// reopening and appending to an AppendOnlyFile.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,10 @@ void FailNthOn(const std::wstring& path, long n);
 // Makes the nth mutating operation from now throw std::bad_alloc before it
 // changes anything, as an allocation failure inside it would.
 void ThrowNth(long n);
+// Ends the process with `exitCode` at the nth mutating operation from now,
+// before it changes anything, as a kill or a power cut there would: no
+// stream is flushed and no destructor runs.
+void EndProcessAtNth(long n, int exitCode);
 // Makes every mutating operation whose path (either path of a copy or move)
 // ends with `suffix`, compared without regard to ASCII case and with '/' and
 // '\' alike, fail.

@@ -1,9 +1,10 @@
 // Where a test build's fault switch sits in front of the backends. Every
 // mutating operation (WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile,
-// MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile)
-// asks ShouldFail first, MoveFileTo asks ShouldFailAfterMove once the file has
-// moved, FindPayload asks IsPayloadHidden and FreeBytesForUser asks
-// FakeFreeBytes. The program
+// MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile,
+// creating, reopening and appending to an AppendOnlyFile) asks ShouldFail
+// first, MoveFileTo asks ShouldFailAfterMove once the file has moved,
+// FindPayload asks IsPayloadHidden and FreeBytesForUser asks FakeFreeBytes.
+// The program
 // installs no hooks, so both are a load of a null pointer; only the test
 // builds link the switch (platform/testing) that installs them.
 #pragma once

@@ -90,6 +90,33 @@ private:
     std::intptr_t handle_ = kInvalid;
 };
 
+// A file that only grows, such as a run's journal: each Append is on the disk
+// before it returns, so what was appended before a change is there after a
+// crash that comes after the change. Creating or reopening one and each
+// append are mutating operations.
+class AppendOnlyFile {
+public:
+    AppendOnlyFile() = default;
+    ~AppendOnlyFile();
+    AppendOnlyFile(const AppendOnlyFile&) = delete;
+    AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+    // Creates `path`, which must not exist yet, and makes its name durable.
+    bool Create(const std::wstring& path);
+    // Opens the existing `path` to append after its first `keepBytes` bytes;
+    // whatever follows them (a line cut off by a crash) goes.
+    bool Reopen(const std::wstring& path, std::uint64_t keepBytes);
+    // Writes all of `data` at the end and flushes it to the disk.
+    bool Append(const void* data, std::size_t size);
+    void Close();
+    bool IsOpen() const { return handle_ != kInvalid; }
+
+private:
+    static constexpr std::intptr_t kInvalid = -1;
+    std::intptr_t handle_ = kInvalid;
+    std::wstring path_;
+};
+
 // The names of the temporary files CopyFileTo may make beside its target.
 inline constexpr wchar_t CopyTempPattern[] = L".vt4copy-*";
 

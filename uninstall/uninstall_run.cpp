@@ -13,6 +13,7 @@
 #include "core/run_guard.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
+#include "gamecfg/interrupted_run.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
@@ -66,8 +67,12 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // Held until the run returns.
     platform::FolderLock lock;
     if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    // A dry run changes nothing, not even what an earlier run left behind.
-    if (!controls.dryRun) RemoveStaleTemporaries(gameDir);
+    // A dry run changes nothing, not even what an earlier run left behind:
+    // a run cut short is undone only by a run that goes on to change things.
+    if (!controls.dryRun) {
+        RemoveStaleTemporaries(gameDir);
+        if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
+    }
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;

@@ -180,4 +180,48 @@ void OutputFile::Close() {
     handle_ = kInvalid;
 }
 
+// ---- AppendOnlyFile --------------------------------------------------------------
+
+AppendOnlyFile::~AppendOnlyFile() { Close(); }
+
+bool AppendOnlyFile::Create(const std::wstring& path) {
+    Close();
+    if (fault::ShouldFail(path)) return false;
+    const std::string native = posix::ResolvePath(path);
+    Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    posix::NoteNameChanged(native);
+    // The name must outlast a crash as surely as what is appended to it.
+    if (!fd.valid() || !posix::SyncFd(fd.get()) || !posix::SyncFolderOf(native)) return false;
+    handle_ = fd.release();
+    path_ = path;
+    return true;
+}
+
+bool AppendOnlyFile::Reopen(const std::wstring& path, std::uint64_t keepBytes) {
+    Close();
+    if (fault::ShouldFail(path)) return false;
+    Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_WRONLY | O_NOFOLLOW));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<std::uint64_t>(st.st_size) != keepBytes &&
+        (::ftruncate(fd.get(), static_cast<off_t>(keepBytes)) != 0 || !posix::SyncFd(fd.get())))
+        return false;
+    if (::lseek(fd.get(), 0, SEEK_END) < 0) return false;
+    handle_ = fd.release();
+    path_ = path;
+    return true;
+}
+
+bool AppendOnlyFile::Append(const void* data, std::size_t size) {
+    if (handle_ == kInvalid || fault::ShouldFail(path_)) return false;
+    const int fd = static_cast<int>(handle_);
+    return posix::WriteFully(fd, data, size, posix::kMiB) && ::fdatasync(fd) == 0;
+}
+
+void AppendOnlyFile::Close() {
+    if (handle_ == kInvalid) return;
+    ::close(static_cast<int>(handle_));
+    handle_ = kInvalid;
+}
+
 }  // namespace vt4::platform

@@ -1,5 +1,6 @@
 // Time, threads, console and the COM stand-ins.
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <thread>
@@ -37,6 +38,8 @@ UtcTime UtcNow() {
     result.second = static_cast<unsigned>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
     return result;
 }
+
+void EndProcessNow(int code) { ::_exit(code); }
 
 unsigned HardwareThreads() {
     const unsigned count = std::thread::hardware_concurrency();

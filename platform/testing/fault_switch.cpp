@@ -8,6 +8,7 @@
 
 #include "platform/fault.h"
 #include "platform/fault_hook.h"
+#include "platform/processes.h"
 
 namespace vt4::platform::fault {
 namespace {
@@ -16,6 +17,8 @@ std::mutex gLock;
 long gCount = 0;
 long gFailAt = 0;
 long gThrowAt = 0;
+long gEndAt = 0;
+int gEndCode = 0;
 long gMoves = 0;
 long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
@@ -52,6 +55,7 @@ bool CountOnPath(const std::wstring& path) {
 bool OnMutation(const std::wstring& path, const std::wstring& otherPath) {
     std::lock_guard<std::mutex> lock(gLock);
     ++gCount;
+    if (gEndAt != 0 && gCount == gEndAt) EndProcessNow(gEndCode);
     const bool onPath = CountOnPath(path);
     const bool onOther = CountOnPath(otherPath);
     if (onPath || onOther) return true;
@@ -85,6 +89,7 @@ void Reset() {
     gCount = 0;
     gFailAt = 0;
     gThrowAt = 0;
+    gEndAt = 0;
     gMoves = 0;
     gFailFlushAt = 0;
     gPaths.clear();
@@ -108,6 +113,12 @@ void FailNthOn(const std::wstring& path, long n) {
 void ThrowNth(long n) {
     std::lock_guard<std::mutex> lock(gLock);
     gThrowAt = n > 0 ? gCount + n : 0;
+}
+
+void EndProcessAtNth(long n, int exitCode) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gEndAt = n > 0 ? gCount + n : 0;
+    gEndCode = exitCode;
 }
 
 void FailFlushAfterMove(long n) {

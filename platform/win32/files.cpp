@@ -120,4 +120,53 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
     return CreateAndWrite(path, data, size);
 }
 
+// ---- AppendOnlyFile --------------------------------------------------------------
+
+AppendOnlyFile::~AppendOnlyFile() { Close(); }
+
+bool AppendOnlyFile::Create(const std::wstring& path) {
+    Close();
+    if (fault::ShouldFail(path)) return false;
+    // Written through: each append is on the disk when WriteFile returns.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!FlushFileBuffers(file)) {
+        CloseHandle(file);
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    path_ = path;
+    return true;
+}
+
+bool AppendOnlyFile::Reopen(const std::wstring& path, std::uint64_t keepBytes) {
+    Close();
+    if (fault::ShouldFail(path)) return false;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(keepBytes);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file) || !FlushFileBuffers(file)) {
+        CloseHandle(file);
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    path_ = path;
+    return true;
+}
+
+bool AppendOnlyFile::Append(const void* data, std::size_t size) {
+    if (handle_ == kInvalid || fault::ShouldFail(path_)) return false;
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    return win32::WriteAll(file, data, size, win32::kWholeFileChunk) && FlushFileBuffers(file) != 0;
+}
+
+void AppendOnlyFile::Close() {
+    if (handle_ == kInvalid) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kInvalid;
+}
+
 }  // namespace vt4::platform

@@ -163,6 +163,20 @@ first_status=$?
 cmp -s "$work/twice.options.orig" "$work/twice/options.ini.vt4patch-backup" && [ ! -e "$work/twice/vt4patch.lock" ] &&
     passed=$((passed + 1)) || { echo "FAIL twice: backup or lock file wrong"; failed=$((failed + 1)); }
 
+# A damaged journal of an interrupted run: install and uninstall stop with
+# status 1, keep it and change nothing.
+game damaged
+printf 'vt4patch journal 1\nnew\tdinput.dll\t0123456789abcdef\n' >"$work/damaged/vt4patch-journal.txt"
+cp -r "$work/damaged" "$work/damaged.orig"
+for command in install uninstall; do
+    if run "damaged-$command" 1 "" "$command" --yes "$work/damaged"; then
+        count "damaged-$command" \
+            "^error: .*vt4patch-journal.txt, the journal of an interrupted run, is damaged; it was kept and nothing was changed\$" 1
+    fi
+done
+diff -r "$work/damaged.orig" "$work/damaged" >/dev/null && passed=$((passed + 1)) ||
+    { echo "FAIL damaged: the folder changed"; failed=$((failed + 1)); }
+
 # No such folder.
 if run nofolder 1 "" install --yes "$work/no-such-folder"; then
     expect nofolder stderr "error: install directory not found"

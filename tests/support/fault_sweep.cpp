@@ -146,9 +146,12 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
 
         if (result == RunResult::Failed) {
             ++failedRuns;
-            const bool backupFailed = log.find(L"error: could not back up ") != std::wstring::npos &&
-                                      scenario.injection == Injection::Fail;
-            if (!backupFailed) {
+            // Failing before anything changed: the journal not created, or a
+            // backup copy (backups stay, and nothing else was changed).
+            const bool beforeChanges = (log.find(L"error: could not back up ") != std::wstring::npos ||
+                                        log.find(L"error: could not create vt4patch-journal.txt") != std::wstring::npos) &&
+                                       scenario.injection == Injection::Fail;
+            if (!beforeChanges) {
                 EXPECT_NE(log.find(L"Rolling back...\n"), std::wstring::npos) << Narrow(log);
                 EXPECT_NE(log.find(L"Rollback complete. Backups were not deleted.\n"), std::wstring::npos);
             } else {

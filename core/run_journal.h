@@ -1,0 +1,159 @@
+// The journal an install run keeps on disk, in the game folder, so that a run
+// cut short at any moment (killed, the machine gone down) is undone by the
+// next run before it does anything else.
+//
+// Flush order, which keeps the journal true after a crash at any point:
+//  1. The journal file is created, and its name flushed, before the run
+//     changes anything.
+//  2. An undo copy (the earlier bytes of a file the run replaces and has made
+//     no backup of) is written and flushed under a name of its own before the
+//     entry that names it is appended.
+//  3. Each entry is appended and flushed before the change it notes begins.
+//     A change that was noted but never made undoes to nothing.
+//  4. Once the install record is written, "commit" is appended and flushed;
+//     only then are the files the run set aside deleted.
+//  5. The undo copies go, then the journal file itself, last.
+// So a journal without "commit" names every change that can be on the disk,
+// and one with it names a run that only had its clean-up left. Undoing
+// appends "undone" after each entry it has undone, so that undoing again
+// after a second crash never repeats a step whose effect a later step changed.
+//
+// The file: the line "vt4patch journal 1", then one entry per line: its kind
+// and fields separated by tabs, a tab, and the first 16 hex characters of the
+// SHA-256 of what precedes it on the line, then LF. Paths are UTF-8 and
+// relative to the game folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace vt4 {
+
+// The kinds of entries, and what undoing each does.
+namespace journal_kind {
+inline constexpr char New[] = "new";        // path: the file was not there; it is deleted
+inline constexpr char Folder[] = "folder";  // path: the folder was not there; it goes when empty
+inline constexpr char Keep[] = "keep";      // path, source: the earlier bytes are in source; they go back
+inline constexpr char Move[] = "move";      // from, to: moved back when from is free
+inline constexpr char Aside[] = "aside";    // from, to: as move; once committed, to is deleted
+inline constexpr char Commit[] = "commit";  // the run has completed its changes
+inline constexpr char Undone[] = "undone";  // the last entry not yet undone has been undone
+}  // namespace journal_kind
+
+struct JournalEntry {
+    std::string kind;
+    std::vector<std::string> fields;
+};
+
+// The journal of a run that is changing the game folder. Several threads may
+// note changes at once (the texture decoders do).
+class RunJournal {
+public:
+    // Creates the journal file; false when it cannot be created (it must not
+    // exist yet).
+    bool Begin(const std::wstring& gameDir);
+
+    // Each notes a change before it is made; false when the note could not be
+    // made durable, and the change must then not be made. Paths are full
+    // paths inside the game folder.
+    bool NoteNew(const std::wstring& path);
+    bool NoteFolder(const std::wstring& path);
+    // `path` exists and holds `earlier`: a backup of it that this run made
+    // serves to undo the change, else an undo copy of `earlier` is kept. Only
+    // the first note of a path counts: it holds the bytes the run found.
+    bool NoteReplace(const std::wstring& path, const std::vector<unsigned char>& earlier);
+    // NoteReplace with the file's current bytes when it exists, else NoteNew.
+    bool NoteChange(const std::wstring& path);
+    bool NoteMove(const std::wstring& from, const std::wstring& to);
+    bool NoteAside(const std::wstring& from, const std::wstring& to);
+    // An entry whose undoing a higher layer knows (the Wine DLL overrides).
+    bool NoteOther(const std::string& kind, const std::vector<std::string>& fields);
+    // Keeps `bytes` in a new undo copy; its name relative to the game folder.
+    bool KeepUndoCopy(const std::vector<unsigned char>& bytes, std::string& name);
+
+    // The run has completed its changes: from here on the run is finished,
+    // never undone.
+    bool Commit();
+    // The run succeeded, or its rollback was complete: the undo copies and the
+    // journal go. Called again after it could not remove them, it tries again.
+    void Finish();
+    // Closes the file and leaves it for the next run (a rollback that could
+    // not put everything back).
+    void Abandon();
+
+private:
+    bool Append(const std::string& kind, const std::vector<std::string>& fields);
+    bool Relative(const std::wstring& path, std::string& relative) const;
+
+    std::mutex lock_;
+    platform::AppendOnlyFile file_;
+    std::wstring gameDir_;
+    std::set<std::string> created_;
+    std::set<std::string> replaced_;
+    unsigned undoCopies_ = 0;
+    bool begun_ = false;  // the file exists until Finish removes it
+};
+
+// Null-tolerant forms for the steps, which also run without a journal (in
+// tests of one step): true when there is no journal.
+inline bool NoteNew(RunJournal* journal, const std::wstring& path) { return !journal || journal->NoteNew(path); }
+inline bool NoteFolder(RunJournal* journal, const std::wstring& path) {
+    return !journal || journal->NoteFolder(path);
+}
+inline bool NoteChange(RunJournal* journal, const std::wstring& path) {
+    return !journal || journal->NoteChange(path);
+}
+inline bool NoteMove(RunJournal* journal, const std::wstring& from, const std::wstring& to) {
+    return !journal || journal->NoteMove(from, to);
+}
+inline bool NoteAside(RunJournal* journal, const std::wstring& from, const std::wstring& to) {
+    return !journal || journal->NoteAside(from, to);
+}
+
+// ---- Reading and undoing ----------------------------------------------------------
+
+enum class JournalRead { Missing, Read, Unreadable, Damaged };
+
+struct JournalContents {
+    std::vector<JournalEntry> pending;  // in order, without those already undone
+    bool committed = false;
+    std::uint64_t validBytes = 0;  // up to the end of the last whole line
+};
+
+// The entry lines of a journal text, checked: a last line cut off by a crash
+// (no LF) is ignored; any other line that fails its check, an unknown kind,
+// a wrong field count or a path that leads out of the game folder make the
+// journal damaged. `otherKinds` are the kinds a higher layer undoes.
+JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds,
+                            JournalContents& contents);
+JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
+                           JournalContents& contents);
+
+// A path in a journal: relative, no empty, "." or ".." component, no drive or
+// stream colon, no control character.
+bool IsJournalPath(std::string_view path);
+
+// Undoes one entry of a higher layer's kind; sets `changed` when it changed
+// anything. False when it could not.
+using OtherUndo = bool (*)(const std::wstring& gameDir, const JournalEntry& entry, bool& changed);
+
+enum class ReplayResult { Undone, Finished, Failed };
+
+// Undoes the pending entries, newest first, noting each as undone; or, for a
+// committed journal, deletes what the run had set aside. Then deletes the
+// undo copies and the journal. `reverted` counts the entries whose undoing
+// changed the folder. Failed (the journal kept) when a step could not be done.
+ReplayResult ReplayRunJournal(const std::wstring& gameDir, const JournalContents& contents, OtherUndo otherUndo,
+                              int& reverted);
+
+// Whether a journal of an interrupted run is in the game folder.
+bool HasInterruptedRun(const std::wstring& gameDir);
+
+}  // namespace vt4

@@ -1,0 +1,223 @@
+// The install run's journal on disk: what a damaged or cut-off journal reads
+// as, and undoing a run from it, also when the undoing itself is cut short.
+#include <gtest/gtest.h>
+
+#include "core/digest.h"
+#include "core/paths.h"
+#include "core/run_journal.h"
+#include "core/types.h"
+#include "gamecfg/interrupted_run.h"
+#include "install/install_run.h"
+#include "platform/directories.h"
+#include "platform/fault.h"
+#include "platform/files.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+using test::LogCapture;
+using test::TempDir;
+
+const char kHeader[] = "vt4patch journal 1\n";
+
+// One entry line as the journal writes it.
+std::string Line(const std::string& body) {
+    std::string digest;
+    Sha256Bytes(body.data(), body.size(), digest);
+    return body + "\t" + digest.substr(0, 16) + "\n";
+}
+
+JournalRead Parse(const std::string& text, JournalContents& contents) {
+    return ParseRunJournal(text, {"wine-registry"}, contents);
+}
+
+TEST(RunJournalRead, WhatAJournalReadsAs) {
+    const std::string header = kHeader;
+    const std::string newA = Line("new\ta.txt");
+    struct Case {
+        const char* what;
+        std::string text;
+        JournalRead result;
+        std::size_t pending;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"empty: cut off before its first line", "", JournalRead::Read, 0, false},
+        {"half a first line", header.substr(0, 7), JournalRead::Read, 0, false},
+        {"another file", "vt4patch journal 2\n" + newA, JournalRead::Damaged, 0, false},
+        {"one entry", header + newA, JournalRead::Read, 1, false},
+        {"a last line cut off", header + newA + newA.substr(0, 9), JournalRead::Read, 1, false},
+        {"a cut line before others", header + newA.substr(0, 9) + "\n" + newA, JournalRead::Damaged, 0, false},
+        {"a changed byte", header + "new\tb.txt" + newA.substr(9), JournalRead::Damaged, 0, false},
+        {"an unknown kind", header + Line("erase\ta.txt"), JournalRead::Damaged, 0, false},
+        {"a higher layer's kind", header + Line("wine-registry\t\tddraw=1:00"), JournalRead::Read, 1, false},
+        {"a field missing", header + Line("keep\ta.txt"), JournalRead::Damaged, 0, false},
+        {"a path out of the folder", header + Line("new\t..\\VT4Hire.exe"), JournalRead::Damaged, 0, false},
+        {"an absolute path", header + Line("new\t/etc/passwd"), JournalRead::Damaged, 0, false},
+        {"a drive", header + Line("new\tC:\\x"), JournalRead::Damaged, 0, false},
+        {"an entry undone", header + newA + Line("folder\td") + Line("undone"), JournalRead::Read, 1, false},
+        {"undone with nothing to undo", header + Line("undone"), JournalRead::Damaged, 0, false},
+        {"committed", header + newA + Line("commit"), JournalRead::Read, 1, true},
+        {"an entry after the commit", header + Line("commit") + newA, JournalRead::Damaged, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalContents contents;
+        ASSERT_EQ(Parse(c.text, contents), c.result);
+        if (c.result != JournalRead::Read) continue;
+        EXPECT_EQ(contents.pending.size(), c.pending);
+        EXPECT_EQ(contents.committed, c.committed);
+        EXPECT_LE(contents.validBytes, c.text.size());
+    }
+}
+
+// A run's changes of every kind, noted and made as a run makes them, then
+// left as a killed run leaves them.
+class InterruptedRun : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::fault::Reset();
+        test::WriteText(dir_ / "options.ini", "[graphics options]\r\nwidth=640\r\n");
+        test::WriteText(dir_ / "old.dll", "the game's library");
+        test::WriteText(dir_ / "stale.txt", "kept by the user");
+        before_ = test::TakeSnapshot(dir_.path());
+    }
+    void TearDown() override { platform::fault::Reset(); }
+
+    std::wstring At(const char* name) const { return dir_ / name; }
+
+    // Five changes; `alsoNoted` is noted but never made, as when the run is
+    // killed between the note and the change.
+    void MakeChanges() {
+        RunJournal journal;
+        ASSERT_TRUE(journal.Begin(dir_.path()));
+        ASSERT_TRUE(journal.NoteNew(At("dinput.dll")));
+        test::WriteText(At("dinput.dll"), "proxy");
+        ASSERT_TRUE(journal.NoteChange(At("options.ini")));
+        test::WriteText(At("options.ini"), "[graphics options]\r\nwidth=1024\r\n");
+        ASSERT_TRUE(journal.NoteFolder(At("vt4patch-hd")));
+        ASSERT_TRUE(platform::MakeDirectory(At("vt4patch-hd")));
+        ASSERT_TRUE(journal.NoteNew(At("vt4patch-hd/intro.mp4")));
+        test::WriteText(At("vt4patch-hd/intro.mp4"), "movie");
+        ASSERT_TRUE(journal.NoteMove(At("old.dll"), At("old.dll.vt4patch-disabled")));
+        ASSERT_TRUE(platform::MoveFileTo(At("old.dll"), At("old.dll.vt4patch-disabled"), false));
+        ASSERT_TRUE(journal.NoteNew(At("alsoNoted.txt")));
+        journal.Abandon();
+        ASSERT_TRUE(HasInterruptedRun(dir_.path()));
+    }
+
+    TempDir dir_;
+    test::Snapshot before_;
+};
+
+TEST_F(InterruptedRun, IsUndoneWithOneLine) {
+    MakeChanges();
+    LogCapture log;
+    ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
+    EXPECT_EQ(test::DiffSnapshots(before_, test::TakeSnapshot(dir_.path())), "");
+    EXPECT_EQ(test::Narrow(log.text()), "Undid an interrupted run: 5 change(s) reverted\n");
+    EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+}
+
+TEST_F(InterruptedRun, UndoingCutShortAtAnyStepIsFinishedByTheNextRun) {
+    MakeChanges();
+    const test::Bytes journal = test::ReadBytes(At("vt4patch-journal.txt"));
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("failing operation " + std::to_string(n) + " of the undoing");
+        platform::fault::Reset();
+        platform::fault::FailNth(n);
+        bool done = false;
+        {
+            LogCapture log;
+            done = RecoverInterruptedRun(dir_.path());
+            if (!done) {
+                EXPECT_NE(test::Narrow(log.text()).find("error: could not undo the interrupted run noted in "),
+                          std::string::npos);
+                EXPECT_TRUE(HasInterruptedRun(dir_.path()));
+            }
+        }
+        platform::fault::Reset();
+        if (!done) {
+            LogCapture quiet;
+            ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
+        }
+        EXPECT_EQ(test::DiffSnapshots(before_, test::TakeSnapshot(dir_.path())), "");
+        if (done) break;
+        // The same interrupted run again, for the next point.
+        MakeChanges();
+        ASSERT_EQ(test::ReadBytes(At("vt4patch-journal.txt")), journal);
+    }
+}
+
+TEST_F(InterruptedRun, ACommittedRunOnlyHasItsSetAsideFilesDeleted) {
+    RunJournal journal;
+    ASSERT_TRUE(journal.Begin(dir_.path()));
+    ASSERT_TRUE(platform::MakeDirectory(At("vt4patch-hd-textures")));
+    test::WriteText(At("vt4patch-hd-textures/a.dds"), "older bundle");
+    ASSERT_TRUE(journal.NoteAside(At("vt4patch-hd-textures/a.dds"), At("vt4patch-hd-textures/a.dds.vt4patch-replaced")));
+    ASSERT_TRUE(platform::MoveFileTo(At("vt4patch-hd-textures/a.dds"),
+                                     At("vt4patch-hd-textures/a.dds.vt4patch-replaced"), false));
+    ASSERT_TRUE(journal.Commit());
+    journal.Abandon();
+
+    LogCapture log;
+    ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
+    EXPECT_EQ(test::Narrow(log.text()), "Finished the clean-up of an interrupted run that had completed\n");
+    EXPECT_EQ(test::DiffSnapshots(before_, test::TakeSnapshot(dir_.path())), "");
+}
+
+// A journal that cannot be trusted stops every run before it changes
+// anything, and stays for the user.
+TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
+    TempDir dir;
+    test::MakeSampleGame(dir.path());
+    const std::string damaged = std::string(kHeader) + Line("new\tdinput.dll").substr(0, 12) + "X\n";
+    test::WriteText(dir / "vt4patch-journal.txt", damaged);
+    const test::Snapshot before = test::TakeSnapshot(dir.path());
+    const std::string error = "error: " + test::Narrow(JoinPath(dir.path(), L"vt4patch-journal.txt")) +
+                              ", the journal of an interrupted run, is damaged; it was kept and nothing was changed\n";
+    for (const bool install : {true, false}) {
+        SCOPED_TRACE(install ? "install" : "uninstall");
+        LogCapture log;
+        const RunResult result = install ? RunInstall(dir.path(), true, test::WithMovies(true)) : RunUninstall(dir.path(), true);
+        EXPECT_EQ(result, RunResult::Failed);
+        EXPECT_NE(test::Narrow(log.text()).find(error), std::string::npos) << test::Narrow(log.text());
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
+    }
+}
+
+TEST(DamagedJournal, OneThatCannotBeReadStopsTheRun) {
+    TempDir dir;
+    test::MakeSampleGame(dir.path());
+    ASSERT_TRUE(platform::MakeDirectory(dir / "vt4patch-journal.txt"));
+    LogCapture log;
+    EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(false)), RunResult::Failed);
+    EXPECT_NE(test::Narrow(log.text()).find("error: could not read " + test::Narrow(JoinPath(dir.path(), L"vt4patch-journal.txt")) +
+                                             ", the journal of an interrupted run; it was kept and nothing was changed\n"),
+              std::string::npos);
+    EXPECT_TRUE(IsDirectory(dir / "vt4patch-journal.txt"));
+}
+
+// The run's own journal goes with it, whether it succeeds or rolls back.
+TEST(RunJournalLife, GoesWithASuccessfulAndWithARolledBackRun) {
+    TempDir dir;
+    test::MakeSampleGame(dir.path());
+    platform::fault::Reset();
+    platform::fault::FailPath(L"ddraw.dll");
+    {
+        LogCapture log;
+        EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Failed);
+    }
+    platform::fault::Reset();
+    EXPECT_FALSE(HasInterruptedRun(dir.path()));
+    EXPECT_TRUE(test::ReadText(dir / "options.ini.vt4patch-backup").size() > 0);
+    LogCapture log;
+    EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+    EXPECT_FALSE(HasInterruptedRun(dir.path()));
+    EXPECT_EQ(test::Narrow(log.text()).find("interrupted"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vt4
