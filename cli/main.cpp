@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "install/install_run.h"
 #include "core/runlog.h"
 #include "uninstall/uninstall_run.h"
@@ -54,70 +55,26 @@ std::wstring AbsoluteFolder(const std::wstring& folder) {
 }
 
 // Runs what the options ask for, as the setup window's worker thread does.
-int Run(const vt4::InstallOptions& options, bool assumeYes, const std::wstring& bundleDir = std::wstring()) {
+int Run(const vt4::cli::Command& command) {
+    const vt4::InstallOptions& options = command.options;
+    const std::wstring gameDir = AbsoluteFolder(options.gameDir);
+    const std::wstring bundleDir = command.bundleDir.empty() ? std::wstring() : AbsoluteFolder(command.bundleDir);
     const vt4::RunResult result = options.mode == vt4::RunMode::Uninstall
-                                      ? vt4::RunUninstall(options.gameDir, assumeYes)
-                                      : vt4::RunInstall(options.gameDir, assumeYes, options.components, bundleDir);
+                                      ? vt4::RunUninstall(gameDir, command.assumeYes)
+                                      : vt4::RunInstall(gameDir, command.assumeYes, options.components, bundleDir);
     return static_cast<int>(result);
 }
 
-int Install(const std::vector<std::wstring>& args) {
-    std::wstring folder, bundleDir;
-    bool assumeYes = false;
-    vt4::InstallOptions options;
-    vt4::Components& components = options.components;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        if (a == L"--yes") assumeYes = true;
-        else if (a == L"--vt5") components.vt5Controls = true;
-        else if (a == L"--full-company") components.fullCompany = true;
-        else if (a == L"--hd-movies") components.hdMovies = true;
-        else if (a == L"--hd-textures") components.hdTextures = true;
-        else if (a == L"--bundles") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(L"--bundles needs a folder");
-            bundleDir = AbsoluteFolder(args[++i]);
-        }
-        else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (folder.empty()) folder = a;
-        else return Usage(L"unexpected argument ", a);
-    }
-    if (folder.empty()) return Usage(L"install needs the game folder");
-    options.gameDir = AbsoluteFolder(folder);
-    options.mode = vt4::RunMode::Install;
-    return Run(options, assumeYes, bundleDir);
-}
-
-int Uninstall(const std::vector<std::wstring>& args) {
-    std::wstring folder;
-    bool confirmed = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        if (a == L"--yes") confirmed = true;
-        else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (folder.empty()) folder = a;
-        else return Usage(L"unexpected argument ", a);
-    }
-    if (folder.empty()) return Usage(L"uninstall needs the game folder");
-    vt4::InstallOptions options;
-    options.gameDir = AbsoluteFolder(folder);
-    options.mode = vt4::RunMode::Uninstall;
-    return Run(options, confirmed);
-}
-
 int RunCommand(const std::vector<std::wstring>& args) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help")) {
-            vt4::LogPrint(kHelp, vt4::ToolVersion);
-            return 0;
-        }
+    const vt4::cli::Command command = vt4::cli::ParseCommandLine(args);
+    if (command.action == vt4::cli::CommandAction::Help) {
+        vt4::LogPrint(kHelp, vt4::ToolVersion);
+        return 0;
     }
-    if (args.size() < 2) return Usage(L"missing command");
-    const std::wstring& command = args[1];
+    if (command.action == vt4::cli::CommandAction::Usage) return Usage(command.problem, command.detail);
     // The install run writes its shortcuts through COM on Windows.
     const bool com = vt4::platform::ComInitialize();
-    const int status = command == L"install"     ? Install(args)
-                       : command == L"uninstall" ? Uninstall(args)
-                                                 : Usage(L"unknown command ", command);
+    const int status = Run(command);
     if (com) vt4::platform::ComUninitialize();
     return status;
 }
