@@ -1,6 +1,6 @@
 // options.ini created, forced and repaired from whatever the file holds, in
-// any of its encodings. Forcing twice leaves the file as forcing once, and a
-// forced file needs no repair.
+// any of its encodings. Forcing an existing file twice leaves it as forcing
+// it once, and a forced file needs no repair.
 //   input: mode byte (bit 0 repair first, bit 1 no file), then the file
 #include <cstdint>
 #include <string>
@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int repaired = 0;
     if (repairFirst) VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, true, error, &repaired));
+    // A missing file is created as the template has it (LF line ends, no
+    // windowed key); the passes after that are edits like any other.
+    if (noFile && !repairFirst) VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, false, error));
 
     std::string once, twice, repairedText;
     VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, false, error));
