@@ -2,6 +2,7 @@
 // files of the two texture folders, and files set aside come back whole.
 //   input: mode byte (0 remove, 1 set aside then put back, 2 set aside with
 //          a file kept then commit), then the list
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -24,6 +25,17 @@ Files Untouchable(const Files& all) {
         if (file.first.rfind("game/vt4patch-hd-textures/", 0) != 0 &&
             file.first.rfind("game/vt4patch-hd-normals/", 0) != 0 && file.first != "game/vt4patch-textures.txt")
             files.push_back(file);
+    return files;
+}
+
+Files LowerNames(Files files) {
+    for (auto& file : files) file.first = AsciiLower(file.first);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Files WithoutList(Files files) {
+    std::erase_if(files, [](const auto& file) { return file.first == "game/vt4patch-textures.txt"; });
     return files;
 }
 
@@ -52,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextureChanges changes;
         RemoveInstalledTextures(gameDir, nullptr, &changes);
         RevertTextureChanges(gameDir, changes);
-        Files after = fuzz::ScratchFiles(""), expected = before;
-        std::erase_if(after, [](const auto& file) { return file.first == "game/vt4patch-textures.txt"; });
-        std::erase_if(expected, [](const auto& file) { return file.first == "game/vt4patch-textures.txt"; });
+        // Names are matched as Windows matches them: a file put back takes the
+        // spelling the list gave it, which names the same file there.
+        Files after = WithoutList(LowerNames(fuzz::ScratchFiles(""))), expected = WithoutList(LowerNames(before));
         VT4_FUZZ_REQUIRE(after == expected);
     } else {
         const std::set<std::wstring> keep = {L"vt4patch-hd-textures\\a.dds"};
