@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every fuzz target for the given time and prints, per target, the
-# executions and the findings (crash, leak, timeout and out-of-memory inputs).
+# executions, the findings (crash, leak, timeout and out-of-memory inputs),
+# the coverage reached and the inputs that ran slowly (more than 10 seconds).
 #   bench/fuzz.sh [seconds per target, default 60] [target...]
 # Build first: cmake --preset fuzz && cmake --build --preset fuzz -j2
 # FUZZ_PARALLEL (default 1) targets run at once. New inputs gather in
@@ -41,9 +42,13 @@ run_one() {
         [ $(($(date +%s) - start)) -ge 2 ] || break
     done
     execs=$(grep 'stat::number_of_executed_units' "$build/logs/$t.log" | awk '{s += $2} END {print s + 0}')
-    found=$(find "$build/findings/$t" -type f | wc -l)
+    # Slow units are only reported: on a loaded machine any input can be slow.
+    found=$(find "$build/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+        -o -name 'oom-*' \) | wc -l)
+    slow=$(find "$build/findings/$t" -type f -name 'slow-unit-*' | wc -l)
     cover=$(grep -E '^#[0-9]+.*cov:' "$build/logs/$t.log" | tail -1 | sed 's/.*cov: \([0-9]*\).*/\1/')
-    printf '%-16s %12s executions  %3s findings  coverage %s\n' "$t" "$execs" "$found" "${cover:-?}"
+    printf '%-16s %12s executions  %3s findings  coverage %-6s %s slow units\n' "$t" "$execs" "$found" \
+        "${cover:-?}" "$slow"
 }
 
 running=0
