@@ -119,8 +119,10 @@ Text<Char> ManagedLine(const ManagedKey& managed) {
     return Widen<Char>(std::string(managed.key) + "=" + managed.value);
 }
 
-// Lines end at CR LF, LF or CR, as for the game's reader; the text after the
-// last line end is a line too (empty when the text ends with one).
+// Lines end at CR LF, LF or CR, as for the game's reader; text after the
+// last line end is a last line without one. Nothing after a final line end
+// is no line: were it taken as an empty one, every rewrite (which ends each
+// line with CR LF) would add an empty line to the file.
 template <class Char>
 std::vector<Text<Char>> SplitLines(View<Char> text) {
     std::vector<Text<Char>> lines;
@@ -131,7 +133,7 @@ std::vector<Text<Char>> SplitLines(View<Char> text) {
         if (text[i] == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
         start = i + 1;
     }
-    lines.emplace_back(text.substr(start));
+    if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
 }
 

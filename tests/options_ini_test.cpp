@@ -168,9 +168,6 @@ const char kAllDisplayValid[] =
     "bitdepth=16\r\n"
     "windowed=false\r\n";
 
-// A rewrite writes the empty piece after a final line break back as a line.
-std::string Rewritten(const std::string& text) { return text + "\r\n"; }
-
 // The five display keys with one line replaced by `line`.
 std::string DisplayWith(const std::string& key, const std::string& line) {
     std::vector<std::string> lines = {"[graphics options]", "videodriverindex=1", "screenwidth=800",
@@ -193,26 +190,26 @@ std::vector<EditCase> RepairCases() {
         {"valid value keeps its spelling", true, true,
          DisplayWith("screenwidth", " ScreenWidth =\t1280 ") + "[other]\nscreenwidth=1\n", std::nullopt, 0},
         {"width 320 repaired", true, true, DisplayWith("screenwidth", "screenwidth=320"),
-         Rewritten(DisplayWith("screenwidth", "screenwidth=1024")), 1},
+         DisplayWith("screenwidth", "screenwidth=1024"), 1},
         {"1280x is not all digits", true, true, DisplayWith("screenwidth", "ScreenWidth = 1280x"),
-         Rewritten(DisplayWith("screenwidth", "screenwidth=1024")), 1},
+         DisplayWith("screenwidth", "screenwidth=1024"), 1},
         {"seven digits are too long", true, true, DisplayWith("screenheight", "screenheight=0000600"),
-         Rewritten(DisplayWith("screenheight", "screenheight=768")), 1},
+         DisplayWith("screenheight", "screenheight=768"), 1},
         {"LF file gets CR LF when rewritten", true, true,
          "; stock\n[Graphics Options]\nbitdepth=24\nscreenwidth=800\nscreenheight=600\nvideodriverindex=3\n"
          "windowed=true\n[sound options]\nbitdepth=24\n",
          "; stock\r\n[Graphics Options]\r\nbitdepth=32\r\nscreenwidth=800\r\nscreenheight=600\r\n"
-         "videodriverindex=3\r\nwindowed=true\r\n[sound options]\r\nbitdepth=24\r\n\r\n",
+         "videodriverindex=3\r\nwindowed=true\r\n[sound options]\r\nbitdepth=24\r\n",
          1},
         {"missing keys added with windowed, before the next section", true, true,
          "[graphics options]\r\nscreenwidth=800\r\nbitdepth=32\r\nfootsteps=true\r\n\r\n[sound options]\r\n"
          "radius=1.000000\r\n",
          "[graphics options]\r\nscreenwidth=800\r\nbitdepth=32\r\nfootsteps=true\r\n\r\nvideodriverindex=0\r\n"
-         "screenheight=768\r\nwindowed=true\r\n[sound options]\r\nradius=1.000000\r\n\r\n",
+         "screenheight=768\r\nwindowed=true\r\n[sound options]\r\nradius=1.000000\r\n",
          2},
-        {"last section: keys after the final empty line, which grows by one", true, true,
+        {"last section: keys after its last line, and no empty line grows", true, true,
          "[sound options]\nradius=1.000000\n[graphics options]\nscreenwidth=100\n",
-         "[sound options]\r\nradius=1.000000\r\n[graphics options]\r\nscreenwidth=1024\r\n\r\n"
+         "[sound options]\r\nradius=1.000000\r\n[graphics options]\r\nscreenwidth=1024\r\n"
          "videodriverindex=0\r\nscreenheight=768\r\nbitdepth=32\r\nwindowed=true\r\n",
          4},
         {"no section: appended after one empty line", true, true, "[sound options]\r\nradius=1.000000",
@@ -226,16 +223,16 @@ std::vector<EditCase> RepairCases() {
         // The game's reader takes a header up to its last "]"; what follows is
         // ignored, so the section is the one the game reads.
         {"header with a comment is the header", true, true, "[graphics options] ; video\nscreenwidth=800\n",
-         "[graphics options] ; video\r\nscreenwidth=800\r\n\r\nvideodriverindex=0\r\n"
+         "[graphics options] ; video\r\nscreenwidth=800\r\nvideodriverindex=0\r\n"
          "screenheight=768\r\nbitdepth=32\r\nwindowed=true\r\n",
          3},
         {"a header with a comment ends the section", true, true,
          "[graphics options]\nscreenwidth=800\n[sound options] ; audio\nbitdepth=16\n",
          "[graphics options]\r\nscreenwidth=800\r\nvideodriverindex=0\r\nscreenheight=768\r\nbitdepth=32\r\n"
-         "windowed=true\r\n[sound options] ; audio\r\nbitdepth=16\r\n\r\n",
+         "windowed=true\r\n[sound options] ; audio\r\nbitdepth=16\r\n",
          3},
         {"CR alone ends a line", true, true, "; stock\r[graphics options]\rscreenwidth=320\rscreenheight=600\r",
-         "; stock\r\n[graphics options]\r\nscreenwidth=1024\r\nscreenheight=600\r\n\r\nvideodriverindex=0\r\n"
+         "; stock\r\n[graphics options]\r\nscreenwidth=1024\r\nscreenheight=600\r\nvideodriverindex=0\r\n"
          "bitdepth=32\r\nwindowed=true\r\n",
          3},
         {"CR LF, LF and CR mixed", true, true, "[graphics options]\r\nscreenwidth=320\nscreenheight=600\rbitdepth=16",
@@ -246,23 +243,23 @@ std::vector<EditCase> RepairCases() {
          "[ GRAPHICS options ]\nscreenwidth=1\nvideodriverindex=0\nscreenwidth=640\nscreenheight=480\n"
          "bitdepth=16\nscreenwidth=99999\n",
          "[ GRAPHICS options ]\r\nscreenwidth=1024\r\nvideodriverindex=0\r\nscreenwidth=640\r\nscreenheight=480\r\n"
-         "bitdepth=16\r\nscreenwidth=1024\r\n\r\nwindowed=true\r\n",
+         "bitdepth=16\r\nscreenwidth=1024\r\nwindowed=true\r\n",
          2},
         {"only the first graphics section is edited", true, true,
          "[graphics options]\nscreenwidth=1\n[graphics options]\nscreenwidth=2\n",
          "[graphics options]\r\nscreenwidth=1024\r\nvideodriverindex=0\r\nscreenheight=768\r\nbitdepth=32\r\n"
-         "windowed=true\r\n[graphics options]\r\nscreenwidth=2\r\n\r\n",
+         "windowed=true\r\n[graphics options]\r\nscreenwidth=2\r\n",
          4},
         {"quality keys are left alone", true, true,
          DisplayWith("bitdepth", "bitdepth=8") + "lightmaps=false\r\nlod=7\r\n",
-         DisplayWith("bitdepth", "bitdepth=32") + "lightmaps=false\r\nlod=7\r\n\r\n", 1},
+         DisplayWith("bitdepth", "bitdepth=32") + "lightmaps=false\r\nlod=7\r\n", 1},
         {"without a count every call rewrites", true, false, "[graphics options]\nvideodriverindex=0\n"
          "screenwidth=800\nscreenheight=600\nbitdepth=32",
          "[graphics options]\r\nvideodriverindex=0\r\nscreenwidth=800\r\nscreenheight=600\r\nbitdepth=32\r\n"
          "windowed=true\r\n",
          0},
         {"empty file gains the section", true, true, "",
-         "\r\n[graphics options]\r\nvideodriverindex=0\r\nscreenwidth=1024\r\nscreenheight=768\r\nbitdepth=32\r\n"
+         "[graphics options]\r\nvideodriverindex=0\r\nscreenwidth=1024\r\nscreenheight=768\r\nbitdepth=32\r\n"
          "windowed=true\r\n",
          4},
     };
@@ -291,7 +288,7 @@ std::vector<EditCase> RepairCases() {
         const std::string key = v.key;
         const std::string before = DisplayWith(key, key + "=" + v.value);
         cases.push_back({v.valid ? "valid value kept" : "invalid value replaced", true, true, before,
-                         v.valid ? std::nullopt : std::optional<std::string>(Rewritten(DisplayWith(key, key + "=" + v.fixed))),
+                         v.valid ? std::nullopt : std::optional<std::string>(DisplayWith(key, key + "=" + v.fixed)),
                          v.valid ? 0 : 1});
     }
     return cases;
@@ -332,13 +329,13 @@ std::vector<EditCase> ForceCases() {
          "culturals=true\r\nnoblend=false\r\nantialias=true\r\nvertexlighting=true\r\nsimplelighting=false\r\n"
          "mipbias=0\r\nshadowmode=2\r\nfancywater=true\r\nmovietextures=true\r\nmaxlights=8\r\ncompositing=3\r\n"
          "effectlod=0.000000\r\nlod=-25000.000000\r\nloadradius=4\r\nuseextendedvisibility=1\r\n"
-         "[sound options]\r\nlightmaps=false\r\n\r\n",
+         "[sound options]\r\nlightmaps=false\r\n",
          0},
-        {"forced section keeps its lines", false, true, kForcedSection, Rewritten(kForcedSection), 0},
+        {"forced section keeps its lines", false, true, kForcedSection, kForcedSection, 0},
         {"valid display values are forced too", false, true,
          "; my settings\n[graphics options]\nscreenwidth=1920\nWindowed = FALSE\n" + std::string(kForcedSection + 20),
          "; my settings\r\n[graphics options]\r\nscreenwidth=1024\r\nwindowed=true\r\n" +
-             Rewritten(kForcedSection + 20),
+             std::string(kForcedSection + 20),
          0},
         {"no section: all 23 keys appended", false, true, "[sound options]\nradius=1.000000\n",
          "[sound options]\r\nradius=1.000000\r\n\r\n" + std::string(kForcedSection), 22},
@@ -406,6 +403,33 @@ std::string Utf16(const std::string& ascii, bool bigEndian) {
         out += bigEndian ? c : '\0';
     }
     return out;
+}
+
+// Every install and update forces the file again: a second pass must find
+// nothing to change, whatever line ends the file had, and a repair after it
+// nothing to repair.
+TEST_F(OptionsIniTest, ForcingAgainChangesNothing) {
+    const std::string texts[] = {
+        "[graphics options]\nscreenwidth=800\n",
+        "[graphics options]\r\nscreenwidth=800\r\n\r\n",
+        "; note\r[sound options]\rradius=1\r",
+        "[sound options]\nradius=1",
+        "\n",
+        Utf16("[graphics options]\r\nbitdepth=16\r\n", false),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        WriteText(IniPath(), text);
+        std::wstring error;
+        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), false, error)) << Narrow(error);
+        const std::string once = ReadText(IniPath());
+        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), false, error)) << Narrow(error);
+        EXPECT_EQ(ReadText(IniPath()), once);
+        int repaired = -1;
+        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &repaired)) << Narrow(error);
+        EXPECT_EQ(repaired, 0);
+        EXPECT_EQ(ReadText(IniPath()), once);
+    }
 }
 
 // Checks through the profile reader (GetPrivateProfileStringW on Windows)

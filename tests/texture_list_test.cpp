@@ -76,6 +76,25 @@ TEST(TextureList, KeepSetSparesFilesTheirFoldersAndTheList) {
     EXPECT_TRUE(test::Exists(dir / "vt4patch-textures.txt"));
 }
 
+// An update whose bundle spells a path in other letter cases has just written
+// that very file (Windows matches names without regard to case): the earlier
+// list's entry for it must not take the new file away.
+TEST(TextureList, KeepSetMatchesPathsInAnyLetterCase) {
+    TempDir dir;
+    Files(dir, {"vt4patch-hd-textures/ui/button.dds", "vt4patch-hd-textures/old.dds"});
+    test::WriteText(dir / "vt4patch-textures.txt", "#\r\nvt4patch-hd-textures\\UI\\Button.DDS\r\nvt4patch-hd-textures\\old.dds\r\n");
+    const std::set<std::wstring> keep = {L"vt4patch-hd-textures\\ui\\button.dds"};
+    TextureChanges changes;
+    {
+        LogCapture capture;
+        RemoveInstalledTextures(dir.path(), &keep, &changes);
+        CommitTextureChanges(dir.path(), changes);
+        EXPECT_EQ(capture.text(), L"Removed 1 upscaled texture file(s)\n");
+    }
+    EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/ui/button.dds"));
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-textures/old.dds"));
+}
+
 TEST(TextureList, ACommentOnlyListIsDeletedWithoutARemovedLine) {
     TempDir dir;
     test::WriteText(dir / "vt4patch-textures.txt", "# nothing\r\n\r\n   \n");

@@ -10,10 +10,12 @@ sudo=""
 native="cmake make g++ libssl-dev libwim-dev zlib1g-dev libgtest-dev libgmock-dev dpkg-dev"
 windows="g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine32:i386 wine64"
 tools="xvfb xauth imagemagick fonts-dejavu-core liblnk-utils wimtools hyperfine time"
+# The fuzz targets of the file parsers: clang with libFuzzer and the sanitizers.
+fuzz="clang-14 libclang-rt-14-dev"
 
 case "$what" in
     native) packages="$native" ;;
-    all) packages="$native $windows $tools" ;;
+    all) packages="$native $windows $tools $fuzz" ;;
     *) echo "usage: $0 native|all" >&2; exit 64 ;;
 esac
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the native build, the native build with sanitizers and the Windows
-# build, and runs every test: natively, under the sanitizers, and under Wine.
+# build, and runs every test: natively, under the sanitizers, and under Wine;
+# then builds the fuzz targets and runs each over its seeds.
 # ThreadSanitizer (native-tsan) builds and runs the texture extraction tests
 # only: they are the program's threads.
 # The product is 32-bit; where this machine cannot start 32-bit programs (its
@@ -23,3 +24,12 @@ for preset in native native-asan native-tsan win32 win64; do
     echo "== test $preset"
     ctest --preset "$preset" -j 1
 done
+
+# The fuzz targets of the file parsers (clang): each over its seeds and a few
+# seconds more, so that they keep building and the seeds keep passing. Long
+# runs are bench/fuzz.sh's.
+echo "== build fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+echo "== test fuzz"
+ctest --preset fuzz -j 1

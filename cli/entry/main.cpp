@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/terminal_progress.h"
 #include "core/install_record.h"
 #include "core/paths.h"
@@ -116,66 +117,7 @@ bool ChooseFolder(const std::wstring& named, const wchar_t* command, std::wstrin
     return false;
 }
 
-int Install(const std::vector<std::wstring>& args) {
-    std::wstring named;
-    vt4::RunControls controls;
-    vt4::Components components;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        if (a == L"--yes") controls.assumeYes = true;
-        else if (a == L"--dry-run") controls.dryRun = true;
-        else if (a == L"--vt5") components.vt5Controls = true;
-        else if (a == L"--full-company") components.fullCompany = true;
-        else if (a == L"--hd-movies") components.hdMovies = true;
-        else if (a == L"--hd-textures") components.hdTextures = true;
-        else if (a == L"--bundles") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(L"--bundles needs a folder");
-            controls.bundleDir = AbsoluteFolder(args[++i]);
-        }
-        else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (named.empty()) named = a;
-        else return Usage(L"unexpected argument ", a);
-    }
-    std::wstring folder;
-    int status = 0;
-    if (!ChooseFolder(named, L"install", folder, controls.foundNote, status)) return status;
-    return static_cast<int>(vt4::RunInstall(folder, components, controls));
-}
-
-int Uninstall(const std::vector<std::wstring>& args) {
-    std::wstring named;
-    vt4::RunControls controls;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        if (a == L"--yes") controls.assumeYes = true;
-        else if (a == L"--dry-run") controls.dryRun = true;
-        else if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (named.empty()) named = a;
-        else return Usage(L"unexpected argument ", a);
-    }
-    std::wstring folder;
-    int status = 0;
-    if (!ChooseFolder(named, L"uninstall", folder, controls.foundNote, status)) return status;
-    return static_cast<int>(vt4::RunUninstall(folder, controls));
-}
-
-int Status(const std::vector<std::wstring>& args) {
-    std::wstring named;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        if (a.rfind(L"--", 0) == 0) return Usage(L"unknown option ", a);
-        else if (named.empty()) named = a;
-        else return Usage(L"unexpected argument ", a);
-    }
-    std::wstring folder, note;
-    int status = 0;
-    if (!ChooseFolder(named, L"status", folder, note, status)) return status;
-    return static_cast<int>(vt4::RunStatus(folder, note));
-}
-
-int Find(const std::vector<std::wstring>& args) {
-    if (args.size() > 2) return Usage(args[2].rfind(L"--", 0) == 0 ? L"unknown option " : L"unexpected argument ",
-                                      args[2]);
+int Find() {
     const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadGameSearchInputs());
     if (games.empty()) {
         vt4::LogPrint(L"No game folder found.\n");
@@ -187,23 +129,39 @@ int Find(const std::vector<std::wstring>& args) {
     return 0;
 }
 
-int RunCommand(const std::vector<std::wstring>& args) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help")) {
-            vt4::LogPrint(kHelp, vt4::ToolVersion);
-            return 0;
-        }
+// Runs what the command line asks for on the folder named or found.
+int Run(vt4::cli::Command command) {
+    using vt4::cli::CommandAction;
+    if (command.action == CommandAction::Find) return Find();
+    const wchar_t* name = command.action == CommandAction::Install     ? L"install"
+                          : command.action == CommandAction::Uninstall ? L"uninstall"
+                                                                       : L"status";
+    vt4::RunControls& controls = command.controls;
+    if (!controls.bundleDir.empty()) controls.bundleDir = AbsoluteFolder(controls.bundleDir);
+    std::wstring folder;
+    int status = 0;
+    if (!ChooseFolder(command.folder, name, folder, controls.foundNote, status)) return status;
+    switch (command.action) {
+    case CommandAction::Install:
+        return static_cast<int>(vt4::RunInstall(folder, command.components, controls));
+    case CommandAction::Uninstall:
+        return static_cast<int>(vt4::RunUninstall(folder, controls));
+    default:
+        return static_cast<int>(vt4::RunStatus(folder, controls.foundNote));
     }
-    if (args.size() < 2) return Usage(L"missing command");
-    const std::wstring& command = args[1];
+}
+
+int RunCommand(const std::vector<std::wstring>& args) {
+    const vt4::cli::Command command = vt4::cli::ParseCommandLine(args);
+    if (command.action == vt4::cli::CommandAction::Help) {
+        vt4::LogPrint(kHelp, vt4::ToolVersion);
+        return 0;
+    }
+    if (command.action == vt4::cli::CommandAction::Usage) return Usage(command.problem, command.detail);
     vt4::cli::StartProgressLine();
     // The install run writes its shortcuts through COM on Windows.
     const bool com = vt4::platform::ComInitialize();
-    const int status = command == L"install"     ? Install(args)
-                       : command == L"uninstall" ? Uninstall(args)
-                       : command == L"status"    ? Status(args)
-                       : command == L"find"      ? Find(args)
-                                                 : Usage(L"unknown command ", command);
+    const int status = Run(command);
     if (com) vt4::platform::ComUninitialize();
     return status;
 }

@@ -25,6 +25,11 @@ std::uint32_t Le32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// LZMS data takes at least 4 bytes, so a compressor stores a block of one or
+// two bytes as is. wimlib's decoder must never see one: asked for so few
+// bytes, it reads outside its tables.
+constexpr std::size_t kMinLzmsBlockBytes = 3;
+
 }  // namespace
 
 bool LzmsAvailable() {
@@ -64,7 +69,8 @@ bool LzmsDecompress(LzmsDecompressor* decompressor, const void* in, std::size_t 
         if (stored == 0 || stored > inSize - at) return false;
         if (stored == blockOut) {
             std::memcpy(target + produced, data + at, blockOut);
-        } else if (wimlib_decompress(data + at, stored, target + produced, blockOut, decompressor->raw) != 0) {
+        } else if (blockOut < kMinLzmsBlockBytes ||
+                   wimlib_decompress(data + at, stored, target + produced, blockOut, decompressor->raw) != 0) {
             return false;
         }
         at += stored;

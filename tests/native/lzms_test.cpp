@@ -125,5 +125,29 @@ TEST_F(Lzms, DamagedBuffersAreRefused) {
     EXPECT_TRUE(Decode(otherCheck, n, out));
 }
 
+// LZMS data takes at least 4 bytes, so a compressor stores a block of one or
+// two bytes as is; wimlib's decoder, asked for so few bytes, reads outside its
+// tables. Such a block that claims to be LZMS is damaged.
+TEST_F(Lzms, BlocksTooSmallForLzmsDataAreRefused) {
+    for (const std::size_t last : {1u, 2u}) {
+        SCOPED_TRACE(last);
+        const std::size_t total = 8 + last;
+        Bytes buffer(platform::lzms_buffer::kHeaderBytes);
+        platform::lzms_buffer::Header header;
+        header.totalBytes = total;
+        header.blockBytes = 4;
+        platform::lzms_buffer::WriteHeader(header, 0, buffer.data());
+        auto block = [&](const char* bytes, std::uint32_t size) {
+            for (int i = 0; i < 4; ++i) buffer.push_back(static_cast<unsigned char>(size >> (8 * i)));
+            buffer.insert(buffer.end(), bytes, bytes + size);
+        };
+        block("abcd", 4);
+        block("efgh", 4);
+        block("ijkl", 4);  // four stored bytes for a block that makes `last`
+        Bytes out;
+        EXPECT_FALSE(Decode(buffer, total, out));
+    }
+}
+
 }  // namespace
 }  // namespace vt4

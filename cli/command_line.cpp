@@ -1,0 +1,63 @@
+#include "cli/command_line.h"
+
+namespace vt4::cli {
+namespace {
+
+Command Usage(const wchar_t* problem, const std::wstring& detail = std::wstring()) {
+    Command command;
+    command.action = CommandAction::Usage;
+    command.problem = problem;
+    command.detail = detail;
+    return command;
+}
+
+bool IsOption(const std::wstring& arg) { return arg.rfind(L"--", 0) == 0; }
+
+// The options each command takes; an option of another command is unknown.
+Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
+    Command command;
+    command.action = action;
+    const bool install = action == CommandAction::Install;
+    const bool changes = install || action == CommandAction::Uninstall;
+    Components& components = command.components;
+    RunControls& controls = command.controls;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::wstring& a = args[i];
+        if (changes && a == L"--yes") controls.assumeYes = true;
+        else if (changes && a == L"--dry-run") controls.dryRun = true;
+        else if (install && a == L"--vt5") components.vt5Controls = true;
+        else if (install && a == L"--full-company") components.fullCompany = true;
+        else if (install && a == L"--hd-movies") components.hdMovies = true;
+        else if (install && a == L"--hd-textures") components.hdTextures = true;
+        else if (install && a == L"--bundles") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(L"--bundles needs a folder");
+            controls.bundleDir = args[++i];
+        }
+        else if (IsOption(a)) return Usage(L"unknown option ", a);
+        else if (action == CommandAction::Find) return Usage(L"unexpected argument ", a);
+        else if (command.folder.empty()) command.folder = a;
+        else return Usage(L"unexpected argument ", a);
+    }
+    return command;
+}
+
+}  // namespace
+
+Command ParseCommandLine(const std::vector<std::wstring>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help")) {
+            Command help;
+            help.action = CommandAction::Help;
+            return help;
+        }
+    }
+    if (args.size() < 2) return Usage(L"missing command");
+    const std::wstring& command = args[1];
+    if (command == L"install") return ParseRun(args, CommandAction::Install);
+    if (command == L"uninstall") return ParseRun(args, CommandAction::Uninstall);
+    if (command == L"status") return ParseRun(args, CommandAction::Status);
+    if (command == L"find") return ParseRun(args, CommandAction::Find);
+    return Usage(L"unknown command ", command);
+}
+
+}  // namespace vt4::cli

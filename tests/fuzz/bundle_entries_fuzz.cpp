@@ -1,0 +1,70 @@
+// A part's entry stream, extracted into a game folder of the scratch folder.
+// The header's magic and part numbers are set so that the input is taken as
+// part 1 of 1; everything after them is the input's. Whatever the entries
+// hold, only files of the texture folders are written, and a failed
+// extraction, rolled back as a run does it, leaves the folder as it was.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/journal.h"
+#include "core/text.h"
+#include "fuzz_support.h"
+#include "media/texture_bundle.h"
+#include "media/texture_extract.h"
+#include "media/texture_list.h"
+#include "platform/files.h"
+
+using namespace vt4;
+
+namespace {
+
+void PutLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SilenceRunLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string part(reinterpret_cast<const char*>(data), size);
+    if (part.size() < BundleHeaderBytes) part.resize(BundleHeaderBytes);
+    std::memcpy(part.data(), "VT4TEX01", 8);
+    PutLittleEndian(part, 8, 1, 4);
+    PutLittleEndian(part, 12, 1, 4);
+    PutLittleEndian(part, 48, part.size(), 8);
+
+    fuzz::ClearScratch();
+    fuzz::WriteScratchFile("bundles/VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex", part);
+    fuzz::WriteScratchFile("game/vt4patch-hd-textures/old.dds", "old");
+    fuzz::WriteScratchFile("game/VT4Hire.exe", "VT4Hire");
+    fuzz::WriteScratchFile("outside.dds", "outside");
+    const auto before = fuzz::ScratchFiles("");
+
+    const TextureBundle bundle = FindTextureBundle(fuzz::ScratchPath("bundles"));
+    VT4_FUZZ_REQUIRE(bundle.complete);
+    const std::wstring gameDir = fuzz::ScratchPath("game");
+    std::vector<std::wstring> relativePaths;
+    JournalFiles written;
+    TextureChanges changes;
+    const bool extracted = ExtractTextureBundle(gameDir, bundle, relativePaths, written, &changes);
+
+    const std::wstring texturesDir = gameDir + L"\\vt4patch-hd-";
+    for (const std::wstring& file : written.Files()) VT4_FUZZ_REQUIRE(file.rfind(texturesDir, 0) == 0);
+    std::string bytes;
+    VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/VT4Hire.exe", bytes) && bytes == "VT4Hire");
+    VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("outside.dds", bytes) && bytes == "outside");
+    if (extracted) {
+        VT4_FUZZ_REQUIRE(relativePaths.size() == bundle.fileCount);
+    } else {
+        // The run's rollback: the new files go, the files set aside come back.
+        for (const std::wstring& file : written.Files()) platform::RemoveFile(file);
+        RevertTextureChanges(gameDir, changes);
+        VT4_FUZZ_REQUIRE(fuzz::ScratchFiles("") == before);
+    }
+    return 0;
+}

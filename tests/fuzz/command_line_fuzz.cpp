@@ -1,0 +1,41 @@
+// The console front end's command line: arguments separated by NUL bytes.
+// Every command line is either help, a command with only its own options, or
+// wrong usage with a reason.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "core/text.h"
+#include "fuzz_support.h"
+
+using namespace vt4;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::wstring> args = {L"vt4patch"};
+    std::string arg;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == 0) {
+            args.push_back(Utf8ToWide(arg));
+            arg.clear();
+        } else {
+            arg += static_cast<char>(data[i]);
+        }
+    }
+    const cli::Command command = cli::ParseCommandLine(args);
+    switch (command.action) {
+    case cli::CommandAction::Help:
+        break;
+    case cli::CommandAction::Usage:
+        VT4_FUZZ_REQUIRE(command.problem != nullptr && command.problem[0] != L'\0');
+        break;
+    default:
+        VT4_FUZZ_REQUIRE(command.folder.rfind(L"--", 0) != 0);
+        VT4_FUZZ_REQUIRE(command.action == cli::CommandAction::Install || command.controls.bundleDir.empty());
+        VT4_FUZZ_REQUIRE(command.action != cli::CommandAction::Find || command.folder.empty());
+        VT4_FUZZ_REQUIRE(command.action == cli::CommandAction::Install || command.action == cli::CommandAction::Uninstall ||
+                         (!command.controls.assumeYes && !command.controls.dryRun));
+        break;
+    }
+    return 0;
+}
