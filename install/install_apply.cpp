@@ -255,8 +255,19 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
         journal.textureChanges.disk = &disk;
         const RunResult result = ApplySteps(gameDir, payload, plan, journal);
         if (result == RunResult::Success) {
+            // The journal is committed: from here on nothing fails the run.
+            // The set-aside files go before the journal, so that a run cut
+            // short in between leaves the next one a journal that finishes
+            // the clean-up; a journal that cannot be removed does the same.
             DropReplacedTextures(gameDir, journal);
-            EndJournal(journal, true);
+            try {
+                EndJournal(journal, true);
+            } catch (...) {
+                try {
+                    LogError(L"warning: %ls was left in the game folder; the next run removes it\n", RunJournalName);
+                } catch (...) {
+                }
+            }
         }
         return result;
     } catch (...) {
