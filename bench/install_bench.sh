@@ -21,11 +21,10 @@
 # ramfs is refused, since it would time memory copies, not a disk.
 set -eu
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 rounds=${1:-7}
 build=build/native-full
 base=${2:-$build/bench-work}
-gnutime=/usr/bin/time
-[ -x "$gnutime" ] || { echo "GNU time ($gnutime, package time) is needed for the memory figures" >&2; exit 2; }
 if [ ! -x "$build/vt4patch" ] || [ ! -x "$build/vt4sample" ]; then
     cmake --preset native-full >/dev/null
     cmake --build --preset native-full -j2 --target vt4patch vt4sample >/dev/null
@@ -52,8 +51,6 @@ echo "disk folder: $work"
 echo "file system: $fstype on $device"
 echo "machine: $(nproc) hardware threads, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-now() { date +%s%N; }
-
 # The bytes of the dd bound, made once (not timed).
 cat "$payload"/movies/* "$payload/dinput.dll" "$payload/ddraw.dll" >"$work/dd-source"
 bytes=$(wc -c <"$work/dd-source")
@@ -63,16 +60,6 @@ bytes=$(wc -c <"$work/dd-source")
 prepare() {
     cat "$program" "$work/dd-source" "$payload"/movies/* >/dev/null
     sync
-}
-
-# Each timed run appends "<nanoseconds> <peak KiB>" to $work/<name>.times.
-timed() {
-    name=$1
-    shift
-    start=$(now)
-    "$gnutime" -f %M -o "$work/mem" "$@" >/dev/null
-    elapsed=$(($(now) - start))
-    echo "$elapsed $(tail -n 1 "$work/mem")" >>"$work/$name.times"
 }
 
 run_install() {
@@ -135,12 +122,7 @@ echo "load average at the end: $load_end"
 echo "rounds: $rounds; bytes of the dd bound: $bytes"
 # One line per round with the three times, then the summary.
 paste -d' ' "$work/install.times" "$work/tools.times" "$work/dd.times" | awk \
-    -v fs="$fstype" -v tmpfs_peak="$tmpfs_peak" '
-    function median(a, n,    i, j, t, b) {
-        for (i = 1; i <= n; i++) b[i] = a[i]
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
-        return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
-    }
+    -v fs="$fstype" -v tmpfs_peak="$tmpfs_peak" "$median_awk"'
     {
         n++; ours[n] = $1 / 1e9; tools[n] = $3 / 1e9; dd[n] = $5 / 1e9
         rt[n] = ours[n] / tools[n]; rd[n] = ours[n] / dd[n]

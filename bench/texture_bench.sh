@@ -22,14 +22,13 @@
 # 5 GB. Set VT4_BENCH_FILES and VT4_BENCH_MIB for another size.
 set -eu
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 rounds=${1:-5}
 [ "$rounds" -ge 1 ] 2>/dev/null || { echo "rounds: a number of at least 1" >&2; exit 64; }
 build=build/native
 base=${2:-$build/bench-textures}
 files=${VT4_BENCH_FILES:-4096}
 mib=${VT4_BENCH_MIB:-1100}
-gnutime=/usr/bin/time
-[ -x "$gnutime" ] || { echo "GNU time ($gnutime, package time) is needed for the memory figures" >&2; exit 2; }
 command -v wimlib-imagex >/dev/null || { echo "wimlib-imagex (package wimtools) is needed" >&2; exit 2; }
 if [ ! -x "$build/vt4patch" ] || [ ! -x "$build/vt4bundle" ] || [ ! -x "$build/vt4sample" ] ||
     [ ! -x "$build/bench/vt4bench_texture_data" ]; then
@@ -67,18 +66,6 @@ work=$(mktemp -d "$base/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
-now() { date +%s%N; }
-
-# Each timed run appends "<nanoseconds> <peak KiB>" to $work/<name>.times.
-timed() {
-    name=$1
-    shift
-    start=$(now)
-    "$gnutime" -f %M -o "$work/mem" "$@" >/dev/null
-    elapsed=$(($(now) - start))
-    echo "$elapsed $(tail -n 1 "$work/mem")" >>"$work/$name.times"
-}
-
 prepare() {
     cat "$data"/bundle/*.vt4tex "$data/textures.wim" "$program" >/dev/null
     sync
@@ -110,12 +97,7 @@ while [ "$round" -lt "$rounds" ]; do
 done
 
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-paste -d' ' "$work/install.times" "$work/wimapply.times" | awk -v threads="$threads" -v largest="$largest" '
-    function median(a, n,    i, j, t, b) {
-        for (i = 1; i <= n; i++) b[i] = a[i]
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
-        return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
-    }
+paste -d' ' "$work/install.times" "$work/wimapply.times" | awk -v threads="$threads" -v largest="$largest" "$median_awk"'
     {
         n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; r[n] = ours[n] / ref[n]
         if ($2 > mem) mem = $2; if ($4 > rmem) rmem = $4
