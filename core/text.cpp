@@ -23,6 +23,13 @@ std::string AsciiLower(std::string_view text) {
     return out;
 }
 
+std::wstring AsciiLower(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& c : out)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return out;
+}
+
 std::vector<std::string> SplitAtLf(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -9,8 +9,10 @@ namespace vt4 {
 
 // Removes spaces, tabs, CR and LF at both ends.
 std::string Trim(std::string_view text);
-// Lower-cases ASCII A to Z only.
+// Lower-cases ASCII A to Z only (as Windows compares the names of the game's
+// files); every other character stays as it is.
 std::string AsciiLower(std::string_view text);
+std::wstring AsciiLower(std::wstring_view text);
 // Splits at every LF; the text after the last LF is a piece too (empty when
 // the text ends with LF).
 std::vector<std::string> SplitAtLf(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/file_names.h"
+#include "core/text.h"
 #include "platform/directories.h"
 #include "platform/real_path.h"
 
@@ -12,16 +13,7 @@ namespace {
 // "Program Files (x86)\<site>\<release>" and "users\<name>\<release>".
 constexpr int kSearchDepth = 3;
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-        if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool SameName(const std::wstring& a, const std::wstring& b) { return AsciiLower(a) == AsciiLower(b); }
 
 class FolderList {
 public:

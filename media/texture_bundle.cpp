@@ -7,6 +7,7 @@
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/record_keys.h"
+#include "core/text.h"
 #include "core/types.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -15,14 +16,7 @@ namespace vt4 {
 namespace {
 
 bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        wchar_t a = text[i], b = prefix[i];
-        if (a >= L'A' && a <= L'Z') a = static_cast<wchar_t>(a - L'A' + L'a');
-        if (b >= L'A' && b <= L'Z') b = static_cast<wchar_t>(b - L'A' + L'a');
-        if (a != b) return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && AsciiLower(std::wstring_view(text).substr(0, prefix.size())) == AsciiLower(prefix);
 }
 
 struct PartGroup {

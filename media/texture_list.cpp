@@ -27,15 +27,6 @@ void RemoveEmptyFolders(const std::wstring& gameDir, std::vector<std::wstring> f
     for (const std::wstring& folder : folders) platform::RemoveEmptyDirectory(JoinPath(gameDir, folder));
 }
 
-// Names match as Windows (and the POSIX layer) match them: without regard to
-// ASCII letter case. A path of the earlier list that differs from a kept one
-// only in case names the very file the new bundle wrote.
-std::wstring FoldCase(std::wstring path) {
-    for (wchar_t& c : path)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return path;
-}
-
 std::wstring RelativeTo(const std::wstring& gameDir, const std::wstring& full) {
     const std::wstring base = JoinPath(gameDir, L"");
     return full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : full;
@@ -72,13 +63,16 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     std::vector<std::wstring> listed;
     if (!ReadTextureList(gameDir, listed)) return;
 
+    // Names match as Windows (and the POSIX layer) match them: without regard to
+    // ASCII letter case. A path of the earlier list that differs from a kept one
+    // only in case names the very file the new bundle wrote.
     std::set<std::wstring> kept;
     if (keep)
-        for (const std::wstring& path : *keep) kept.insert(FoldCase(path));
+        for (const std::wstring& path : *keep) kept.insert(AsciiLower(path));
     int removed = 0;
     std::vector<std::wstring> folders;
     for (const std::wstring& relative : listed) {
-        if (kept.count(FoldCase(relative))) continue;
+        if (kept.count(AsciiLower(relative))) continue;
         const std::wstring path = JoinPath(gameDir, relative);
         if (setAside) {
             if (IsFile(path) && NoteAside(setAside->disk, path, path + TextureAsideSuffix) &&

@@ -1,4 +1,5 @@
 #include "core/paths.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,14 @@
 
 namespace vt4 {
 namespace {
+
+// Names are matched as Windows matches the game's files: ASCII letters only,
+// in both the narrow and the wide form; "\xC3\x84" is an A with umlaut.
+TEST(AsciiLowerTest, FoldsOnlyAToZ) {
+    EXPECT_EQ(AsciiLower(std::string_view("VT4Hire.EXE @[`{ \xC3\x84")), "vt4hire.exe @[`{ \xC3\x84");
+    EXPECT_EQ(AsciiLower(std::wstring_view(L"Vt4Patch-HD\\\u00C4b.DDS @[`{")), L"vt4patch-hd\\\u00C4b.dds @[`{");
+    EXPECT_EQ(AsciiLower(std::wstring_view()), L"");
+}
 
 TEST(PathComponentTest, DeviceNamesAndNamesWindowsWouldShortenAreRejected) {
     struct Case {
