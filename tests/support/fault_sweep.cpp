@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <iostream>
 
 #include "install/install_run.h"
 #include "platform/fault.h"
+#include "platform/locations.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -87,6 +90,20 @@ Folder Prepare(const std::wstring& folder, const std::function<void(const std::w
     return snapshots;
 }
 
+// The points a sweep tries: every one, or with VT4_SWEEP_EVERY=k every kth
+// from the first, and the last. Under Wine each run of the program costs
+// about a second, and the Windows backend's failure paths are reached by a
+// sample as well as by every point; natively every point is tried.
+std::vector<long> PointsToTry(long points) {
+    long step = 1;
+    std::wstring text;
+    if (platform::GetEnvVar(L"VT4_SWEEP_EVERY", text)) step = std::max(1L, std::wcstol(text.c_str(), nullptr, 10));
+    std::vector<long> chosen;
+    for (long n = 1; n <= points; n += step) chosen.push_back(n);
+    if (chosen.back() != points) chosen.push_back(points);
+    return chosen;
+}
+
 RunResult Run(const Scenario& scenario, const std::wstring& folder) {
     if (scenario.run == SweptRun::Uninstall) return RunUninstall(folder, true);
     return RunInstall(folder, true, scenario.components, scenario.bundleDir);
@@ -106,8 +123,10 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         platform::fault::Reset();
     }
     ASSERT_GT(points, 0);
+    const std::vector<long> tried = PointsToTry(points);
+    const long runs = static_cast<long>(tried.size());
     long failedRuns = 0, warnedRuns = 0;
-    for (long n = 1; n <= points; ++n) {
+    for (const long n : tried) {
         SCOPED_TRACE(std::string(scenario.name) +
                      (fault == Fault::Operation ? ": failing mutating operation " : ": failing the flush of move ") +
                      std::to_string(n));
@@ -173,14 +192,14 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         }
     }
     if (scenario.run == SweptRun::Uninstall) {
-        std::cout << "[ points   ] " << scenario.name << ": " << points << " failure points, " << failedRuns
-                  << " failed, " << warnedRuns << " left something behind, "
-                  << points - failedRuns - warnedRuns << " left a fresh folder\n";
+        std::cout << "[ points   ] " << scenario.name << ": " << runs << " of " << points << " failure points, "
+                  << failedRuns << " failed, " << warnedRuns << " left something behind, "
+                  << runs - failedRuns - warnedRuns << " left a fresh folder\n";
         return;
     }
-    std::cout << "[ points   ] " << scenario.name << ": " << points << " failure points, " << failedRuns
-              << " failed and rolled back, " << warnedRuns << " warned and went on, "
-              << points - failedRuns - warnedRuns << " ignored by design\n";
+    std::cout << "[ points   ] " << scenario.name << ": " << runs << " of " << points << " failure points, "
+              << failedRuns << " failed and rolled back, " << warnedRuns << " warned and went on, "
+              << runs - failedRuns - warnedRuns << " ignored by design\n";
     EXPECT_GT(failedRuns, 0);
 }
 
