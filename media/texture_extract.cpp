@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace vt4 {
 
@@ -282,11 +283,14 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     state.progress.fileCount = bundle.fileCount;
     state.progress.bytesTotal = bundle.unpackedBytes;
     const unsigned threadCount = std::min(std::max(platform::HardwareThreads(), 1u), kMaxDecoderThreads);
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned i = 0; i < threadCount; ++i) threads.emplace_back(DecoderLoop, std::ref(state));
-    } catch (const std::exception&) {
-        ReportFailure(state, L"could not start the texture decoder threads");
+    // Every thread started is joined below, also when a later one cannot
+    // start: the failure makes the started ones end without taking a job.
+    std::vector<std::thread> threads(threadCount);
+    for (std::thread& thread : threads) {
+        if (!platform::StartThread(thread, [&state] { DecoderLoop(state); })) {
+            ReportFailure(state, L"could not start the texture decoder threads");
+            break;
+        }
     }
 
     std::set<std::string> seen;
@@ -301,7 +305,8 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
         ReportFailure(state, L"not enough memory to read the texture bundle");
     }
     state.queue.Finish();
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        if (thread.joinable()) thread.join();
 
     CopyEntries(state, copies);
     if (!state.queue.Failed() && relativePaths.size() != bundle.fileCount)

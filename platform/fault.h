@@ -4,7 +4,9 @@
 // tests only; it is off unless a test turns it on. Mutating operations:
 // WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
 // RemoveEmptyDirectory, WriteShortcut, creating an OutputFile, and creating,
-// reopening and appending to an AppendOnlyFile.
+// reopening and appending to an AppendOnlyFile. Besides them it can refuse
+// thread starts, hide payloads, fail the LZMS decompressor and fake the free
+// space of the volumes.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,12 @@ long Moves();
 void HidePayload(int id);
 // Makes creating an LZMS decompressor fail until the next Reset.
 void FailLzmsDecompressor();
+// Makes the nth thread start from now (1 = the next one) and every later one
+// fail, as when the system runs out of threads; the count runs over every
+// thread that starts threads.
+void FailThreadStartsFrom(long n);
+// Thread starts asked for since the last Reset, refused ones included.
+long ThreadStarts();
 // Makes every volume report `bytes` free to the user until the next Reset.
 void SetFreeBytes(std::uint64_t bytes);
 

@@ -3,10 +3,10 @@
 // MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile,
 // creating, reopening and appending to an AppendOnlyFile) asks ShouldFail
 // first, MoveFileTo asks ShouldFailAfterMove once the file has moved,
-// FindPayload asks IsPayloadHidden and FreeBytesForUser asks FakeFreeBytes.
-// The program
-// installs no hooks, so both are a load of a null pointer; only the test
-// builds link the switch (platform/testing) that installs them.
+// FindPayload asks IsPayloadHidden, FreeBytesForUser asks FakeFreeBytes and
+// StartThread asks IsThreadStartFailing. The program installs no hooks, so
+// each is a load of a null pointer; only the test builds link the switch
+// (platform/testing) that installs them.
 #pragma once
 
 #include <atomic>
@@ -28,16 +28,20 @@ using DecompressorHook = bool (*)();
 using MovedHook = bool (*)(const std::wstring& from, const std::wstring& to);
 // Says whether the free space of every volume is to read as `bytes`.
 using FreeBytesHook = bool (*)(std::uint64_t& bytes);
+// Counts one thread start and says whether the system is to refuse it.
+using ThreadStartHook = bool (*)();
 
 extern std::atomic<MutationHook> gMutationHook;
 extern std::atomic<PayloadHook> gPayloadHook;
 extern std::atomic<DecompressorHook> gDecompressorHook;
 extern std::atomic<MovedHook> gMovedHook;
 extern std::atomic<FreeBytesHook> gFreeBytesHook;
+extern std::atomic<ThreadStartHook> gThreadStartHook;
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved);
 void InstallDecompressorHook(DecompressorHook hook);
 void InstallFreeBytesHook(FreeBytesHook hook);
+void InstallThreadStartHook(ThreadStartHook hook);
 
 inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring()) {
     const MutationHook hook = gMutationHook.load(std::memory_order_acquire);
@@ -62,6 +66,11 @@ inline bool IsDecompressorFailing() {
 inline bool FakeFreeBytes(std::uint64_t& bytes) {
     const FreeBytesHook hook = gFreeBytesHook.load(std::memory_order_acquire);
     return hook && hook(bytes);
+}
+
+inline bool IsThreadStartFailing() {
+    const ThreadStartHook hook = gThreadStartHook.load(std::memory_order_acquire);
+    return hook && hook();
 }
 
 }  // namespace vt4::platform::fault

@@ -7,6 +7,7 @@ std::atomic<PayloadHook> gPayloadHook{nullptr};
 std::atomic<DecompressorHook> gDecompressorHook{nullptr};
 std::atomic<MovedHook> gMovedHook{nullptr};
 std::atomic<FreeBytesHook> gFreeBytesHook{nullptr};
+std::atomic<ThreadStartHook> gThreadStartHook{nullptr};
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
     gMutationHook.store(mutation, std::memory_order_release);
@@ -17,5 +18,7 @@ void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
 void InstallDecompressorHook(DecompressorHook hook) { gDecompressorHook.store(hook, std::memory_order_release); }
 
 void InstallFreeBytesHook(FreeBytesHook hook) { gFreeBytesHook.store(hook, std::memory_order_release); }
+
+void InstallThreadStartHook(ThreadStartHook hook) { gThreadStartHook.store(hook, std::memory_order_release); }
 
 }  // namespace vt4::platform::fault

@@ -29,6 +29,8 @@ std::map<std::wstring, long> gFailOnPath;
 std::atomic<bool> gLzmsFailing{false};
 std::atomic<bool> gFreeBytesSet{false};
 std::atomic<std::uint64_t> gFreeBytes{0};
+long gThreadStarts = 0;
+long gFailThreadStartsAt = 0;
 
 std::wstring Normalise(const std::wstring& path) {
     std::wstring out = path;
@@ -73,18 +75,26 @@ bool OnMoved(const std::wstring&, const std::wstring&) {
     return ++gMoves == gFailFlushAt;
 }
 
+bool OnThreadStart() {
+    std::lock_guard<std::mutex> lock(gLock);
+    ++gThreadStarts;
+    return gFailThreadStartsAt != 0 && gThreadStarts >= gFailThreadStartsAt;
+}
+
 bool OnPayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     return gHidden.count(id) != 0;
 }
 
 // The switch stands in front of the backends as soon as the tests start.
-[[maybe_unused]] const bool gInstalled = (InstallHooks(OnMutation, OnPayload, OnMoved), true);
+[[maybe_unused]] const bool gInstalled =
+    (InstallHooks(OnMutation, OnPayload, OnMoved), InstallThreadStartHook(OnThreadStart), true);
 
 }  // namespace
 
 void Reset() {
     InstallHooks(OnMutation, OnPayload, OnMoved);
+    InstallThreadStartHook(OnThreadStart);
     std::lock_guard<std::mutex> lock(gLock);
     gCount = 0;
     gFailAt = 0;
@@ -96,6 +106,8 @@ void Reset() {
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
+    gThreadStarts = 0;
+    gFailThreadStartsAt = 0;
     gLzmsFailing = false;
     gFreeBytesSet = false;
 }
@@ -154,6 +166,16 @@ void HidePayload(int id) {
 void FailLzmsDecompressor() {
     InstallDecompressorHook([] { return gLzmsFailing.load(); });
     gLzmsFailing = true;
+}
+
+void FailThreadStartsFrom(long n) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gFailThreadStartsAt = n > 0 ? gThreadStarts + n : 0;
+}
+
+long ThreadStarts() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gThreadStarts;
 }
 
 void SetFreeBytes(std::uint64_t bytes) {

@@ -13,8 +13,10 @@
 #include "media/texture_list.h"
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
+#include "tests/textures/allocation_limit.h"
 
 namespace vt4 {
 namespace {
@@ -71,6 +73,22 @@ TEST(TextureExtract, InstallsEveryEntryKindFromTwoParts) {
     EXPECT_NE(run.log.find(L"Upscaled textures: 6 files installed (0 MB)\n"), std::wstring::npos) << test::Narrow(run.log);
 }
 
+// The packer works on its own thread as well: a helper thread the system
+// refuses makes it slower, not wrong.
+TEST(TextureExtract, BundlePackedWithoutHelperThreadsInstallsEveryFile) {
+    TempDir bundles, game;
+    const std::vector<test::TextureFile> files = test::SampleTextures(2);
+    platform::fault::Reset();
+    platform::fault::FailThreadStartsFrom(1);
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x22, 0, true});
+    const long starts = platform::fault::ThreadStarts();
+    platform::fault::Reset();
+    EXPECT_EQ(starts, 1);
+    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    for (const test::TextureFile& file : files) EXPECT_EQ(test::ReadBytes(game / file.path), file.content) << file.path;
+}
+
 TEST(TextureExtract, StoredBlocksAndZeroSizesInTheLzmsFraming) {
     TempDir bundles, game;
     const bundle::Bytes content = test::TextureBytes(5, 10000);
@@ -86,13 +104,19 @@ TEST(TextureExtract, StoredBlocksAndZeroSizesInTheLzmsFraming) {
 }
 
 // Each case writes the bundle folder and may change the game folder; the run
-// must fail with exactly this one error line.
+// must fail with exactly this one error line. A case with an allocation limit
+// runs the extraction with every allocation of that many bytes or more failing.
 struct FailureCase {
     const char* name;
     std::function<void(const TempDir& bundles, const TempDir& game)> make;
     std::function<std::wstring(const TempDir& bundles, const TempDir& game)> text;
     std::function<void(const TempDir& bundles)> afterDiscovery = nullptr;
+    std::size_t allocationLimit = 0;
 };
+
+// Below every allocation an extraction of small entries makes, and above the
+// packed data of the entry that unpacks to more than it.
+constexpr std::size_t kAllocationLimit = 1 << 20;
 
 bundle::Bytes Encoded(const bundle::Entry& entry) { return bundle::EncodeEntry(entry); }
 
@@ -252,6 +276,26 @@ std::vector<FailureCase> FailureCases() {
              platform::fault::ThrowNth(1);  // making the folder of the first file
          },
          [](const TempDir&, const TempDir&) { return std::wstring(L"not enough memory"); }},
+        {"an entry too large to read into memory",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good)), Encoded(Stored("vt4patch-hd-textures/big.dds", 2 * kAllocationLimit))});
+         },
+         [](const TempDir&, const TempDir&) {
+             return std::wstring(L"not enough memory to read vt4patch-hd-textures/big.dds");
+         },
+         nullptr, kAllocationLimit},
+        {"an entry too large to unpack in memory",
+         [](const TempDir& b, const TempDir&) {
+             // The buffer is asked for before the data is decoded: only the
+             // size matters.
+             bundle::Entry entry = test::FramedEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(2, 3000), 1024);
+             entry.unpackedSize = 2 * kAllocationLimit;
+             OnePart(b, {Encoded(entry)});
+         },
+         [](const TempDir&, const TempDir&) {
+             return std::wstring(L"not enough memory to unpack vt4patch-hd-textures/a.dds");
+         },
+         nullptr, kAllocationLimit},
         {"header promises one file more",
          [good](const TempDir& b, const TempDir&) { OnePart(b, {Encoded(Stored(good))}, 2); },
          [](const TempDir&, const TempDir&) {
@@ -270,7 +314,9 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         const TextureBundle bundle = FindTextureBundle(bundles.path());
         ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
         if (c.afterDiscovery) c.afterDiscovery(bundles);
+        test::AllocationLimit limit(c.allocationLimit);
         const Extraction run = Extract(game.path(), bundle);
+        limit.Lift();
         platform::fault::Reset();
         EXPECT_FALSE(run.ok);
         const std::wstring line = L"error: " + c.text(bundles, game) + L"\n";
@@ -278,6 +324,34 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         EXPECT_EQ(run.log.find(L"error: "), run.log.rfind(L"error: ")) << test::Narrow(run.log);
         // Whatever was written is listed for the rollback.
         for (const std::wstring& file : run.textureFiles.Files()) EXPECT_TRUE(IsFile(file));
+    }
+}
+
+// The failure text of the thread starts (beside the table: the case where one
+// thread starts needs a machine that runs two). The threads that did start end
+// and are joined before the extraction returns, and none has written anything.
+TEST(TextureExtract, DecoderThreadsThatCannotStartFailTheRunBeforeAnyFileIsWritten) {
+    for (const long startsBeforeRefusal : {0L, 1L}) {
+        SCOPED_TRACE(startsBeforeRefusal);
+        if (startsBeforeRefusal >= static_cast<long>(platform::HardwareThreads()))
+            GTEST_SKIP() << "the machine runs a single decoder thread";
+        TempDir bundles, game;
+        OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/a.dds")), Encoded(Stored("vt4patch-hd-normals/b.dds"))});
+        const TextureBundle bundle = FindTextureBundle(bundles.path());
+        ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+        platform::fault::Reset();
+        platform::fault::FailThreadStartsFrom(startsBeforeRefusal + 1);
+        TextureChanges changes;
+        const Extraction run = Extract(game.path(), bundle, &changes);
+        const long starts = platform::fault::ThreadStarts();
+        platform::fault::Reset();
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(starts, startsBeforeRefusal + 1);
+        // Nothing is read once the extraction has failed.
+        EXPECT_EQ(run.log, L"error: could not start the texture decoder threads\n");
+        EXPECT_TRUE(run.textureFiles.empty());
+        EXPECT_TRUE(changes.createdFolders.empty());
+        EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
     }
 }
 

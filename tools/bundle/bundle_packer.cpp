@@ -6,8 +6,10 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "media/texture_paths.h"
+#include "platform/threads.h"
 
 namespace vt4::bundle {
 namespace fs = std::filesystem;
@@ -122,8 +124,15 @@ void EncodeBatch(std::vector<Encoded>& batch, std::vector<Bytes>& contents, cons
             entry.data = content;
         }
     };
+    // This thread works too, so a helper the system refuses only slows the batch down.
+    const unsigned helpers = std::max(options.threads, 1u) - 1;
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < std::max(options.threads, 1u); ++t) threads.emplace_back(work);
+    threads.reserve(helpers);  // a started helper is never dropped unjoined
+    for (unsigned t = 0; t < helpers; ++t) {
+        std::thread helper;
+        if (!platform::StartThread(helper, work)) break;
+        threads.push_back(std::move(helper));
+    }
     work();
     for (std::thread& thread : threads) thread.join();
 }
