@@ -3,7 +3,8 @@
 // MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating an OutputFile,
 // creating, reopening and appending to an AppendOnlyFile) asks ShouldFail
 // first, MoveFileTo asks ShouldFailAfterMove once the file has moved,
-// FindPayload asks IsPayloadHidden and FreeBytesForUser asks FakeFreeBytes.
+// FindPayload asks IsPayloadHidden, FreeBytesForUser asks FakeFreeBytes and
+// NewFile::Flush asks ShouldFailFlush.
 // The program
 // installs no hooks, so both are a load of a null pointer; only the test
 // builds link the switch (platform/testing) that installs them.
@@ -28,16 +29,21 @@ using DecompressorHook = bool (*)();
 using MovedHook = bool (*)(const std::wstring& from, const std::wstring& to);
 // Says whether the free space of every volume is to read as `bytes`.
 using FreeBytesHook = bool (*)(std::uint64_t& bytes);
+// Says whether flushing the new file `path` is to fail; asked on whatever
+// thread flushes it.
+using FlushHook = bool (*)(const std::wstring& path);
 
 extern std::atomic<MutationHook> gMutationHook;
 extern std::atomic<PayloadHook> gPayloadHook;
 extern std::atomic<DecompressorHook> gDecompressorHook;
 extern std::atomic<MovedHook> gMovedHook;
 extern std::atomic<FreeBytesHook> gFreeBytesHook;
+extern std::atomic<FlushHook> gFlushHook;
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved);
 void InstallDecompressorHook(DecompressorHook hook);
 void InstallFreeBytesHook(FreeBytesHook hook);
+void InstallFlushHook(FlushHook hook);
 
 inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring()) {
     const MutationHook hook = gMutationHook.load(std::memory_order_acquire);
@@ -47,6 +53,11 @@ inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath =
 inline bool ShouldFailAfterMove(const std::wstring& from, const std::wstring& to) {
     const MovedHook hook = gMovedHook.load(std::memory_order_acquire);
     return hook && hook(from, to);
+}
+
+inline bool ShouldFailFlush(const std::wstring& path) {
+    const FlushHook hook = gFlushHook.load(std::memory_order_acquire);
+    return hook && hook(path);
 }
 
 inline bool IsPayloadHidden(int id) {

@@ -7,6 +7,7 @@ std::atomic<PayloadHook> gPayloadHook{nullptr};
 std::atomic<DecompressorHook> gDecompressorHook{nullptr};
 std::atomic<MovedHook> gMovedHook{nullptr};
 std::atomic<FreeBytesHook> gFreeBytesHook{nullptr};
+std::atomic<FlushHook> gFlushHook{nullptr};
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
     gMutationHook.store(mutation, std::memory_order_release);
@@ -17,5 +18,11 @@ void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved) {
 void InstallDecompressorHook(DecompressorHook hook) { gDecompressorHook.store(hook, std::memory_order_release); }
 
 void InstallFreeBytesHook(FreeBytesHook hook) { gFreeBytesHook.store(hook, std::memory_order_release); }
+
+}  // namespace vt4::platform::fault
+
+namespace vt4::platform::fault {
+
+void InstallFlushHook(FlushHook hook) { gFlushHook.store(hook, std::memory_order_release); }
 
 }  // namespace vt4::platform::fault

@@ -100,15 +100,47 @@ bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
 }
 
 bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
-    const bool injected = fault::ShouldFail(path);
+    NewFile file;
+    if (!file.Create(path) || !file.Write(data, size)) return false;
+    const bool flushed = file.Flush();
+    return file.Close() && flushed;
+}
+
+// ---- NewFile ---------------------------------------------------------------------
+
+NewFile::~NewFile() { Close(); }
+
+bool NewFile::Create(const std::wstring& path) {
+    Close();
+    path_ = path;
+    injected_ = fault::ShouldFail(path);
     // DeleteFileW removes a link itself, never what it leads to.
     if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid()) return false;
-    const std::size_t wanted = injected ? size / 2 : size;
-    if (!win32::WriteAll(file.get(), data, wanted, win32::kWholeFileChunk) || injected) return false;
-    return FlushFileBuffers(file.get()) != 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return true;
+}
+
+bool NewFile::Write(const void* data, std::size_t size) {
+    if (handle_ == kInvalid) return false;
+    // Large files (the movies) go in the pieces measured fastest above.
+    const DWORD piece = size >= kWriteThroughPiece ? kWriteThroughPiece : win32::kWholeFileChunk;
+    const std::size_t wanted = injected_ ? size / 2 : size;
+    return win32::WriteAll(reinterpret_cast<HANDLE>(handle_), data, wanted, piece) && !injected_;
+}
+
+bool NewFile::Flush() {
+    if (handle_ == kInvalid || fault::ShouldFailFlush(path_)) return false;
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) != 0;
+}
+
+bool NewFile::Close() {
+    if (handle_ == kInvalid) return true;
+    const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;
+    handle_ = kInvalid;
+    return closed;
 }
 
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
