@@ -7,7 +7,8 @@ namespace {
 
 #ifdef _WIN32
 // Under Wine a flush on a thread of its own measured no faster than the same
-// flush inline (see the figures beside NewFile in platform/win32/files.cpp).
+// flush inline (see the figures above kWriteThroughPiece in
+// platform/win32/files.cpp).
 constexpr bool kFlushBeside = false;
 #else
 constexpr bool kFlushBeside = true;
