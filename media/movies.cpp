@@ -3,8 +3,9 @@
 
 #include "core/digest.h"
 #include "core/paths.h"
-#include "core/progress.h"
 #include "core/payload.h"
+#include "core/progress.h"
+#include "core/replace_pipeline.h"
 #include "core/runlog.h"
 #include "core/text.h"
 #include "platform/directories.h"
@@ -48,6 +49,21 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
 
     InstallRecord movieKeys;
     int installed = 0, current = 0;
+    // Each movie is flushed while the next one is written; a movie's name is
+    // in the journal before its temporary file exists.
+    ReplacePipeline writer;
+    std::size_t recorded = 0;
+    std::string pendingName;  // the movie written last, not yet moved
+    // Rollback removes every movie that was moved onto its name.
+    const auto recordMoved = [&] {
+        for (; recorded < writer.Moved().size(); ++recorded) journal.movieFiles.Add(writer.Moved()[recorded]);
+    };
+    const auto failed = [&](const std::string& fileName) {
+        writer.Abandon();
+        recordMoved();
+        LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, fileName.c_str());
+        return false;
+    };
     // Each movie is read or written once, whole: its size is its share.
     ProgressStep progress(L"Upscaled movies", MovieSizeBytes(movies));
     for (const MovieEntry& movie : movies) {
@@ -73,17 +89,17 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         // Written straight from the program's image, never copied in memory.
         const unsigned char* data = nullptr;
         std::size_t size = 0;
-        bool moved = false;
-        const bool written = PayloadView(movie.resourceId, data, size) && NoteNew(journal.disk, target) &&
-                             ReplaceFileContents(target, data, size, &moved);
-        if (moved) journal.movieFiles.Add(target);
-        if (!written) {
-            LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
-            return false;
-        }
+        if (!PayloadView(movie.resourceId, data, size) || !NoteNew(journal.disk, target)) return failed(movie.fileName);
+        const bool written = writer.Add(target, data, size);
+        recordMoved();
+        if (!written) return failed(writer.Failed() == target ? movie.fileName : pendingName);
+        pendingName = movie.fileName;
         movieKeys[key] = movie.digest;
         ++installed;
     }
+    const bool finished = writer.Finish();
+    recordMoved();
+    if (!finished) return failed(pendingName);
 
     // Movies an earlier run installed that this list no longer has.
     InstallRecord dropped;

@@ -46,6 +46,10 @@ std::vector<std::pair<std::wstring, long>> Operations();
 // Makes the nth move from now take place and then report failure, as when
 // the flush after the rename fails (1 = the next one).
 void FailFlushAfterMove(long n);
+// Makes the next flush of a new file (see NewFile) whose path ends with
+// `suffix`, compared as FailPath compares, fail. A flush is not a mutating
+// operation: the counts stay as they are.
+void FailFlushOf(const std::wstring& suffix);
 // Moves that took place since the last Reset.
 long Moves();
 // Makes FindPayload report `id` as missing.

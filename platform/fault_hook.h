@@ -4,9 +4,9 @@
 // creating, reopening and appending to an AppendOnlyFile) asks ShouldFail
 // first, MoveFileTo asks ShouldFailAfterMove once the file has moved,
 // FindPayload asks IsPayloadHidden, FreeBytesForUser asks FakeFreeBytes and
-// StartThread asks IsThreadStartFailing. The program installs no hooks, so
-// each is a load of a null pointer; only the test builds link the switch
-// (platform/testing) that installs them.
+// StartThread asks IsThreadStartFailing and NewFile::Flush asks ShouldFailFlush.
+// The program installs no hooks, so each is a load of a null pointer; only the
+// test builds link the switch (platform/testing) that installs them.
 #pragma once
 
 #include <atomic>
@@ -30,6 +30,9 @@ using MovedHook = bool (*)(const std::wstring& from, const std::wstring& to);
 using FreeBytesHook = bool (*)(std::uint64_t& bytes);
 // Counts one thread start and says whether the system is to refuse it.
 using ThreadStartHook = bool (*)();
+// Says whether flushing the new file `path` is to fail; asked on whatever
+// thread flushes it.
+using FlushHook = bool (*)(const std::wstring& path);
 
 extern std::atomic<MutationHook> gMutationHook;
 extern std::atomic<PayloadHook> gPayloadHook;
@@ -37,11 +40,13 @@ extern std::atomic<DecompressorHook> gDecompressorHook;
 extern std::atomic<MovedHook> gMovedHook;
 extern std::atomic<FreeBytesHook> gFreeBytesHook;
 extern std::atomic<ThreadStartHook> gThreadStartHook;
+extern std::atomic<FlushHook> gFlushHook;
 
 void InstallHooks(MutationHook mutation, PayloadHook payload, MovedHook moved);
 void InstallDecompressorHook(DecompressorHook hook);
 void InstallFreeBytesHook(FreeBytesHook hook);
 void InstallThreadStartHook(ThreadStartHook hook);
+void InstallFlushHook(FlushHook hook);
 
 inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath = std::wstring()) {
     const MutationHook hook = gMutationHook.load(std::memory_order_acquire);
@@ -51,6 +56,11 @@ inline bool ShouldFail(const std::wstring& path, const std::wstring& otherPath =
 inline bool ShouldFailAfterMove(const std::wstring& from, const std::wstring& to) {
     const MovedHook hook = gMovedHook.load(std::memory_order_acquire);
     return hook && hook(from, to);
+}
+
+inline bool ShouldFailFlush(const std::wstring& path) {
+    const FlushHook hook = gFlushHook.load(std::memory_order_acquire);
+    return hook && hook(path);
 }
 
 inline bool IsPayloadHidden(int id) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vt4::platform {
@@ -47,6 +48,62 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
 // made durable. Fails when the name cannot be freed or a write fails; what was
 // written up to then stays. A mutating operation.
 bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size);
+
+// A temporary file that no one else may have prepared, filled and flushed in
+// steps, so that its flush can wait on another thread (see BackgroundFlush)
+// while the program writes the next one. Create follows WriteNewFile's rules
+// and is a mutating operation; WriteNewFile is Create, Write, Flush and Close.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Removes whatever is left at `path` (a file, or a link, which goes itself
+    // and is never followed) and creates the file exclusively.
+    bool Create(const std::wstring& path);
+    // Writes all of `data` after what was written before; large files in
+    // pieces whose writing back to the disk starts at once. What was written
+    // up to a failure stays.
+    bool Write(const void* data, std::size_t size);
+    // Makes what was written durable.
+    bool Flush();
+    // Closes the file; false when closing reports an error.
+    bool Close();
+    bool IsOpen() const { return handle_ != kInvalid; }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    static constexpr std::intptr_t kInvalid = -1;
+    std::intptr_t handle_ = kInvalid;
+    std::wstring path_;
+    bool injected_ = false;
+};
+
+// Flushes and closes one NewFile while the caller goes on, on a thread of its
+// own where that measured faster, else at once. Changes no name: the move
+// stays with the caller. Whatever happens, the destructor waits for it.
+class BackgroundFlush {
+public:
+    BackgroundFlush() = default;
+    ~BackgroundFlush();
+    BackgroundFlush(const BackgroundFlush&) = delete;
+    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+
+    // Starts flushing and closing `file`, which must outlive the wait; a
+    // flush still running is waited for first. When no thread can be
+    // started the flush happens now.
+    void Start(NewFile& file);
+    // Waits for the flush started last; true when it flushed and closed the
+    // file. False when nothing was started.
+    bool Wait();
+
+private:
+    std::thread thread_;
+    bool started_ = false;
+    bool result_ = false;
+};
 
 // A file opened for sequential reading, which others may read but not change
 // meanwhile (texture bundles).

@@ -52,6 +52,13 @@ TEST(InstallFaults, FlushFailsAfterAMove) {
                          Fault::FlushAfterMove);
 }
 
+// A temporary file whose flush fails is never moved onto its name: the movies
+// are flushed while the next one is written, and the failure of one is found
+// only then.
+TEST(InstallFaults, FlushOfANewFileFails) {
+    RunEveryFailurePoint({"first install", nullptr, test::WithMovies(true), {}}, Fault::NewFileFlush);
+}
+
 TEST(InstallFaults, AllocationFailureInAnyOperationOfAFirstInstall) {
     RunEveryFailurePoint({"first install, allocation failure", nullptr, test::WithMovies(true), {},
                           Injection::Throw});

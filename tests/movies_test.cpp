@@ -476,18 +476,28 @@ struct FailureCase {
 };
 
 TEST_F(MoviesTest, FailedMovieRollsTheRunBack) {
-    // Mutating operations of a first install: the folder, then the write of a
-    // movie's temporary file and its move onto the movie, in list order.
+    // Mutating operations of a first install: the folder, then each movie's
+    // temporary file in list order, each but the first followed by the move
+    // of the movie before it; the last movie's move comes at the end.
     const FailureCase cases[] = {
-        {"temporary file not written", [] { fault::FailNth(1 + 2 * 4 + 1); },
+        {"temporary file not written", [] { fault::FailNth(1 + 2 * 4); },
+         L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
+        {"temporary file not flushed while the next is written",
+         [] { fault::FailFlushOf(L"\\op01_briefing.mp4.vt4patch-new"); },
          L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
         {"temporary file not moved", [] { fault::FailPath(L"\\op01_briefing.mp4"); },
          L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
+        {"last movie not flushed", [] { fault::FailFlushOf(L"\\tutorial.mp4.vt4patch-new"); },
+         L"error: could not install vt4patch-hd\\tutorial.mp4\n"},
+        {"last movie's flush after the move fails", [] { fault::FailFlushAfterMove(21); },
+         L"error: could not install vt4patch-hd\\tutorial.mp4\n"},
         {"resource missing", [] { fault::HidePayload(1004); },
          L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
         {"folder not created", [] { fault::FailPath(L"\\vt4patch-hd"); }, L"error: could not create vt4patch-hd\n"},
     };
     ASSERT_EQ(movies_.at(4).fileName, "op01_briefing.mp4");
+    ASSERT_EQ(movies_.size(), 21u);
+    ASSERT_EQ(movies_.back().fileName, "tutorial.mp4");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fault::Reset();

@@ -144,6 +144,50 @@ TEST_F(PlatformFiles, WriteNewFileReplacesALeftoverButNeverAFolderOrReadOnlyFile
     EXPECT_FALSE(platform::IsLink(At("missing")));
 }
 
+TEST_F(PlatformFiles, NewFileIsFlushedAndClosedBesideTheCaller) {
+    // Two writes append; the first is large enough to go in pieces.
+    const Bytes head = Pattern(9 * kMiB + 5, 6), tail = Text("tail");
+    test::WriteBytes(At("a.tmp"), Pattern(100, 7));  // a leftover goes
+    platform::NewFile a;
+    ASSERT_TRUE(a.Create(At("a.tmp")));
+    ASSERT_TRUE(a.Write(head.data(), head.size()));
+    ASSERT_TRUE(a.Write(tail.data(), tail.size()));
+    platform::BackgroundFlush flush;
+    EXPECT_FALSE(flush.Wait());  // nothing started
+    flush.Start(a);
+    EXPECT_TRUE(flush.Wait());
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_FALSE(flush.Wait());  // reported once
+    Bytes expected = head;
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(test::ReadBytes(At("a.tmp")), expected);
+
+    // A failing flush is reported by the wait, and the file is closed all the
+    // same; the flush is no mutating operation, creating the file is one.
+    platform::fault::Reset();
+    platform::fault::FailFlushOf(L"b.tmp");
+    platform::NewFile b;
+    ASSERT_TRUE(b.Create(At("b.tmp")));
+    ASSERT_TRUE(b.Write(tail.data(), tail.size()));
+    flush.Start(b);
+    EXPECT_FALSE(flush.Wait());
+    EXPECT_FALSE(b.IsOpen());
+    EXPECT_EQ(platform::fault::Count(), 1);
+    // WriteNewFile reports it too; the fault strikes once.
+    platform::fault::FailFlushOf(L"b.tmp");
+    EXPECT_FALSE(platform::WriteNewFile(At("b.tmp"), tail.data(), tail.size()));
+    EXPECT_TRUE(platform::WriteNewFile(At("b.tmp"), tail.data(), tail.size()));
+
+    // An injected failure of the creation breaks the write off halfway.
+    platform::fault::Reset();
+    platform::fault::FailNth(1);
+    platform::NewFile c;
+    ASSERT_TRUE(c.Create(At("c.tmp")));
+    EXPECT_FALSE(c.Write(head.data(), head.size()));
+    EXPECT_TRUE(c.Close());
+    EXPECT_EQ(test::ReadBytes(At("c.tmp")), Bytes(head.begin(), head.begin() + head.size() / 2));
+}
+
 TEST_F(PlatformFiles, PathKinds) {
     test::WriteText(At("sub/file.txt"), "x");
     EXPECT_EQ(platform::GetPathKind(At("sub/file.txt")), platform::PathKind::File);

@@ -75,7 +75,7 @@ bool WriteContents(int fd, const void* data, std::size_t size) {
     return posix::WriteWithWriteback(fd, data, size);
 }
 
-// Fills the new file `fd` with `size` bytes and flushes it.
+// Fills the file `fd` with `size` bytes and flushes it.
 bool WriteAndSync(Fd& fd, const void* data, std::size_t size, bool injected) {
     if (injected) {
         // A write that breaks off halfway: the truncated file stays behind.
@@ -108,14 +108,51 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
 }
 
 bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
-    const bool injected = fault::ShouldFail(path);
+    NewFile file;
+    if (!file.Create(path) || !file.Write(data, size)) return false;
+    const bool flushed = file.Flush();
+    return file.Close() && flushed;
+}
+
+// ---- NewFile ---------------------------------------------------------------------
+
+NewFile::~NewFile() { Close(); }
+
+bool NewFile::Create(const std::wstring& path) {
+    Close();
+    path_ = path;
+    injected_ = fault::ShouldFail(path);
     const std::string native = posix::ResolvePath(path);
     if (!RemoveLeftover(native)) return false;
     // O_EXCL fails on any name that exists again by now, a link included.
-    Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    const int fd = posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     posix::NoteNameChanged(native);
-    if (!fd.valid()) return false;
-    return WriteAndSync(fd, data, size, injected);
+    if (fd < 0) return false;
+    handle_ = fd;
+    return true;
+}
+
+bool NewFile::Write(const void* data, std::size_t size) {
+    if (handle_ == kInvalid) return false;
+    const int fd = static_cast<int>(handle_);
+    if (injected_) {
+        // A write that breaks off halfway: the truncated file stays behind.
+        posix::WriteFully(fd, data, size / 2, posix::kMiB);
+        return false;
+    }
+    return WriteContents(fd, data, size);
+}
+
+bool NewFile::Flush() {
+    if (handle_ == kInvalid || fault::ShouldFailFlush(path_)) return false;
+    return posix::SyncFd(static_cast<int>(handle_));
+}
+
+bool NewFile::Close() {
+    if (handle_ == kInvalid) return true;
+    Fd fd(static_cast<int>(handle_));
+    handle_ = kInvalid;
+    return fd.Close();
 }
 
 // ---- InputFile -------------------------------------------------------------------

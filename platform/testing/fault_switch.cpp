@@ -22,6 +22,7 @@ int gEndCode = 0;
 long gMoves = 0;
 long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
+std::vector<std::wstring> gFlushPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
@@ -81,6 +82,15 @@ bool OnThreadStart() {
     return gFailThreadStartsAt != 0 && gThreadStarts >= gFailThreadStartsAt;
 }
 
+bool OnFlush(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(gLock);
+    const std::wstring a = Normalise(path);
+    const auto it = std::find_if(gFlushPaths.begin(), gFlushPaths.end(), [&](const std::wstring& p) { return EndsWith(a, p); });
+    if (it == gFlushPaths.end()) return false;
+    gFlushPaths.erase(it);  // once: the rollback may write the same name again
+    return true;
+}
+
 bool OnPayload(int id) {
     std::lock_guard<std::mutex> lock(gLock);
     return gHidden.count(id) != 0;
@@ -103,6 +113,7 @@ void Reset() {
     gMoves = 0;
     gFailFlushAt = 0;
     gPaths.clear();
+    gFlushPaths.clear();
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
@@ -146,6 +157,12 @@ long Moves() {
 void FailPath(const std::wstring& suffix) {
     std::lock_guard<std::mutex> lock(gLock);
     gPaths.push_back(Normalise(suffix));
+}
+
+void FailFlushOf(const std::wstring& suffix) {
+    InstallFlushHook(OnFlush);
+    std::lock_guard<std::mutex> lock(gLock);
+    gFlushPaths.push_back(Normalise(suffix));
 }
 
 long Count() {

@@ -73,6 +73,20 @@ std::string UnexpectedAfterUninstall(const Snapshot& fresh, const Snapshot& befo
     return problems;
 }
 
+bool IsNewFileName(const std::wstring& path) {
+    const std::wstring suffix = L".vt4patch-new";
+    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+const char* FaultName(Fault fault) {
+    switch (fault) {
+        case Fault::Operation: return ": failing mutating operation ";
+        case Fault::FlushAfterMove: return ": failing the flush of move ";
+        case Fault::NewFileFlush: return ": failing the flush of new file ";
+    }
+    return "";
+}
+
 struct Folder {
     Snapshot fresh;   // the sample folder as made
     Snapshot before;  // once prepared, as the run finds it
@@ -113,13 +127,19 @@ RunResult Run(const Scenario& scenario, const std::wstring& folder) {
 
 void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
     long points = 0;
+    std::vector<std::wstring> newFiles;  // the temporary files the run writes
     {
         TempDir dir;
         Prepare(dir.path(), scenario.prepare);
         LogCapture quiet;
         platform::fault::Reset();
         ASSERT_EQ(Run(scenario, dir.path()), RunResult::Success) << Narrow(quiet.text());
-        points = fault == Fault::Operation ? platform::fault::Count() : platform::fault::Moves();
+        if (fault == Fault::Operation) points = platform::fault::Count();
+        else if (fault == Fault::FlushAfterMove) points = platform::fault::Moves();
+        for (const auto& [path, count] : platform::fault::Operations())
+            if (IsNewFileName(path) && path.compare(0, dir.path().size(), dir.path()) == 0)
+                newFiles.push_back(path.substr(dir.path().size()));  // each point has a folder of its own
+        if (fault == Fault::NewFileFlush) points = static_cast<long>(newFiles.size());
         platform::fault::Reset();
     }
     ASSERT_GT(points, 0);
@@ -127,9 +147,7 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
     const long runs = static_cast<long>(tried.size());
     long failedRuns = 0, warnedRuns = 0;
     for (const long n : tried) {
-        SCOPED_TRACE(std::string(scenario.name) +
-                     (fault == Fault::Operation ? ": failing mutating operation " : ": failing the flush of move ") +
-                     std::to_string(n));
+        SCOPED_TRACE(std::string(scenario.name) + FaultName(fault) + std::to_string(n));
         TempDir dir;
         const Folder folder = Prepare(dir.path(), scenario.prepare);
 
@@ -139,8 +157,10 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
             platform::fault::ThrowNth(n);
         else if (fault == Fault::Operation)
             platform::fault::FailNth(n);
-        else
+        else if (fault == Fault::FlushAfterMove)
             platform::fault::FailFlushAfterMove(n);
+        else
+            platform::fault::FailFlushOf(newFiles[static_cast<std::size_t>(n - 1)]);
         const RunResult result = Run(scenario, dir.path());
         // With several decoder threads the number of operations may vary from
         // run to run: the nth may not have come.

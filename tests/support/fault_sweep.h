@@ -1,5 +1,6 @@
 // Sweeps over a run's failure points: every mutating operation of the run
-// fails in turn (or throws, or has its move's flush fail), each time on a
+// fails in turn (or throws, or has its move's flush or a new file's flush
+// fail), each time on a
 // fresh folder, and the folder afterwards is compared with the one the run
 // found.
 #pragma once
@@ -20,6 +21,7 @@ enum class Injection { Fail, Throw };
 enum class Fault {
     Operation,       // a mutating operation fails before it starts
     FlushAfterMove,  // a move takes place, then the flush that makes it durable fails
+    NewFileFlush,    // the flush of a new temporary file fails, each such file in turn
 };
 
 enum class SweptRun { Install, Uninstall };

@@ -49,17 +49,43 @@ HANDLE Create(const std::wstring& path, DWORD flags) {
                        nullptr);
 }
 
-// Buffered writes in pieces of `piece`, flush, move: one file after another.
-bool Buffered(const std::wstring& dir, const std::vector<Source>& sources, DWORD flags, DWORD piece) {
+// Calls `write` for each source with its temporary name and its target in
+// `dir`, in order, until one fails.
+template <typename Write>
+bool ForEachFile(const std::wstring& dir, const std::vector<Source>& sources, Write write) {
     for (const Source& s : sources) {
         const std::wstring target = dir + L"\\" + s.name, temp = target + L".vt4patch-new";
+        if (!write(s, temp, target)) return false;
+    }
+    return true;
+}
+
+// A second thread that waits for one job at a time; joined whatever happens.
+class Helper {
+public:
+    ~Helper() { Wait(); }
+    template <typename Job>
+    void Start(Job job) {
+        Wait();
+        thread_ = std::thread(job);
+    }
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+// Buffered writes in pieces of `piece`, flush, move: one file after another.
+bool Buffered(const std::wstring& dir, const std::vector<Source>& sources, DWORD flags, DWORD piece) {
+    return ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
         const HANDLE file = Create(temp, flags);
         if (file == INVALID_HANDLE_VALUE) return false;
         const bool ok = WriteAll(file, s.data, s.size, piece) && FlushFileBuffers(file);
         CloseHandle(file);
-        if (!ok || !MoveIntoPlace(temp, target)) return false;
-    }
-    return true;
+        return ok && MoveIntoPlace(temp, target);
+    });
 }
 
 // Unbuffered, written-through writes of whole sectors from an aligned buffer;
@@ -67,89 +93,88 @@ bool Buffered(const std::wstring& dir, const std::vector<Source>& sources, DWORD
 bool Unbuffered(const std::wstring& dir, const std::vector<Source>& sources) {
     auto* buffer = static_cast<unsigned char*>(VirtualAlloc(nullptr, kPiece, MEM_COMMIT, PAGE_READWRITE));
     if (!buffer) return false;
-    bool ok = true;
-    for (const Source& s : sources) {
-        const std::wstring target = dir + L"\\" + s.name, temp = target + L".vt4patch-new";
+    const bool ok = ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
         const HANDLE file = Create(temp, FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH);
-        if (file == INVALID_HANDLE_VALUE) {
-            ok = false;
-            break;
-        }
-        for (std::size_t done = 0; ok && done < s.size;) {
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool written = true;
+        for (std::size_t done = 0; written && done < s.size;) {
             const std::size_t piece = std::min<std::size_t>(s.size - done, kPiece);
             std::memcpy(buffer, s.data + done, piece);
             const std::size_t whole = (piece + 4095) & ~static_cast<std::size_t>(4095);
             std::memset(buffer + piece, 0, whole - piece);
-            ok = WriteAll(file, buffer, whole, kPiece);
+            written = WriteAll(file, buffer, whole, kPiece);
             done += piece;
         }
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = static_cast<LONGLONG>(s.size);
-        ok = ok && SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) && FlushFileBuffers(file);
+        written = written && SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) &&
+                  FlushFileBuffers(file);
         CloseHandle(file);
-        if (!ok || !MoveIntoPlace(temp, target)) {
-            ok = false;
-            break;
-        }
-    }
+        return written && MoveIntoPlace(temp, target);
+    });
     VirtualFree(buffer, 0, MEM_RELEASE);
     return ok;
 }
 
-// Buffered writes; a second thread flushes, closes and moves each file while
-// the next one is written.
-bool FlushBehind(const std::wstring& dir, const std::vector<Source>& sources) {
-    std::thread flusher;
+// Buffered 8 MiB writes; a second thread flushes and closes each file while
+// the next one is written. With `moveThere` it moves the file too; without,
+// the writing thread moves it once the next file is written, as the program
+// does (every change on the disk in one thread, in a fixed order).
+bool FlushBeside(const std::wstring& dir, const std::vector<Source>& sources, bool moveThere) {
+    Helper helper;
     bool flushed = true;
-    for (const Source& s : sources) {
-        const std::wstring target = dir + L"\\" + s.name, temp = target + L".vt4patch-new";
+    std::wstring pendingTemp, pendingTarget;  // flushed beside, not yet moved
+    const bool ok = ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
         const HANDLE file = Create(temp, 0);
-        if (file == INVALID_HANDLE_VALUE) {
-            if (flusher.joinable()) flusher.join();
-            return false;
-        }
+        if (file == INVALID_HANDLE_VALUE) return false;
         const bool written = WriteAll(file, s.data, s.size, kPiece);
-        if (flusher.joinable()) flusher.join();
+        helper.Wait();
+        if (!pendingTemp.empty() && flushed) flushed = MoveIntoPlace(pendingTemp, pendingTarget);
         if (!written || !flushed) {
             CloseHandle(file);
             return false;
         }
-        flusher = std::thread([file, temp, target, &flushed] {
+        pendingTemp.clear();
+        if (!moveThere) {
+            pendingTemp = temp;
+            pendingTarget = target;
+        }
+        helper.Start([=, &flushed] {
             flushed = FlushFileBuffers(file) != 0;
             CloseHandle(file);
-            flushed = flushed && MoveIntoPlace(temp, target);
+            if (moveThere) flushed = flushed && MoveIntoPlace(temp, target);
         });
-    }
-    if (flusher.joinable()) flusher.join();
-    return flushed;
+        return true;
+    });
+    helper.Wait();
+    if (!pendingTemp.empty() && flushed) flushed = MoveIntoPlace(pendingTemp, pendingTarget);
+    return ok && flushed;
 }
 
 // Buffered writes; after each piece a second thread flushes the file through
 // a second handle, so that writing back overlaps the next piece.
 bool FlushPieces(const std::wstring& dir, const std::vector<Source>& sources) {
-    for (const Source& s : sources) {
-        const std::wstring target = dir + L"\\" + s.name, temp = target + L".vt4patch-new";
+    return ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
         const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
         const HANDLE second = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         bool ok = second != INVALID_HANDLE_VALUE;
-        std::thread flusher;
-        for (std::size_t done = 0; ok && done < s.size;) {
-            const std::size_t piece = std::min<std::size_t>(s.size - done, kPiece);
-            ok = WriteAll(file, s.data + done, piece, kPiece);
-            done += piece;
-            if (flusher.joinable()) flusher.join();
-            flusher = std::thread([second] { FlushFileBuffers(second); });
+        {
+            Helper helper;
+            for (std::size_t done = 0; ok && done < s.size;) {
+                const std::size_t piece = std::min<std::size_t>(s.size - done, kPiece);
+                ok = WriteAll(file, s.data + done, piece, kPiece);
+                done += piece;
+                helper.Start([second] { FlushFileBuffers(second); });
+            }
         }
-        if (flusher.joinable()) flusher.join();
         ok = ok && FlushFileBuffers(file);
         if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
         CloseHandle(file);
-        if (!ok || !MoveIntoPlace(temp, target)) return false;
-    }
-    return true;
+        return ok && MoveIntoPlace(temp, target);
+    });
 }
 
 struct Way {
@@ -173,7 +198,10 @@ const Way kWays[] = {
          return Buffered(d, s, FILE_FLAG_WRITE_THROUGH, 32 * kMiB);
      }},
     {L"unbuffered write-through, aligned 8 MiB writes", Unbuffered},
-    {L"buffered, flush and move in a second thread", FlushBehind},
+    {L"buffered 8 MiB, flush and move in a second thread",
+     [](const std::wstring& d, const std::vector<Source>& s) { return FlushBeside(d, s, true); }},
+    {L"buffered 8 MiB, flush in a second thread, move in the first",
+     [](const std::wstring& d, const std::vector<Source>& s) { return FlushBeside(d, s, false); }},
     {L"buffered, a second thread flushes each 8 MiB piece", FlushPieces},
 };
 constexpr std::size_t kWayCount = sizeof kWays / sizeof kWays[0];

@@ -1,0 +1,163 @@
+// Replacing a series of files with the flush of one overlapping the write of
+// the next: the order of the changes, and what a failure anywhere leaves.
+#include "core/replace_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/fault.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+namespace fault = platform::fault;
+using test::Bytes;
+
+Bytes Filled(std::size_t size, unsigned char seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+class ReplacePipelineTest : public ::testing::Test {
+protected:
+    // a and c exist with old bytes; b is new.
+    void SetUp() override {
+        test::WriteText(dir_ / "a.bin", "old a");
+        test::WriteText(dir_ / "c.bin", "old c");
+        for (unsigned char i = 0; i < 3; ++i) data_.push_back(Filled(64 * 1024 + i, static_cast<unsigned char>(i + 1)));
+        before_ = test::TakeSnapshot(dir_.path());
+    }
+    void TearDown() override { fault::Reset(); }
+
+    std::wstring Path(std::size_t i) const { return dir_ / names_[i]; }
+    bool Add(ReplacePipeline& pipeline, std::size_t i) {
+        return pipeline.Add(Path(i), data_[i].data(), data_[i].size());
+    }
+    // Adds a, b and c and finishes, up to the first failure; the number of
+    // calls that succeeded.
+    int Run(ReplacePipeline& pipeline) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!Add(pipeline, i)) return static_cast<int>(i);
+        return pipeline.Finish() ? 4 : 3;
+    }
+    // The folder holds, for each of a, b, c, either its new bytes (when
+    // `moved` names it) or what it held before, and nothing else.
+    std::string Differences(const std::vector<std::wstring>& moved) const {
+        test::Snapshot expected = before_;
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (const std::wstring& path : moved)
+                if (path == Path(i)) {
+                    test::TempDir scratch;
+                    test::WriteBytes(scratch / names_[i], data_[i]);
+                    expected[names_[i]] = test::TakeSnapshot(scratch.path())[names_[i]];
+                }
+        }
+        return test::DiffSnapshots(expected, test::TakeSnapshot(dir_.path()));
+    }
+
+    test::TempDir dir_;
+    const std::string names_[3] = {"a.bin", "b.bin", "c.bin"};
+    std::vector<Bytes> data_;
+    test::Snapshot before_;
+};
+
+TEST_F(ReplacePipelineTest, EachFileIsMovedOnceTheNextIsWrittenInAFixedOrder) {
+    ReplacePipeline pipeline;
+    ASSERT_TRUE(Add(pipeline, 0));
+    EXPECT_EQ(fault::Count(), 1);  // the temporary file of a
+    EXPECT_EQ(test::ReadText(Path(0)), "old a");
+    EXPECT_TRUE(test::Exists(Path(0) + L".vt4patch-new"));
+    EXPECT_TRUE(pipeline.Moved().empty());
+
+    ASSERT_TRUE(Add(pipeline, 1));
+    EXPECT_EQ(fault::Count(), 3);  // then that of b, then the move of a
+    EXPECT_EQ(pipeline.Moved(), std::vector<std::wstring>{Path(0)});
+    EXPECT_FALSE(test::Exists(Path(1)));
+
+    ASSERT_TRUE(Add(pipeline, 2));
+    ASSERT_TRUE(pipeline.Finish());
+    EXPECT_EQ(fault::Count(), 6);
+    EXPECT_EQ(pipeline.Moved(), (std::vector<std::wstring>{Path(0), Path(1), Path(2)}));
+    EXPECT_EQ(pipeline.Failed(), L"");
+    EXPECT_EQ(Differences(pipeline.Moved()), "");
+}
+
+TEST_F(ReplacePipelineTest, AFailureStopsEverythingAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        int succeeded;       // calls that succeed before the one that fails
+        std::size_t failed;  // the file whose step failed
+        std::size_t moved;   // files that hold their new bytes
+    } const cases[] = {
+        {"write of b", [] { fault::FailNth(2); }, 1, 1, 0},
+        {"flush of a while b is written", [] { fault::FailFlushOf(L"a.bin.vt4patch-new"); }, 1, 0, 0},
+        {"move of a", [] { fault::FailPath(L"\\a.bin"); }, 1, 0, 0},
+        {"flush after the move of b", [] { fault::FailFlushAfterMove(2); }, 2, 1, 2},
+        {"flush of the last file", [] { fault::FailFlushOf(L"c.bin.vt4patch-new"); }, 3, 2, 2},
+        {"move of the last file", [] { fault::FailPath(L"\\c.bin"); }, 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fault::Reset();
+        c.arrange();
+        std::vector<std::wstring> moved;
+        {
+            ReplacePipeline pipeline;
+            EXPECT_EQ(Run(pipeline), c.succeeded);
+            EXPECT_EQ(pipeline.Failed(), Path(c.failed));
+            moved = pipeline.Moved();
+        }
+        ASSERT_EQ(moved.size(), c.moved);
+        for (std::size_t i = 0; i < c.moved; ++i) EXPECT_EQ(moved[i], Path(i));
+        EXPECT_EQ(Differences(moved), "");
+        // Put the folder back for the next case.
+        fault::Reset();
+        test::WriteText(Path(0), "old a");
+        test::WriteText(Path(2), "old c");
+        std::error_code ignored;
+        if (test::Exists(Path(1))) std::filesystem::remove(std::filesystem::path(Path(1)), ignored);
+    }
+}
+
+TEST_F(ReplacePipelineTest, AnAllocationFailureAnywhereLeavesNoThreadAndNoTemporaryFile) {
+    {
+        ReplacePipeline pipeline;
+        ASSERT_EQ(Run(pipeline), 4);
+    }
+    const long points = fault::Count();
+    for (long n = 1; n <= points; ++n) {
+        SCOPED_TRACE(n);
+        fault::Reset();
+        test::WriteText(Path(0), "old a");
+        test::WriteText(Path(2), "old c");
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(Path(1)), ignored);
+        fault::ThrowNth(n);
+        // The moves are counted once they are done: the n-th operation throws
+        // before it changes anything, so the files moved are those before it.
+        std::vector<std::wstring> moved;
+        try {
+            ReplacePipeline pipeline;
+            const auto keep = [&] { moved = pipeline.Moved(); };
+            for (std::size_t i = 0; i < 3; ++i) {
+                Add(pipeline, i);
+                keep();
+            }
+            pipeline.Finish();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_EQ(Differences(moved), "");
+    }
+}
+
+}  // namespace
+}  // namespace vt4
