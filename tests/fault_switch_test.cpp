@@ -1,9 +1,11 @@
 // The tests' fault switch picks the same operation again when several threads
-// perform mutating operations, if it counts per path.
+// perform mutating operations, if it counts per path; it refuses thread starts
+// from a chosen one on.
 #include "platform/fault.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/paths.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -76,6 +79,29 @@ TEST(FaultSwitch, PerPathChoiceFailsTheSameOperationWhateverTheThreadOrder) {
             }
         }
     }
+}
+
+// A refused start runs nothing and leaves the thread object empty, so that
+// the caller has nothing to join; Reset lets threads start again.
+TEST(FaultSwitch, ThreadStartsAreRefusedFromTheChosenOneOn) {
+    std::atomic<int> ran{0};
+    auto start = [&ran] {
+        std::thread thread;
+        const bool started = platform::StartThread(thread, [&ran] { ++ran; });
+        EXPECT_EQ(thread.joinable(), started);
+        if (thread.joinable()) thread.join();
+        return started;
+    };
+    fault::Reset();
+    fault::FailThreadStartsFrom(2);
+    const std::vector<bool> started = {start(), start(), start()};
+    const long starts = fault::ThreadStarts();
+    fault::Reset();
+    EXPECT_EQ(started, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(start());
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace
