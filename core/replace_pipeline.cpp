@@ -6,7 +6,24 @@ namespace vt4 {
 
 ReplacePipeline::~ReplacePipeline() { Abandon(); }
 
+namespace {
+
+// The same name as far as Windows is concerned (ASCII letter case aside).
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 bool ReplacePipeline::Add(const std::wstring& path, const void* data, std::size_t size) {
+    // The same path again would free the temporary name of the file still
+    // being flushed: that one goes into place first.
+    if (pending_ && SameName(pending_->path, path) && !MovePending())
+        return Fail(pending_ ? pending_->path : moved_.back());
     writing_ = std::make_unique<Entry>();
     writing_->path = path;
     // Created new: a leftover of a run that was cut short, or a link planted

@@ -89,6 +89,19 @@ TEST_F(ReplacePipelineTest, EachFileIsMovedOnceTheNextIsWrittenInAFixedOrder) {
     EXPECT_EQ(Differences(pipeline.Moved()), "");
 }
 
+TEST_F(ReplacePipelineTest, ThePathAgainMovesTheFileBeforeItFirst) {
+    // Otherwise the second write would take the temporary name of the first
+    // while it is being flushed, and an unflushed file would be moved.
+    ReplacePipeline pipeline;
+    ASSERT_TRUE(Add(pipeline, 0));
+    ASSERT_TRUE(pipeline.Add(dir_ / "A.BIN", data_[1].data(), data_[1].size()));
+    EXPECT_EQ(pipeline.Moved(), std::vector<std::wstring>{Path(0)});
+    EXPECT_EQ(test::ReadBytes(Path(0)), data_[0]);
+    ASSERT_TRUE(pipeline.Finish());
+    EXPECT_EQ(pipeline.Moved().size(), 2u);
+    EXPECT_EQ(test::ReadBytes(Path(0)), data_[1]);
+}
+
 TEST_F(ReplacePipelineTest, AFailureStopsEverythingAndLeavesNoTemporaryFile) {
     struct Case {
         const char* name;
