@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,18 +11,26 @@
 
 namespace vt4 {
 
-// Replaces files one after the other as ReplaceFileContents does each, while
-// the flush of one file overlaps the writing of the next: each file is still
-// flushed before it is moved onto its name, and the move is written through.
-// Every change on the disk happens on the calling thread, in the order of the
-// calls (create and write the next temporary file, move the one before, start
-// the next flush), so that a crash or an injected fault at any point finds
-// the same state every time; only the wait for a flush runs beside it.
+// Replaces files as ReplaceFileContents does each, while the disk writes the
+// files back one after the other beside the program: each file is written to
+// its temporary name and handed to a flush queue, and the files wait there to
+// be moved onto their names, in the order they came, when Finish is called
+// (or earlier, when too many wait or a name comes again). Each file is still
+// flushed before it is moved, and each move is written through.
 //
-// After a failure nothing more happens: the flush in progress is waited for
-// and every temporary file not moved is removed. The same happens when the
-// object goes, so an exception on the way leaves no thread and no temporary
-// file behind.
+// Writing all files ahead of their moves is what keeps the disk busy: a move
+// flushes its folder, and on a journalling file system that flush waits for
+// the data of every file being written back at the time.
+//
+// Every change on the disk happens on the calling thread, in the order of the
+// calls (the temporary files as they are added, then the moves), so that a
+// crash or an injected fault at any point finds the same state every time;
+// only the flushes run beside it.
+//
+// After a failure nothing more happens: the flushes in progress are waited
+// for and every temporary file not moved is removed. The same happens when
+// the object goes, so an exception on the way leaves no flush running and no
+// temporary file behind.
 class ReplacePipeline {
 public:
     ReplacePipeline() = default;
@@ -29,12 +38,12 @@ public:
     ReplacePipeline(const ReplacePipeline&) = delete;
     ReplacePipeline& operator=(const ReplacePipeline&) = delete;
 
-    // Writes `size` bytes for `path` to its temporary file, then moves the
-    // file added before onto its name and starts flushing this one.
+    // Writes `size` bytes for `path` to its temporary file and hands it to the
+    // flush queue.
     bool Add(const std::wstring& path, const void* data, std::size_t size);
-    // Moves the file added last onto its name.
+    // Moves every waiting file onto its name, in the order they were added.
     bool Finish();
-    // Gives up: waits for the flush and removes the temporary files not moved.
+    // Gives up: waits for the flushes and removes the temporary files not moved.
     void Abandon() noexcept;
 
     // The paths that now hold their new bytes, in the order they were moved,
@@ -43,20 +52,23 @@ public:
     // The path whose write, flush or move failed last; empty when none did.
     const std::wstring& Failed() const { return failed_; }
 
+    // Files that may wait at once (each holds an open file).
+    static constexpr std::size_t kMaxWaiting = 32;
+
 private:
     struct Entry {
         std::wstring path;
         platform::NewFile file;
     };
 
-    bool MovePending();
+    bool MoveWaiting();
     bool Fail(const std::wstring& path);
 
-    std::unique_ptr<Entry> writing_;  // being created and written
-    std::unique_ptr<Entry> pending_;  // written, being flushed, not yet moved
-    platform::BackgroundFlush flush_;
+    std::unique_ptr<Entry> writing_;              // being created and written
+    std::deque<std::unique_ptr<Entry>> waiting_;  // written and handed to the queue, not yet moved
     std::vector<std::wstring> moved_;
     std::wstring failed_;
+    platform::FlushQueue flushes_;  // goes first, waiting for every flush
 };
 
 }  // namespace vt4

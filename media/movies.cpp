@@ -1,6 +1,9 @@
 // Installing, keeping and removing the upscaled movies in "vt4patch-hd".
 #include "media/movies.h"
 
+#include <algorithm>
+#include <set>
+
 #include "core/digest.h"
 #include "core/paths.h"
 #include "core/payload.h"
@@ -49,21 +52,32 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
 
     InstallRecord movieKeys;
     int installed = 0, current = 0;
-    // Each movie is flushed while the next one is written; a movie's name is
-    // in the journal before its temporary file exists.
+    // The movies are written ahead while the disk writes them back, and moved
+    // onto their names at the end (see ReplacePipeline).
     ReplacePipeline writer;
     std::size_t recorded = 0;
-    std::string pendingName;  // the movie written last, not yet moved
     // Rollback removes every movie that was moved onto its name.
     const auto recordMoved = [&] {
         for (; recorded < writer.Moved().size(); ++recorded) journal.movieFiles.Add(writer.Moved()[recorded]);
     };
-    const auto failed = [&](const std::string& fileName) {
+    // `target` is a movie's path in the movie folder.
+    const auto failed = [&](const std::wstring& target) {
         writer.Abandon();
         recordMoved();
-        LogError(L"error: could not install %ls\\%hs\n", MovieFolderName, fileName.c_str());
+        const std::wstring name = target.substr(std::min(target.size(), folder.size() + 1));
+        LogError(L"error: could not install %ls\\%ls\n", MovieFolderName, name.c_str());
         return false;
     };
+    // The names of the movies that are not there yet go into the journal
+    // together, before any is written: a flush of the journal between two
+    // movies would wait for the disk to write back the movie before.
+    std::set<std::wstring> noted;
+    for (const MovieEntry& movie : movies) {
+        std::wstring target;
+        if (!MoviePath(folder, movie.fileName, target) || IsFile(target) || noted.count(target)) continue;
+        if (!NoteNew(journal.disk, target)) return failed(target);
+        noted.insert(target);
+    }
     // Each movie is read or written once, whole: its size is its share.
     ProgressStep progress(L"Upscaled movies", MovieSizeBytes(movies));
     for (const MovieEntry& movie : movies) {
@@ -89,17 +103,17 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         // Written straight from the program's image, never copied in memory.
         const unsigned char* data = nullptr;
         std::size_t size = 0;
-        if (!PayloadView(movie.resourceId, data, size) || !NoteNew(journal.disk, target)) return failed(movie.fileName);
+        if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !NoteNew(journal.disk, target)))
+            return failed(target);
         const bool written = writer.Add(target, data, size);
         recordMoved();
-        if (!written) return failed(writer.Failed() == target ? movie.fileName : pendingName);
-        pendingName = movie.fileName;
+        if (!written) return failed(writer.Failed());
         movieKeys[key] = movie.digest;
         ++installed;
     }
     const bool finished = writer.Finish();
     recordMoved();
-    if (!finished) return failed(pendingName);
+    if (!finished) return failed(writer.Failed());
 
     // Movies an earlier run installed that this list no longer has.
     InstallRecord dropped;

@@ -6,8 +6,11 @@
 // would not (as on Windows and in Wine prefixes).
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +53,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
 bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size);
 
 // A temporary file that no one else may have prepared, filled and flushed in
-// steps, so that its flush can wait on another thread (see BackgroundFlush)
+// steps, so that its flush can wait on another thread (see FlushQueue)
 // while the program writes the next one. Create follows WriteNewFile's rules
 // and is a mutating operation; WriteNewFile is Create, Write, Flush and Close.
 class NewFile {
@@ -81,28 +84,42 @@ private:
     bool injected_ = false;
 };
 
-// Flushes and closes one NewFile while the caller goes on, on a thread of its
-// own where that measured faster, else at once. Changes no name: the move
-// stays with the caller. Whatever happens, the destructor waits for it.
-class BackgroundFlush {
+// Flushes and closes NewFiles in the order they are handed over, one after
+// the other on a thread beside the caller where that measured faster (else
+// each at once), so that the disk writes files back while the program writes
+// the next ones. Changes no name: the moves stay with the caller. The
+// destructor waits for every file handed over.
+class FlushQueue {
 public:
-    BackgroundFlush() = default;
-    ~BackgroundFlush();
-    BackgroundFlush(const BackgroundFlush&) = delete;
-    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+    FlushQueue() = default;
+    ~FlushQueue();
+    FlushQueue(const FlushQueue&) = delete;
+    FlushQueue& operator=(const FlushQueue&) = delete;
 
-    // Starts flushing and closing `file`, which must outlive the wait; a
-    // flush still running is waited for first. When no thread can be
-    // started the flush happens now.
-    void Start(NewFile& file);
-    // Waits for the flush started last; true when it flushed and closed the
-    // file. False when nothing was started.
-    bool Wait();
+    // Hands `file` over to be flushed and closed; it must outlive the wait.
+    void Add(NewFile& file);
+    // Waits for `file`'s flush: true when it was flushed and closed. False,
+    // at once, for a file not handed over or already waited for.
+    bool Wait(NewFile& file);
+    // Waits for every file handed over and forgets them.
+    void WaitAll() noexcept;
 
 private:
+    struct Job {
+        NewFile* file;
+        bool taken = false;
+        bool done = false;
+        bool flushed = false;
+    };
+    void Run();
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::list<Job> jobs_;  // in the order handed over, until waited for
+    bool stopping_ = false;
+    bool threadTried_ = false;
+    bool threadRunning_ = false;
     std::thread thread_;
-    bool started_ = false;
-    bool result_ = false;
 };
 
 // A file opened for sequential reading, which others may read but not change

@@ -477,12 +477,11 @@ struct FailureCase {
 
 TEST_F(MoviesTest, FailedMovieRollsTheRunBack) {
     // Mutating operations of a first install: the folder, then each movie's
-    // temporary file in list order, each but the first followed by the move
-    // of the movie before it; the last movie's move comes at the end.
+    // temporary file in list order, then the moves in the same order.
     const FailureCase cases[] = {
-        {"temporary file not written", [] { fault::FailNth(1 + 2 * 4); },
+        {"temporary file not written", [] { fault::FailNth(1 + 5); },
          L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
-        {"temporary file not flushed while the next is written",
+        {"temporary file not flushed while the next ones are written",
          [] { fault::FailFlushOf(L"\\op01_briefing.mp4.vt4patch-new"); },
          L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
         {"temporary file not moved", [] { fault::FailPath(L"\\op01_briefing.mp4"); },

@@ -152,12 +152,12 @@ TEST_F(PlatformFiles, NewFileIsFlushedAndClosedBesideTheCaller) {
     ASSERT_TRUE(a.Create(At("a.tmp")));
     ASSERT_TRUE(a.Write(head.data(), head.size()));
     ASSERT_TRUE(a.Write(tail.data(), tail.size()));
-    platform::BackgroundFlush flush;
-    EXPECT_FALSE(flush.Wait());  // nothing started
-    flush.Start(a);
-    EXPECT_TRUE(flush.Wait());
+    platform::FlushQueue flushes;
+    EXPECT_FALSE(flushes.Wait(a));  // not handed over
+    flushes.Add(a);
+    EXPECT_TRUE(flushes.Wait(a));
     EXPECT_FALSE(a.IsOpen());
-    EXPECT_FALSE(flush.Wait());  // reported once
+    EXPECT_FALSE(flushes.Wait(a));  // reported once
     Bytes expected = head;
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(test::ReadBytes(At("a.tmp")), expected);
@@ -169,8 +169,8 @@ TEST_F(PlatformFiles, NewFileIsFlushedAndClosedBesideTheCaller) {
     platform::NewFile b;
     ASSERT_TRUE(b.Create(At("b.tmp")));
     ASSERT_TRUE(b.Write(tail.data(), tail.size()));
-    flush.Start(b);
-    EXPECT_FALSE(flush.Wait());
+    flushes.Add(b);
+    EXPECT_FALSE(flushes.Wait(b));
     EXPECT_FALSE(b.IsOpen());
     EXPECT_EQ(platform::fault::Count(), 1);
     // WriteNewFile reports it too; the fault strikes once.

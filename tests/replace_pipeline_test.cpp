@@ -1,5 +1,5 @@
-// Replacing a series of files with the flush of one overlapping the write of
-// the next: the order of the changes, and what a failure anywhere leaves.
+// Replacing a series of files written ahead while the disk writes them back:
+// the order of the changes, and what a failure anywhere leaves.
 #include "core/replace_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -68,25 +68,38 @@ protected:
     test::Snapshot before_;
 };
 
-TEST_F(ReplacePipelineTest, EachFileIsMovedOnceTheNextIsWrittenInAFixedOrder) {
+TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
     ReplacePipeline pipeline;
-    ASSERT_TRUE(Add(pipeline, 0));
-    EXPECT_EQ(fault::Count(), 1);  // the temporary file of a
-    EXPECT_EQ(test::ReadText(Path(0)), "old a");
-    EXPECT_TRUE(test::Exists(Path(0) + L".vt4patch-new"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Add(pipeline, i));
+        EXPECT_EQ(fault::Count(), static_cast<long>(i + 1));  // the temporary files only
+        EXPECT_TRUE(test::Exists(Path(i) + L".vt4patch-new"));
+    }
     EXPECT_TRUE(pipeline.Moved().empty());
-
-    ASSERT_TRUE(Add(pipeline, 1));
-    EXPECT_EQ(fault::Count(), 3);  // then that of b, then the move of a
-    EXPECT_EQ(pipeline.Moved(), std::vector<std::wstring>{Path(0)});
+    EXPECT_EQ(test::ReadText(Path(0)), "old a");
     EXPECT_FALSE(test::Exists(Path(1)));
 
-    ASSERT_TRUE(Add(pipeline, 2));
     ASSERT_TRUE(pipeline.Finish());
-    EXPECT_EQ(fault::Count(), 6);
+    EXPECT_EQ(fault::Count(), 6);  // then the three moves
     EXPECT_EQ(pipeline.Moved(), (std::vector<std::wstring>{Path(0), Path(1), Path(2)}));
     EXPECT_EQ(pipeline.Failed(), L"");
     EXPECT_EQ(Differences(pipeline.Moved()), "");
+}
+
+// Each waiting file holds an open file: no more than kMaxWaiting wait, and
+// the one after them moves them all first.
+TEST_F(ReplacePipelineTest, NoMoreThanTheMostFilesWaitAtOnce) {
+    ReplacePipeline pipeline;
+    const Bytes bytes = Filled(100, 9);
+    const auto path = [&](std::size_t i) { return dir_ / ("many" + std::to_string(i) + ".bin"); };
+    for (std::size_t i = 0; i < ReplacePipeline::kMaxWaiting; ++i)
+        ASSERT_TRUE(pipeline.Add(path(i), bytes.data(), bytes.size()));
+    EXPECT_TRUE(pipeline.Moved().empty());
+    ASSERT_TRUE(pipeline.Add(path(ReplacePipeline::kMaxWaiting), bytes.data(), bytes.size()));
+    ASSERT_EQ(pipeline.Moved().size(), ReplacePipeline::kMaxWaiting);
+    EXPECT_EQ(pipeline.Moved().back(), path(ReplacePipeline::kMaxWaiting - 1));
+    ASSERT_TRUE(pipeline.Finish());
+    for (std::size_t i = 0; i <= ReplacePipeline::kMaxWaiting; ++i) EXPECT_EQ(test::ReadBytes(path(i)), bytes);
 }
 
 TEST_F(ReplacePipelineTest, ThePathAgainMovesTheFileBeforeItFirst) {
@@ -111,9 +124,9 @@ TEST_F(ReplacePipelineTest, AFailureStopsEverythingAndLeavesNoTemporaryFile) {
         std::size_t moved;   // files that hold their new bytes
     } const cases[] = {
         {"write of b", [] { fault::FailNth(2); }, 1, 1, 0},
-        {"flush of a while b is written", [] { fault::FailFlushOf(L"a.bin.vt4patch-new"); }, 1, 0, 0},
-        {"move of a", [] { fault::FailPath(L"\\a.bin"); }, 1, 0, 0},
-        {"flush after the move of b", [] { fault::FailFlushAfterMove(2); }, 2, 1, 2},
+        {"flush of a while b and c are written", [] { fault::FailFlushOf(L"a.bin.vt4patch-new"); }, 3, 0, 0},
+        {"move of a", [] { fault::FailPath(L"\\a.bin"); }, 3, 0, 0},
+        {"flush after the move of b", [] { fault::FailFlushAfterMove(2); }, 3, 1, 2},
         {"flush of the last file", [] { fault::FailFlushOf(L"c.bin.vt4patch-new"); }, 3, 2, 2},
         {"move of the last file", [] { fault::FailPath(L"\\c.bin"); }, 3, 2, 2},
     };
@@ -154,19 +167,18 @@ TEST_F(ReplacePipelineTest, AnAllocationFailureAnywhereLeavesNoThreadAndNoTempor
         std::error_code ignored;
         std::filesystem::remove(std::filesystem::path(Path(1)), ignored);
         fault::ThrowNth(n);
-        // The moves are counted once they are done: the n-th operation throws
-        // before it changes anything, so the files moved are those before it.
+        // The n-th operation throws before it changes anything: the files
+        // moved are those before it, and the pipeline's end removes the rest.
         std::vector<std::wstring> moved;
-        try {
+        {
             ReplacePipeline pipeline;
-            const auto keep = [&] { moved = pipeline.Moved(); };
-            for (std::size_t i = 0; i < 3; ++i) {
-                Add(pipeline, i);
-                keep();
+            try {
+                for (std::size_t i = 0; i < 3; ++i) Add(pipeline, i);
+                pipeline.Finish();
+                ADD_FAILURE() << "no exception";
+            } catch (const std::bad_alloc&) {
             }
-            pipeline.Finish();
-            ADD_FAILURE() << "no exception";
-        } catch (const std::bad_alloc&) {
+            moved = pipeline.Moved();
         }
         EXPECT_EQ(Differences(moved), "");
     }

@@ -50,7 +50,7 @@ namespace {
 // 1.03 s and 0.86 s, written through 0.99 s and 0.82 s; only the flush in a
 // second thread, the move in the first, 0.93 s and 0.97 s; flush and move in
 // a second thread 0.90 s and 0.96 s. A second thread gains nothing under
-// Wine, so this backend flushes inline (see BackgroundFlush).
+// Wine, so this backend flushes inline (see FlushQueue).
 constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
 
 // Creates or truncates `path` and writes `size` bytes of `data` to it, flushed.
