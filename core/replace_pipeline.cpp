@@ -40,6 +40,7 @@ bool ReplacePipeline::MoveWaiting() {
         const bool done = platform::MoveFileTo(temp, entry.path, true);
         if (!done && platform::GetPathKind(temp) != platform::PathKind::Missing) return Fail(entry.path);
         moved_.push_back(entry.path);
+        if (movedFiles_) movedFiles_->Add(entry.path);
         waiting_.pop_front();
         if (!done) return Fail(moved_.back());
     }

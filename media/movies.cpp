@@ -54,16 +54,11 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     int installed = 0, current = 0;
     // The movies are written ahead while the disk writes them back, and moved
     // onto their names at the end (see ReplacePipeline).
-    ReplacePipeline writer;
-    std::size_t recorded = 0;
     // Rollback removes every movie that was moved onto its name.
-    const auto recordMoved = [&] {
-        for (; recorded < writer.Moved().size(); ++recorded) journal.movieFiles.Add(writer.Moved()[recorded]);
-    };
+    ReplacePipeline writer(&journal.movieFiles);
     // `target` is a movie's path in the movie folder.
     const auto failed = [&](const std::wstring& target) {
         writer.Abandon();
-        recordMoved();
         const std::wstring name = target.substr(std::min(target.size(), folder.size() + 1));
         LogError(L"error: could not install %ls\\%ls\n", MovieFolderName, name.c_str());
         return false;
@@ -105,15 +100,11 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         std::size_t size = 0;
         if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !NoteNew(journal.disk, target)))
             return failed(target);
-        const bool written = writer.Add(target, data, size);
-        recordMoved();
-        if (!written) return failed(writer.Failed());
+        if (!writer.Add(target, data, size)) return failed(writer.Failed());
         movieKeys[key] = movie.digest;
         ++installed;
     }
-    const bool finished = writer.Finish();
-    recordMoved();
-    if (!finished) return failed(writer.Failed());
+    if (!writer.Finish()) return failed(writer.Failed());
 
     // Movies an earlier run installed that this list no longer has.
     InstallRecord dropped;

@@ -69,7 +69,8 @@ protected:
 };
 
 TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
-    ReplacePipeline pipeline;
+    JournalFiles rollbackList;
+    ReplacePipeline pipeline(&rollbackList);
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(Add(pipeline, i));
         EXPECT_EQ(fault::Count(), static_cast<long>(i + 1));  // the temporary files only
@@ -82,6 +83,7 @@ TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
     ASSERT_TRUE(pipeline.Finish());
     EXPECT_EQ(fault::Count(), 6);  // then the three moves
     EXPECT_EQ(pipeline.Moved(), (std::vector<std::wstring>{Path(0), Path(1), Path(2)}));
+    EXPECT_EQ(rollbackList.Files(), pipeline.Moved());
     EXPECT_EQ(pipeline.Failed(), L"");
     EXPECT_EQ(Differences(pipeline.Moved()), "");
 }
