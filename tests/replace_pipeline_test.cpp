@@ -33,6 +33,7 @@ protected:
         test::WriteText(dir_ / "c.bin", "old c");
         for (unsigned char i = 0; i < 3; ++i) data_.push_back(Filled(64 * 1024 + i, static_cast<unsigned char>(i + 1)));
         before_ = test::TakeSnapshot(dir_.path());
+        fault::Reset();  // the counts start from here
     }
     void TearDown() override { fault::Reset(); }
 
