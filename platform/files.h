@@ -74,6 +74,8 @@ public:
     bool Flush();
     // Closes the file; false when closing reports an error.
     bool Close();
+    // Flush, then Close: true when both succeeded.
+    bool FlushAndClose();
     bool IsOpen() const { return handle_ != kInvalid; }
     const std::wstring& Path() const { return path_; }
 

@@ -15,11 +15,6 @@ constexpr bool kFlushBeside = false;
 constexpr bool kFlushBeside = true;
 #endif
 
-bool FlushAndClose(NewFile& file) {
-    const bool flushed = file.Flush();
-    return file.Close() && flushed;
-}
-
 }  // namespace
 
 FlushQueue::~FlushQueue() {
@@ -39,7 +34,7 @@ void FlushQueue::Add(NewFile& file) {
     }
     if (!threadRunning_) {
         // No thread to be had: the flush only loses its head start.
-        const bool flushed = FlushAndClose(file);
+        const bool flushed = file.FlushAndClose();
         std::lock_guard<std::mutex> guard(lock_);
         jobs_.push_back({&file, true, true, flushed});
         return;
@@ -81,7 +76,7 @@ void FlushQueue::Run() {
         job->taken = true;
         NewFile& file = *job->file;
         guard.unlock();
-        const bool flushed = FlushAndClose(file);
+        const bool flushed = file.FlushAndClose();
         guard.lock();
         job->done = true;
         job->flushed = flushed;

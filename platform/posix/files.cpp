@@ -107,13 +107,6 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
     return WriteAndSync(fd, data, size, injected);
 }
 
-bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
-    NewFile file;
-    if (!file.Create(path) || !file.Write(data, size)) return false;
-    const bool flushed = file.Flush();
-    return file.Close() && flushed;
-}
-
 // ---- NewFile ---------------------------------------------------------------------
 
 NewFile::~NewFile() { Close(); }

@@ -105,13 +105,6 @@ bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
     return true;
 }
 
-bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
-    NewFile file;
-    if (!file.Create(path) || !file.Write(data, size)) return false;
-    const bool flushed = file.Flush();
-    return file.Close() && flushed;
-}
-
 // ---- NewFile ---------------------------------------------------------------------
 
 NewFile::~NewFile() { Close(); }
