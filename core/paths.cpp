@@ -1,5 +1,6 @@
 #include "core/paths.h"
 
+#include "core/runlog.h"
 #include "platform/files.h"
 
 namespace vt4 {
@@ -13,6 +14,17 @@ bool IsFile(const std::wstring& path) { return platform::GetPathKind(path) == pl
 
 bool IsDirectory(const std::wstring& path) {
     return platform::GetPathKind(path) == platform::PathKind::Directory;
+}
+
+bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, platform::ContainedUse use,
+                     std::wstring& full, bool* exists) {
+    bool there = false;
+    const platform::Containment why = platform::ResolveContainedPath(gameDir, relative, use, full, there);
+    if (exists) *exists = there;
+    if (why == platform::Containment::Inside) return true;
+    full = JoinPath(gameDir, relative);
+    LogError(L"warning: left %ls alone: %ls\n", full.c_str(), platform::ContainmentText(why));
+    return false;
 }
 
 namespace {

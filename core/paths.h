@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/file_names.h"
+#include "platform/contained_path.h"
 
 namespace vt4 {
 
@@ -16,6 +17,15 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 bool IsFile(const std::wstring& path);
 // The path's attributes can be read and are a directory's.
 bool IsDirectory(const std::wstring& path);
+
+// A path that a file the run did not just write names below the game folder
+// (the journal, the installed texture list, a bundle entry), resolved by the
+// one rule of platform/contained_path.h. Refused, it is left alone: the
+// warning "left <path> alone: <reason>" names it and the result is false.
+// Otherwise `full` is the path to use and `exists` (when given) whether the
+// final name is there.
+bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, platform::ContainedUse use,
+                     std::wstring& full, bool* exists = nullptr);
 
 // One file or folder name taken from a data file (a movie name, one folder or
 // file name of a texture path) that Windows opens as an ordinary file: not

@@ -20,8 +20,12 @@ std::string LineCheck(std::string_view body) {
     return digest.substr(0, kCheckLength);
 }
 
-std::wstring FullPath(const std::wstring& gameDir, const std::string& relative) {
-    return JoinPath(gameDir, Utf8ToWide(relative));
+// Where a journal entry's path leads, by the rule for every path from a file:
+// false (and a warning) when it would lead through a link, to a special file
+// or, to be changed, to a file with a second name; the entry is then left.
+bool EntryPath(const std::wstring& gameDir, const std::string& relative, platform::ContainedUse use,
+               std::wstring& full) {
+    return ResolveDataPath(gameDir, Utf8ToWide(relative), use, full);
 }
 
 bool IsCoreKind(const std::string& kind, std::size_t& fieldCount) {
@@ -69,7 +73,13 @@ bool UndoEntry(const std::wstring& gameDir, const JournalEntry& entry, OtherUndo
     std::size_t count = 0;
     if (!IsCoreKind(entry.kind, count)) return otherUndo && otherUndo(gameDir, entry, changed);
     if (entry.kind == Commit || entry.kind == Undone) return true;
-    const std::wstring path = FullPath(gameDir, entry.fields[0]);
+    using platform::ContainedUse;
+    const ContainedUse use = entry.kind == New || entry.kind == Keep ? ContainedUse::Change
+                             : entry.kind == Folder                  ? ContainedUse::Folder
+                                                                     : ContainedUse::Read;
+    std::wstring path, other;
+    if (!EntryPath(gameDir, entry.fields[0], use, path)) return true;
+    if (entry.fields.size() > 1 && !EntryPath(gameDir, entry.fields[1], ContainedUse::Read, other)) return true;
     if (entry.kind == New) {
         if (!IsFile(path)) return true;
         if (!platform::RemoveFile(path)) return false;
@@ -87,7 +97,6 @@ bool UndoEntry(const std::wstring& gameDir, const JournalEntry& entry, OtherUndo
         std::vector<platform::DirEntry> entries;
         return platform::ListDirectory(JoinPath(path, L"*"), entries) && !entries.empty();
     }
-    const std::wstring other = FullPath(gameDir, entry.fields[1]);
     if (entry.kind == Keep) return UndoKeep(path, other, changed);
     return UndoMove(path, other, changed);
 }
@@ -98,7 +107,10 @@ void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
     for (std::size_t cut = relative.find_last_of("\\/"); cut != std::string::npos && cut > 0;
          cut = relative.find_last_of("\\/")) {
         relative.resize(cut);
-        if (!platform::RemoveEmptyDirectory(FullPath(gameDir, relative))) return;
+        std::wstring folder;
+        if (!EntryPath(gameDir, relative, platform::ContainedUse::Folder, folder) ||
+            !platform::RemoveEmptyDirectory(folder))
+            return;
     }
 }
 
@@ -318,7 +330,8 @@ ReplayResult ReplayRunJournal(const std::wstring& gameDir, const JournalContents
         // The run had completed: only what it set aside is left to delete.
         for (const JournalEntry& entry : contents.pending) {
             if (entry.kind != journal_kind::Aside) continue;
-            const std::wstring aside = FullPath(gameDir, entry.fields[1]);
+            std::wstring aside;
+            if (!EntryPath(gameDir, entry.fields[1], platform::ContainedUse::Change, aside)) continue;
             if (IsFile(aside) && !platform::RemoveFile(aside)) return ReplayResult::Failed;
             RemoveEmptyParents(gameDir, entry.fields[1]);
         }

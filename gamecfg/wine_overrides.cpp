@@ -218,6 +218,10 @@ void WarnServerRunning(const std::wstring& prefix, bool installing) {
 
 }  // namespace
 
+bool IsUserRegOfGameFolder(const WineOverridesPlan& plan, const std::string& userReg) {
+    return plan.where == WineOverridesPlan::Where::UserReg && WideToUtf8(plan.userReg) == userReg;
+}
+
 WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir) {
     WineOverridesPlan plan;
     if (platform::RunningUnderWine()) {
@@ -313,7 +317,7 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
     // is a file anyone could have edited.
     if (entry.kind != JournalWineUserReg || entry.fields.size() != 2 || !IsJournalPath(entry.fields[1])) return false;
     const WineOverridesPlan plan = PlanWineOverrides(gameDir);
-    if (plan.where != WineOverridesPlan::Where::UserReg || WideToUtf8(plan.userReg) != entry.fields[0]) return false;
+    if (!IsUserRegOfGameFolder(plan, entry.fields[0])) return false;
     const std::wstring copy = JoinPath(gameDir, Utf8ToWide(entry.fields[1]));
     if (!IsFile(copy)) return true;  // put back by an earlier, interrupted undo
     std::vector<unsigned char> earlier, current;
@@ -339,7 +343,7 @@ void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
              where == WineOverridesInRegistry ? kRegistryPlace : Utf8ToWide(where).c_str());
 }
 
-void RemoveWineOverrides(const InstallRecord& record) {
+void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record) {
     const std::string where = RecordValue(record, record_key::WineOverridesIn);
     DllOverrideUndo undo;
     if (!ReadUndo(record, where, undo)) return;
@@ -361,6 +365,13 @@ void RemoveWineOverrides(const InstallRecord& record) {
         std::vector<unsigned char> bytes;
         if (!platform::ReadWholeFile(place, bytes)) {
             removed = !IsFile(place);  // the prefix has gone with its overrides
+        } else if (!IsUserRegOfGameFolder(PlanWineOverrides(gameDir), where)) {
+            // The record is a file anyone could have edited, or it came along
+            // with a copy of the prefix: only this game folder's prefix is edited.
+            LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; left it "
+                     L"alone\n",
+                     place.c_str());
+            return;
         } else {
             const std::string text(bytes.begin(), bytes.end());
             const std::string edited = RemoveDllOverridesFromUserReg(text, undo);

@@ -24,6 +24,9 @@ struct WineOverridesPlan {
 };
 
 WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir);
+// The user.reg named by a file (the record, the journal) is the one of the
+// prefix that holds the game folder, as `plan` found it.
+bool IsUserRegOfGameFolder(const WineOverridesPlan& plan, const std::string& userReg);
 // The install plan's line, when there is somewhere to set them.
 void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 
@@ -44,6 +47,6 @@ void UndoWineOverrides(const ApplyJournal& journal);
 
 // Uninstall: the plan line and the removal, from the install record.
 void PrintWineOverridesRemovalPlan(const InstallRecord& record);
-void RemoveWineOverrides(const InstallRecord& record);
+void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record);
 
 }  // namespace vt4

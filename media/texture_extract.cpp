@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -17,6 +18,7 @@
 #include "media/texture_paths.h"
 #include "media/texture_queue.h"
 #include "platform/lzms.h"
+#include "platform/contained_path.h"
 #include "platform/name_cache.h"
 #include "platform/files.h"
 #include "platform/locations.h"
@@ -95,6 +97,20 @@ bool WriteTextureFile(ExtractionState& state, const std::wstring& target, const 
     return true;
 }
 
+// Where an entry's file goes: below the game folder and never through a link
+// (a folder of the texture folders may have been replaced by one), else the
+// extraction fails, naming it.
+bool ResolveTarget(ExtractionState& state, const std::string& path, platform::ContainedUse use,
+                   std::wstring& target) {
+    const std::wstring relative = TextureRelativePath(path);
+    bool exists = false;
+    const platform::Containment why = platform::ResolveContainedPath(state.gameDir, relative, use, target, exists);
+    if (why == platform::Containment::Inside) return true;
+    ReportFailure(state, L"could not write " + JoinPath(state.gameDir, relative) + L": " +
+                             platform::ContainmentText(why));
+    return false;
+}
+
 // Decodes, verifies and writes one job; false after reporting its failure.
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
             std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity) {
@@ -127,7 +143,8 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
         ReportFailure(state, L"checksum mismatch in the texture bundle: " + path + L" (download the bundle again)");
         return false;
     }
-    const std::wstring target = JoinPath(state.gameDir, TextureRelativePath(job.path));
+    std::wstring target;
+    if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, target)) return false;
     if (!WriteTextureFile(state, target, content, size)) {
         ReportFailure(state, L"could not write " + target);
         return false;
@@ -170,7 +187,7 @@ struct CopyEntry {
 };
 
 // Reads one part front to back, queueing its stored and LZMS entries.
-void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t fileCount, std::set<std::string>& seen,
+void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t fileCount, std::map<std::string, std::string>& seen,
               std::vector<std::wstring>& relativePaths, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
     platform::InputFile file;
     if (!file.Open(part.path)) {
@@ -218,8 +235,15 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
             damaged = true;
             break;
         }
-        if (!IsAllowedTexturePath(job.path) || !seen.insert(job.path).second) {
+        const auto named = seen.emplace(AsciiLower(job.path), job.path);
+        if (!IsAllowedTexturePath(job.path) || (!named.second && named.first->second == job.path)) {
             ReportFailure(state, L"unexpected path in the texture bundle: " + Utf8ToWide(job.path));
+            break;
+        }
+        // Two entries whose names differ only in letter case name one file
+        // on Windows and in Wine prefixes: which one would win is chance.
+        if (!named.second) {
+            damaged = true;
             break;
         }
         relativePaths.push_back(TextureRelativePath(job.path));
@@ -243,8 +267,10 @@ void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t file
 void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
     for (const CopyEntry& copy : copies) {
         if (state.queue.Failed()) return;
-        const std::wstring source = JoinPath(state.gameDir, TextureRelativePath(copy.source));
-        const std::wstring target = JoinPath(state.gameDir, TextureRelativePath(copy.path));
+        std::wstring source, target;
+        if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, source) ||
+            !ResolveTarget(state, copy.path, platform::ContainedUse::Change, target))
+            return;
         std::uint64_t bytes = 0;
         platform::InputFile sourceFile;
         if (sourceFile.Open(source)) sourceFile.Size(bytes);
@@ -293,7 +319,7 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
         }
     }
 
-    std::set<std::string> seen;
+    std::map<std::string, std::string> seen;  // folded name -> as spelled
     std::vector<CopyEntry> copies;
     std::uint32_t jobs = 0;
     try {

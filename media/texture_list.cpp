@@ -20,11 +20,19 @@ void AddAncestors(const std::wstring& relative, std::vector<std::wstring>& folde
     }
 }
 
-// Deepest first: a deeper folder's path is longer than its parents'.
+// Deepest first: a deeper folder's path is longer than its parents'. A
+// folder reached through a link is not the game's and stays.
 void RemoveEmptyFolders(const std::wstring& gameDir, std::vector<std::wstring> folders) {
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-    for (const std::wstring& folder : folders) platform::RemoveEmptyDirectory(JoinPath(gameDir, folder));
+    for (const std::wstring& folder : folders) {
+        std::wstring full;
+        bool exists = false;
+        if (platform::ResolveContainedPath(gameDir, folder, platform::ContainedUse::Folder, full, exists) ==
+                platform::Containment::Inside &&
+            exists)
+            platform::RemoveEmptyDirectory(full);
+    }
 }
 
 std::wstring RelativeTo(const std::wstring& gameDir, const std::wstring& full) {
@@ -54,7 +62,9 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
     std::string text = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " +
                        bundle.bundleId + "; uninstall removes these files\r\n";
     for (const std::wstring& path : relativePaths) text += WideToUtf8(path) + "\r\n";
-    return platform::WriteWholeFile(JoinPath(gameDir, TextureListName), text.data(), text.size());
+    // Replaced by a move, as every state file: a link planted at the list's
+    // name goes itself, and the file it leads to is never written.
+    return ReplaceFileContents(JoinPath(gameDir, TextureListName), text.data(), text.size());
 }
 
 void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
@@ -73,14 +83,16 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     std::vector<std::wstring> folders;
     for (const std::wstring& relative : listed) {
         if (kept.count(AsciiLower(relative))) continue;
-        const std::wstring path = JoinPath(gameDir, relative);
+        std::wstring path;
+        bool exists = false;
+        if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) continue;
         if (setAside) {
-            if (IsFile(path) && NoteAside(setAside->disk, path, path + TextureAsideSuffix) &&
+            if (exists && NoteAside(setAside->disk, path, path + TextureAsideSuffix) &&
                 platform::MoveFileTo(path, path + TextureAsideSuffix, false)) {
                 setAside->setAside.Add(path);
                 ++removed;
             }
-        } else if (platform::RemoveFile(path)) {
+        } else if (exists && platform::RemoveFile(path)) {
             ++removed;
         }
         AddAncestors(relative, folders);

@@ -12,6 +12,7 @@
 #include "core/runlog.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
+#include "platform/contained_path.h"
 #include "platform/files.h"
 #include "status/recorded_files.h"
 
@@ -66,13 +67,22 @@ std::uint64_t FileSize(const std::wstring& path) {
     return size;
 }
 
+// Where a recorded file is, by the rule for every path from a file: false
+// when it lies behind a link or is no regular file, which status never opens.
+bool Locate(const std::wstring& gameDir, const std::wstring& name, std::wstring& path, bool& exists) {
+    return platform::ResolveContainedPath(gameDir, name, platform::ContainedUse::Read, path, exists) ==
+           platform::Containment::Inside;
+}
+
 // Checks every recorded file; the number that differ or are gone.
 int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& files) {
     std::uint64_t total = 0;
     std::vector<std::uint64_t> sizes;
     for (const RecordedFile& file : files) {
-        const std::wstring path = JoinPath(gameDir, file.name);
-        sizes.push_back(!file.digest.empty() && IsFile(path) ? FileSize(path) : 0);
+        std::wstring path;
+        bool exists = false;
+        const bool inside = Locate(gameDir, file.name, path, exists);
+        sizes.push_back(!file.digest.empty() && inside && exists ? FileSize(path) : 0);
         total += sizes.back();
     }
 
@@ -81,9 +91,12 @@ int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& fil
     ProgressStep progress(L"Checking files", total);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const RecordedFile& file = files[i];
-        const std::wstring path = JoinPath(gameDir, file.name);
+        std::wstring path;
+        bool exists = false;
         const wchar_t* state = L"ok";
-        if (!IsFile(path)) {
+        if (!Locate(gameDir, file.name, path, exists)) {
+            state = L"changed";  // a link or a special file where the patch put a file
+        } else if (!exists) {
             state = L"missing";
         } else if (!file.digest.empty()) {
             std::string digest;

@@ -36,9 +36,8 @@ bool FinishSha256(EVP_MD_CTX* ctx, unsigned char out[32]) {
 }  // namespace
 
 bool Sha256FileRaw(const std::wstring& path, unsigned char out[32]) {
-    posix::Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY));
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    posix::Fd fd(posix::OpenRegularFile(posix::ResolvePath(path)));
+    if (!fd.valid()) return false;
     const Context ctx = StartSha256();
     if (!ctx) return false;
     const std::unique_ptr<unsigned char[]> buffer(new unsigned char[posix::kMiB]);

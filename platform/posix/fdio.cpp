@@ -1,6 +1,7 @@
 #include "platform/posix/fdio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,25 @@ int OpenRetry(const std::string& native, int flags, mode_t mode) {
         fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int OpenRegularFile(const std::string& native) {
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    Fd fd(OpenRetry(native, O_RDONLY | O_NONBLOCK));
+    if (!fd.valid()) return -1;
+    // Swapped for something else between the two looks.
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+    return fd.release();
 }
 
 long ReadSome(int fd, void* data, std::size_t size) {

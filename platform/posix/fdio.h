@@ -18,6 +18,13 @@ public:
     ~Fd() { Close(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = other.release();
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
     // Closes the descriptor; false when close reports an error.
@@ -34,6 +41,13 @@ private:
 
 // open(2), repeated when a signal interrupts it; always adds O_CLOEXEC.
 int OpenRetry(const std::string& native, int flags, mode_t mode = 0);
+
+// Opens `native` for reading only when it is a regular file: a FIFO or a
+// device under a file's name (a bundle part, a launcher's list) would make
+// open or read wait for ever. Examined before the open, opened without
+// blocking, examined again on the descriptor, then switched back to blocking
+// reads. -1 (errno EINVAL for a file of another kind) otherwise.
+int OpenRegularFile(const std::string& native);
 
 // Reads exactly `size` bytes in chunks of at most `chunk`. False on a failed
 // read or when a read returns 0 bytes first.

@@ -24,10 +24,10 @@ PathKind GetPathKind(const std::wstring& path) {
 }
 
 bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
-    Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY));
+    Fd fd(posix::OpenRegularFile(posix::ResolvePath(path)));
     if (!fd.valid()) return false;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::fstat(fd.get(), &st) != 0) return false;
     if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) return false;
     Bytes data;
@@ -154,9 +154,8 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::wstring& path) {
     Close();
-    Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY));
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    Fd fd(posix::OpenRegularFile(posix::ResolvePath(path)));
+    if (!fd.valid()) return false;
     handle_ = fd.release();
     return true;
 }

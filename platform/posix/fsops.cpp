@@ -88,9 +88,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
     if (fault::ShouldFail(from, to)) return false;
-    Fd source(posix::OpenRetry(posix::ResolvePath(from), O_RDONLY));
+    Fd source(posix::OpenRegularFile(posix::ResolvePath(from)));
     struct stat sourceStat;
-    if (!source.valid() || ::fstat(source.get(), &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
+    if (!source.valid() || ::fstat(source.get(), &sourceStat) != 0)
         return false;
 
     const std::string target = posix::ResolvePath(to);

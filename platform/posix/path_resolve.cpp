@@ -71,6 +71,21 @@ bool FindInCache(const std::string& folder, const std::string& name, bool& any, 
     return true;
 }
 
+std::vector<std::string> SplitComponents(const std::string& native) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= native.size()) {
+        const std::size_t end = native.find('/', start);
+        const std::size_t stop = end == std::string::npos ? native.size() : end;
+        if (stop > start) parts.emplace_back(native.substr(start, stop - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
 // The entry of `folder` that equals `name` ignoring ASCII case; the smallest in
 // byte order when several do, so the choice does not depend on listing order.
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
@@ -89,21 +104,6 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
     ::closedir(dir);
     return any;
 }
-
-std::vector<std::string> SplitComponents(const std::string& native) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= native.size()) {
-        const std::size_t end = native.find('/', start);
-        const std::size_t stop = end == std::string::npos ? native.size() : end;
-        if (stop > start) parts.emplace_back(native.substr(start, stop - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
-}  // namespace
 
 void NoteNameChanged(const std::string& native) {
     std::lock_guard<std::mutex> guard(gCacheLock);

@@ -16,6 +16,11 @@ std::string NativeSpelling(const std::wstring& path);
 // given, so a new file gets the name the caller chose inside the folders found.
 std::string ResolvePath(const std::wstring& path);
 
+// The entry of the folder `folder` that equals `name` ignoring ASCII case;
+// the smallest in byte order when several do. Looked up through the folder
+// name cache while one lives.
+bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found);
+
 // The folder part of a native path ("." when it has none, "/" for the root).
 std::string ParentFolder(const std::string& native);
 

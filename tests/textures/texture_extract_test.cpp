@@ -208,6 +208,12 @@ std::vector<FailureCase> FailureCases() {
              test::WritePart(b / kPart2, Header(2, 2, 2), {Encoded(Stored(good))});
          },
          unexpected(good)},
+        {"two entries whose names differ only in letter case",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good)), Encoded(Stored("vt4patch-hd-textures/Shared/A.dds", 100, 2)),
+                         Encoded(Stored("vt4patch-hd-textures/shared/a.dds", 100, 3))});
+         },
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
         {"copy source outside the folders",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good)), Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "options.ini"))});
@@ -263,7 +269,9 @@ std::vector<FailureCase> FailureCases() {
              test::WriteText(g / "vt4patch-hd-textures/a.dds/keep.txt", "in the way");
              OnePart(b, {Encoded(Stored("vt4patch-hd-textures/a.dds"))});
          },
-         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\a.dds"; }},
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\a.dds: not a regular file";
+         }},
         {"copy of a file that was not installed",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good)),

@@ -30,6 +30,7 @@ struct Checker {
     const std::function<void(std::size_t, std::uint64_t)>& progress;
     platform::LzmsDecompressor* decompressor = nullptr;
     std::set<std::string> seen;
+    std::map<std::string, std::string> folded;  // lower-case name -> the name as the bundle spells it
     std::vector<std::pair<std::string, std::string>> copies;
     std::size_t entries = 0;
     std::uint64_t bytes = 0;
@@ -93,6 +94,11 @@ struct Checker {
             }
             if (!IsAllowedTexturePath(path) || !seen.insert(path).second)
                 Problem(part.path + L": unexpected path in the texture bundle: " + Utf8ToWide(path));
+            // One file on Windows and in Wine prefixes: the installer refuses the bundle.
+            const auto spelled = folded.emplace(AsciiLower(path), path);
+            if (!spelled.second && spelled.first->second != path)
+                Problem(part.path + L": damaged: the entries " + Utf8ToWide(spelled.first->second) + L" and " +
+                        Utf8ToWide(path) + L" differ only in letter case");
             if (kind == 2) {
                 const std::string source(data.begin(), data.end());
                 if (!IsAllowedTexturePath(source))
@@ -159,7 +165,7 @@ void VerifyBundle(const std::vector<std::wstring>& inputs, std::vector<std::wstr
             if (!parts.count(n))
                 problems.push_back(Utf8ToWide(id) + L": part " + std::to_wstring(n) + L"of" +
                                    std::to_wstring(first.partCount) + L" not found");
-        Checker checker{problems, progress, decompressor, {}, {}, 0, 0};
+        Checker checker{problems, progress, decompressor, {}, {}, {}, 0, 0};
         for (const auto& [number, part] : parts) {
             if (part.partCount != first.partCount || part.fileCount != first.fileCount ||
                 part.unpackedBytes != first.unpackedBytes)

@@ -1,0 +1,154 @@
+// Links planted in the game folder where a file of the program (the run
+// journal, the installed texture list, a bundle entry) names a path: no run,
+// recovery or uninstall changes a byte outside the folder through them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/paths.h"
+#include "core/run_journal.h"
+#include "media/texture_bundle.h"
+#include "media/texture_extract.h"
+#include "media/texture_list.h"
+#include "tests/support/bundle_support.h"
+#include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
+
+namespace vt4 {
+namespace {
+
+namespace fs = std::filesystem;
+
+void LinkFolder(const std::wstring& target, const std::wstring& link) {
+    fs::create_directory_symlink(fs::path(target), fs::path(link));
+}
+
+bool Logged(const test::LogCapture& log, const std::wstring& text) {
+    return log.text().find(text) != std::wstring::npos;
+}
+
+std::wstring LeftAlone(const std::wstring& game, const std::wstring& relative, const wchar_t* why) {
+    return L"warning: left " + JoinPath(game, relative) + L" alone: " + why + L"\n";
+}
+
+// Someone else's files beside the game folder, whose bytes must not change.
+struct Outside {
+    test::TempDir dir;
+    test::Snapshot before;
+    Outside() {
+        test::WriteText(dir / "document.txt", "someone else's document");
+        test::WriteText(dir / "beach.dds", "someone else's texture");
+        fs::create_directories(fs::path(dir / "empty"));
+        before = test::TakeSnapshot(dir.path());
+    }
+    std::string Changes() const { return test::DiffSnapshots(before, test::TakeSnapshot(dir.path())); }
+};
+
+TEST(DataPathLinks, RecoveryNeverFollowsAJournalPathThroughALinkedFolder) {
+    test::TempDir game;
+    Outside outside;
+    test::MakeSampleGame(game.path());
+    LinkFolder(outside.dir.path(), game / "Mods");
+    {
+        // What a killed run (or a hand-edited journal) could leave.
+        RunJournal journal;
+        ASSERT_TRUE(journal.Begin(game.path()));
+        ASSERT_TRUE(journal.NoteFolder(game / "Mods/empty"));
+        ASSERT_TRUE(journal.NoteNew(game / "Mods/document.txt"));
+        const std::string earlier = "bytes to put back";
+        ASSERT_TRUE(journal.NoteReplace(game / "Mods/beach.dds", {earlier.begin(), earlier.end()}));
+        ASSERT_TRUE(journal.NoteMove(game / "Mods/beach.dds", game / "moved.dds"));
+        journal.Abandon();
+    }
+
+    test::LogCapture log;
+    EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
+    EXPECT_EQ(outside.Changes(), "");
+    // Named as the journal spells them.
+    for (const wchar_t* path : {L"Mods/empty", L"Mods/document.txt", L"Mods/beach.dds"})
+        EXPECT_TRUE(Logged(log, LeftAlone(game.path(), path, L"a folder on the way is a link"))) << test::Narrow(path);
+    EXPECT_FALSE(test::Exists(game / "vt4patch-journal.txt"));
+
+}
+
+TEST(DataPathLinks, UninstallLeavesListedTexturesBehindLinksAndSecondNames) {
+    test::TempDir game;
+    Outside outside;
+    fs::create_directories(fs::path(game / "vt4patch-hd-textures"));
+    LinkFolder(outside.dir.path(), game / "vt4patch-hd-textures/shared");
+    test::WriteText(game / "vt4patch-hd-textures/own.dds", "the patch's texture");
+    test::WriteText(game / "vt4patch-hd-normals/mech/arm.dds", "the patch's normal map");
+    ASSERT_EQ(::link(test::Narrow(outside.dir / "document.txt").c_str(),
+                     test::Narrow(game / "vt4patch-hd-normals/linked.dds").c_str()),
+              0);
+    fs::create_symlink(fs::path(outside.dir / "beach.dds"), fs::path(game / "vt4patch-hd-normals/direct.dds"));
+    test::WriteText(game / "vt4patch-textures.txt",
+                    "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle 00; uninstall removes "
+                    "these files\r\n"
+                    "vt4patch-hd-textures\\shared\\beach.dds\r\n"
+                    "vt4patch-hd-textures\\shared\\empty\\gone.dds\r\n"
+                    "vt4patch-hd-textures\\own.dds\r\n"
+                    "vt4patch-hd-normals\\linked.dds\r\n"
+                    "vt4patch-hd-normals\\direct.dds\r\n"
+                    "vt4patch-hd-normals\\mech\\arm.dds\r\n");
+
+    test::LogCapture log;
+    RemoveInstalledTextures(game.path(), nullptr);
+    EXPECT_EQ(outside.Changes(), "");
+    EXPECT_TRUE(Logged(log, L"Removed 2 upscaled texture file(s)\n")) << test::Narrow(log.text());
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/own.dds"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals/mech"));
+    EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds",
+                                      L"a folder on the way is a link")));
+    EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd-normals\\linked.dds",
+                                      L"the file has more than one name (a hard link)")));
+    EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd-normals\\direct.dds", L"not a regular file")));
+    // The second name and the link stay, as does the folder holding them.
+    EXPECT_EQ(test::ReadText(game / "vt4patch-hd-normals/linked.dds"), "someone else's document");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(game / "vt4patch-hd-normals/direct.dds"))));
+}
+
+TEST(DataPathLinks, TheTextureListIsNeverWrittenThroughALink) {
+    test::TempDir game;
+    Outside outside;
+    fs::create_symlink(fs::path(outside.dir / "document.txt"), fs::path(game / "vt4patch-textures.txt"));
+    TextureBundle bundle;
+    bundle.bundleId = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(WriteTextureList(game.path(), bundle, {L"vt4patch-hd-textures\\a.dds"}));
+    EXPECT_EQ(outside.Changes(), "");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs::path(game / "vt4patch-textures.txt"))));
+    EXPECT_NE(test::ReadText(game / "vt4patch-textures.txt").find("vt4patch-hd-textures\\a.dds\r\n"),
+              std::string::npos);
+}
+
+TEST(DataPathLinks, ExtractionNeverWritesThroughALinkedTextureFolder) {
+    test::TempDir game, bundles;
+    Outside outside;
+    fs::create_directories(fs::path(game / "vt4patch-hd-textures"));
+    LinkFolder(outside.dir.path(), game / "vt4patch-hd-textures/shared");
+    const bundle::Bytes content = test::TextureBytes(7, 300);
+    test::MakeBundle(bundles.path(), {{"vt4patch-hd-textures/own.dds", content},
+                                      {"vt4patch-hd-textures/shared/beach.dds", content},
+                                      {"vt4patch-hd-textures/shared/new/deep.dds", content}});
+    const TextureBundle bundle = FindTextureBundle(bundles.path());
+    ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+
+    test::LogCapture log;
+    std::vector<std::wstring> relativePaths;
+    JournalFiles written;
+    EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, written));
+    EXPECT_EQ(outside.Changes(), "");
+    EXPECT_TRUE(Logged(log, L"error: could not write " +
+                                JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds") +
+                                L": a folder on the way is a link\n") ||
+                Logged(log, L"error: could not write " +
+                                JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\new\\deep.dds") +
+                                L": a folder on the way is a link\n"))
+        << test::Narrow(log.text());
+}
+
+}  // namespace
+}  // namespace vt4
