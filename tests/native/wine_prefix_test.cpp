@@ -302,5 +302,26 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsWarnsAndLeavesUserReg) {
     EXPECT_EQ(test::ReadText(UserReg()), installed);
 }
 
+// A prefix copied whole (cp -a A B) carries A's install record along: the
+// uninstall in B must not edit A's user.reg, which another game folder's
+// patch still needs.
+TEST_F(PrefixRun, UninstallInACopiedPrefixLeavesTheOriginalsUserRegAlone) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::string installed = test::ReadText(UserReg());
+    const std::wstring copy = dir_ / "copy";
+    fs::copy(Native(Prefix()), Native(copy), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const test::Snapshot before = test::TakeSnapshot(Prefix());
+
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(copy + L"/drive_c/Games/VT4", true), RunResult::Success);
+    log_ = Narrow(capture_.text());
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(Prefix())), "");
+    EXPECT_EQ(test::ReadText(UserReg()), installed);
+    EXPECT_TRUE(Logged("warning: " + Native(UserReg()) +
+                       " is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
+        << log_;
+    EXPECT_FALSE(Logged("Removed the Wine DLL overrides"));
+}
+
 }  // namespace
 }  // namespace vt4
