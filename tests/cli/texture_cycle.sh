@@ -112,5 +112,27 @@ if run uninstall uninstall --yes "$game"; then
 fi
 check "the folder after the uninstall is the fresh one" diff -r "$work/fresh" "$game"
 
+# 6. Damaged bundles: entries whose names differ only in letter case (one
+# file on Windows), and a FIFO named like a part, which must not hang either
+# vt4bundle verify or an install that searches the folder.
+mkdir -p "$work/casesrc/vt4patch-hd-textures" "$work/casebundle"
+echo one >"$work/casesrc/vt4patch-hd-textures/Beach.dds"
+echo two >"$work/casesrc/vt4patch-hd-textures/beach.dds"
+"$vt4bundle" create "$work/casesrc" "$work/casebundle" >/dev/null 2>&1 || fail "vt4bundle create of the case pair"
+mkfifo "$work/casebundle/VT4Hire-ModernizationPatch-Textures-3.0.0-2of2.vt4tex"
+timeout 60 "$vt4bundle" verify "$work/casebundle" >"$work/verify.all" 2>&1
+check "verify: refuses the case pair and the FIFO" [ $? -eq 1 ]
+expect verify "$work/casebundle\VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex: damaged: the entries vt4patch-hd-textures/Beach.dds and vt4patch-hd-textures/beach.dds differ only in letter case"
+expect verify "$work/casebundle\VT4Hire-ModernizationPatch-Textures-3.0.0-2of2.vt4tex: not a texture bundle part"
+"$vt4sample" game "$work/casegame" >/dev/null 2>&1 || fail "vt4sample game"
+cp -r "$work/casegame" "$work/casefresh"
+timeout 60 "$vt4patch" install --yes --hd-textures --bundles "$work/casebundle" "$work/casegame" \
+    >"$work/caseinstall.all" 2>&1 </dev/null
+check "install of the case pair: exit status 1" [ $? -eq 1 ]
+expect caseinstall "error: the texture bundle file is damaged: $work/casebundle\VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex (download it again)"
+# (A rollback keeps the backups it made, as always.)
+check "the folder after the refused install is the fresh one" \
+    diff -r -x '*.vt4patch-backup' "$work/casefresh" "$work/casegame"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
