@@ -152,6 +152,13 @@ void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
     for (const auto& [key, digest] : entries) {
         std::wstring path;
         if (!IsMovieKey(key) || !MoviePath(folder, key.substr(sizeof record_key::MoviePrefix - 1), path)) continue;
+        // The record names the file: never reached through a link.
+        bool exists = false;
+        const std::wstring name = Utf8ToWide(key.substr(sizeof record_key::MoviePrefix - 1));
+        if (!ResolveDataPath(gameDir, JoinPath(MovieFolderName, name), platform::ContainedUse::Change, path,
+                             &exists) ||
+            !exists)
+            continue;
         if (FileHasDigest(path, digest) && platform::RemoveFile(path)) ++removed;
     }
     if (auto it = entries.find(record_key::HdDirCreated); it != entries.end() && it->second == "1")

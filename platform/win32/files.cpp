@@ -80,7 +80,8 @@ PathKind GetPathKind(const std::wstring& path) {
 bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
     win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
+    // A device (a serial port under a device name) is no file: a read of it may never end.
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
     if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/digest.h"
+#include "core/install_record.h"
 #include "core/paths.h"
 #include "core/run_journal.h"
 #include "media/texture_bundle.h"
@@ -109,6 +111,25 @@ TEST(DataPathLinks, UninstallLeavesListedTexturesBehindLinksAndSecondNames) {
     // The second name and the link stay, as does the folder holding them.
     EXPECT_EQ(test::ReadText(game / "vt4patch-hd-normals/linked.dds"), "someone else's document");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(game / "vt4patch-hd-normals/direct.dds"))));
+}
+
+TEST(DataPathLinks, UninstallNeverRemovesARecordedMovieThroughALinkedMovieFolder) {
+    test::TempDir game;
+    Outside outside;
+    test::MakeSampleGame(game.path());
+    LinkFolder(outside.dir.path(), game / "vt4patch-hd");
+    std::string digest;
+    ASSERT_TRUE(Sha256File(outside.dir / "beach.dds", digest));
+    InstallRecord record;
+    record["hd_movies"] = "1";
+    record["movie.beach.dds"] = digest;
+    ASSERT_TRUE(WriteInstallRecord(game / "vt4patch-install.ini", record));
+
+    test::LogCapture log;
+    EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
+    EXPECT_EQ(outside.Changes(), "");
+    EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd\\beach.dds", L"a folder on the way is a link")))
+        << test::Narrow(log.text());
 }
 
 TEST(DataPathLinks, TheTextureListIsNeverWrittenThroughALink) {
