@@ -98,22 +98,77 @@ TEST(ContainedPathWin32, RefusesAJunctionOrASymbolicLinkOnTheWay) {
     } else {
         std::cout << "Wine cannot make a junction here (FSCTL_SET_REPARSE_POINT: " << GetLastError() << ")\n";
     }
-    if (CreateSymbolicLinkW((f.game / "Linked").c_str(), f.outside.path().c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+    // Wine's CreateSymbolicLinkW may report success and make nothing.
+    auto made_ = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (CreateSymbolicLinkW((f.game / "Linked").c_str(), f.outside.path().c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+        made_(f.game / "Linked")) {
         ++made;
         const Containment why = Resolve(f.game.path(), L"Linked\\document.txt", ContainedUse::Change);
         EXPECT_TRUE(why == Containment::LinkedFolder || why == Containment::Outside) << static_cast<int>(why);
     } else {
-        std::cout << "Wine cannot make a folder symbolic link here (CreateSymbolicLinkW: " << GetLastError() << ")\n";
+        std::cout << "Wine cannot make a folder symbolic link here (CreateSymbolicLinkW)\n";
     }
-    if (CreateSymbolicLinkW((f.game / "Mods/linked.txt").c_str(), (f.outside / "document.txt").c_str(), 0)) {
+    if (CreateSymbolicLinkW((f.game / "Mods/linked.txt").c_str(), (f.outside / "document.txt").c_str(), 0) &&
+        made_(f.game / "Mods/linked.txt")) {
         ++made;
         const Containment why = Resolve(f.game.path(), L"Mods\\linked.txt", ContainedUse::Read);
         EXPECT_TRUE(why == Containment::NotAFile || why == Containment::Outside) << static_cast<int>(why);
     } else {
-        std::cout << "Wine cannot make a file symbolic link here (CreateSymbolicLinkW: " << GetLastError() << ")\n";
+        std::cout << "Wine cannot make a file symbolic link here (CreateSymbolicLinkW)\n";
     }
-    std::cout << made << " of 3 link kinds could be made and were refused\n";
+    std::cout << made << " of 3 Windows link kinds could be made and were refused\n";
     EXPECT_EQ(test::ReadText(f.outside / "document.txt"), "someone else's document");
+}
+
+// Under Wine, the host's symbolic links are what a game folder in a prefix
+// holds: Wine follows them as folders and files, so the file system's own
+// path for the handle must give them away.
+std::string HostPath(const std::wstring& path) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return std::string();
+    char* name = unixName(path.c_str());
+    if (!name) return std::string();
+    std::string host(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return host;
+}
+
+// ln -s on the host, through Wine's start of a host program.
+bool MakeHostLink(const std::wstring& target, const std::wstring& link) {
+    const std::string from = HostPath(target), to = HostPath(link);
+    if (from.empty() || to.empty()) return false;
+    std::wstring command = L"/bin/ln -s \"" + std::wstring(from.begin(), from.end()) + L"\" \"" +
+                           std::wstring(to.begin(), to.end()) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    // The handle of a host program may signal before the program has ended.
+    for (int tries = 0; tries < 300; ++tries) {
+        if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+TEST(ContainedPathWin32, UnderWineTheHostsLinksAreRefused) {
+    Folders f;
+    if (HostPath(f.game.path()).empty()) GTEST_SKIP() << "not under Wine";
+    ASSERT_TRUE(MakeHostLink(f.outside.path(), f.game / "Linked"));
+    ASSERT_TRUE(MakeHostLink(f.outside / "document.txt", f.game / "Mods/linked.txt"));
+    for (const ContainedUse use : {ContainedUse::Read, ContainedUse::Change}) {
+        EXPECT_EQ(Resolve(f.game.path(), L"Linked\\document.txt", use), Containment::Outside);
+        EXPECT_EQ(Resolve(f.game.path(), L"Mods\\linked.txt", use), Containment::Outside);
+    }
+    EXPECT_EQ(Resolve(f.game.path(), L"Linked", ContainedUse::Folder), Containment::Outside);
+    EXPECT_EQ(Resolve(f.game.path(), L"Mods\\plain.txt", ContainedUse::Change), Containment::Inside);
 }
 
 }  // namespace
