@@ -1,6 +1,6 @@
 # The program is built in layers that depend one way only:
 #
-#   platform <- core <- (gamecfg, media, discovery) <- (install, uninstall, status) <- (cli, ui)
+#   platform <- core <- (gamecfg, media, discovery) <- run <- (install, uninstall, status) <- (cli, ui)
 #
 # Each folder is a library whose headers are reached as "<folder>/<name>.h"
 # through an include root of its own that holds that folder alone (a link in

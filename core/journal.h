@@ -1,14 +1,10 @@
-// What an install run has changed so far: every step records its changes here,
-// and the run undoes them from it when a required step fails.
+// A list of files that several threads add to at once.
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "core/run_journal.h"
 
 namespace vt4 {
 
@@ -30,64 +26,5 @@ private:
     mutable std::mutex lock_;
     std::vector<std::wstring> files_;
 };
-
-// What a texture installation changed besides the files it wrote: the folders
-// it made, and the existing files it moved to their name with
-// TextureAsideSuffix (an older bundle's, or the user's own) instead of
-// overwriting or deleting them. A failed run puts those back; a run that
-// succeeded deletes them.
-struct TextureChanges {
-    JournalFiles createdFolders;  // full paths, in the order made
-    JournalFiles setAside;        // full paths of the files as they were named
-    RunJournal* disk = nullptr;   // the run's journal on disk, if any
-};
-
-struct ApplyJournal {
-    // The run's journal on disk, which notes each change before it is made so
-    // that the next run can undo this one if it is cut short; null in tests
-    // of a single step.
-    RunJournal* disk = nullptr;
-    bool optionsChanged = false;
-    bool dinputWritten = false;
-    bool ddrawWritten = false;
-    bool hookIniWritten = false;
-    bool windowedShortcutCreated = false;
-    bool existingShortcutRewritten = false;
-    bool recordWritten = false;
-    bool optionsBackedUp = false;
-    bool dinputBackedUp = false;
-    bool ddrawBackedUp = false;
-    bool hookIniBackedUp = false;
-    bool existingShortcutBackedUp = false;
-    bool imagehlpSetAside = false;
-    JournalFiles movieFiles;
-    bool movieFolderCreated = false;
-    JournalFiles textureFiles;
-    TextureChanges textureChanges;
-    // The installed texture list as the run found it (or that there was
-    // none), set when the run is about to replace it.
-    bool textureListKept = false;
-    bool textureListExisted = false;
-    std::vector<unsigned char> textureList;
-    // The earlier bytes of each existing file that the run replaced (hook
-    // files, options.ini, shortcuts, the install record), by name relative to
-    // the game folder.
-    // Backups cannot always serve: an update backs up no hook file of the patch,
-    // and a backup from an earlier run holds older bytes than the run found.
-    std::map<std::wstring, std::vector<unsigned char>> keptContent;
-    // The Wine DLL overrides this run set: in the prefix's user.reg (its full
-    // path and earlier bytes) or, with no path, in the registry, with what was
-    // there before: the key the run created and the earlier entry of each value.
-    bool wineOverridesSet = false;
-    std::wstring wineUserReg;
-    std::vector<unsigned char> wineUserRegBefore;
-    std::string wineCreatedKey;
-    std::map<std::string, std::string> winePreviousEntries;
-};
-
-// Remembers the current bytes of `name` in the journal before the run
-// replaces it, and notes the change in the journal on disk. True when the file
-// is missing (nothing to keep) or was read, and the note was made.
-bool KeepContent(const std::wstring& gameDir, const std::wstring& name, ApplyJournal& journal);
 
 }  // namespace vt4

@@ -20,21 +20,10 @@ std::string LineCheck(std::string_view body) {
     return digest.substr(0, kCheckLength);
 }
 
-// Where a journal entry's path leads, by the rule for every path from a file:
-// false (and a warning) when it would lead through a link, to a special file
-// or, to be changed, to a file with a second name; the entry is then left.
-bool EntryPath(const std::wstring& gameDir, const std::string& relative, platform::ContainedUse use,
-               std::wstring& full) {
-    return ResolveDataPath(gameDir, Utf8ToWide(relative), use, full);
-}
-
-bool IsCoreKind(const std::string& kind, std::size_t& fieldCount) {
+bool IsCoreKind(const std::string& kind) {
     using namespace journal_kind;
-    if (kind == New || kind == Folder) fieldCount = 1;
-    else if (kind == Keep || kind == Move || kind == Aside) fieldCount = 2;
-    else if (kind == Commit || kind == Undone) fieldCount = 0;
-    else return false;
-    return true;
+    return kind == New || kind == Folder || kind == Keep || kind == Move || kind == Aside || kind == Commit ||
+           kind == Undone;
 }
 
 std::vector<std::string> SplitAtTabs(std::string_view line) {
@@ -48,71 +37,29 @@ std::vector<std::string> SplitAtTabs(std::string_view line) {
     }
 }
 
-// Undoing moves a file back only to a free name: both names taken means the
-// move never happened and something else holds the name it would have taken.
-bool UndoMove(const std::wstring& from, const std::wstring& to, bool& changed) {
-    if (!IsFile(to) || platform::GetPathKind(from) != platform::PathKind::Missing) return true;
-    if (!platform::MoveFileTo(to, from, false)) return false;
-    changed = true;
-    return true;
+bool IsDigestField(const std::string& field) {
+    return field.size() == 64 &&
+           field.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-bool UndoKeep(const std::wstring& path, const std::wstring& source, bool& changed) {
-    // A source that is gone was put back by an earlier, interrupted undo.
-    if (!IsFile(source)) return true;
-    platform::Bytes earlier, current;
-    if (!platform::ReadWholeFile(source, earlier)) return false;
-    if (IsFile(path) && platform::ReadWholeFile(path, current) && current == earlier) return true;
-    if (!ReplaceFileContents(path, earlier.data(), earlier.size())) return false;
-    changed = true;
-    return true;
-}
-
-bool UndoEntry(const std::wstring& gameDir, const JournalEntry& entry, OtherUndo otherUndo, bool& changed) {
+// Whether an entry of a core kind has its fields: the paths, then a digest
+// where one may follow.
+bool HasFields(const JournalEntry& entry) {
     using namespace journal_kind;
-    std::size_t count = 0;
-    if (!IsCoreKind(entry.kind, count)) return otherUndo && otherUndo(gameDir, entry, changed);
-    if (entry.kind == Commit || entry.kind == Undone) return true;
-    using platform::ContainedUse;
-    const ContainedUse use = entry.kind == New || entry.kind == Keep ? ContainedUse::Change
-                             : entry.kind == Folder                  ? ContainedUse::Folder
-                                                                     : ContainedUse::Read;
-    std::wstring path, other;
-    if (!EntryPath(gameDir, entry.fields[0], use, path)) return true;
-    if (entry.fields.size() > 1 && !EntryPath(gameDir, entry.fields[1], ContainedUse::Read, other)) return true;
-    if (entry.kind == New) {
-        if (!IsFile(path)) return true;
-        if (!platform::RemoveFile(path)) return false;
-        changed = true;
-        return true;
-    }
-    if (entry.kind == Folder) {
-        if (!IsDirectory(path)) return true;
-        if (platform::RemoveEmptyDirectory(path)) {
-            changed = true;
-            return true;
-        }
-        // A folder that is not empty holds something the run did not write,
-        // and stays, as in a rollback; an empty one must go.
-        std::vector<platform::DirEntry> entries;
-        return platform::ListDirectory(JoinPath(path, L"*"), entries) && !entries.empty();
-    }
-    if (entry.kind == Keep) return UndoKeep(path, other, changed);
-    return UndoMove(path, other, changed);
+    const std::vector<std::string>& f = entry.fields;
+    std::size_t paths = 0;
+    bool digest = false;
+    if (entry.kind == New) paths = 1, digest = true;
+    else if (entry.kind == Folder) paths = 1;
+    else if (entry.kind == Keep) paths = 2, digest = true;
+    else if (entry.kind == Move || entry.kind == Aside) paths = 2;
+    if (f.size() < paths || f.size() > paths + (digest ? 1 : 0)) return false;
+    for (std::size_t i = 0; i < paths; ++i)
+        if (!IsJournalPath(f[i])) return false;
+    return f.size() == paths || IsDigestField(f.back());
 }
 
-// The folders between the game folder and `relative`'s file, deepest first,
-// removed while they are empty.
-void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
-    for (std::size_t cut = relative.find_last_of("\\/"); cut != std::string::npos && cut > 0;
-         cut = relative.find_last_of("\\/")) {
-        relative.resize(cut);
-        std::wstring folder;
-        if (!EntryPath(gameDir, relative, platform::ContainedUse::Folder, folder) ||
-            !platform::RemoveEmptyDirectory(folder))
-            return;
-    }
-}
+}  // namespace
 
 bool RemoveUndoCopies(const std::wstring& gameDir) {
     std::vector<platform::DirEntry> copies;
@@ -123,7 +70,11 @@ bool RemoveUndoCopies(const std::wstring& gameDir) {
     return removed;
 }
 
-}  // namespace
+std::string EntryDigest(const JournalEntry& entry) {
+    const std::size_t paths = entry.kind == journal_kind::New ? 1 : entry.kind == journal_kind::Keep ? 2 : 0;
+    if (paths == 0 || entry.fields.size() != paths + 1) return std::string();
+    return entry.fields.back();
+}
 
 // ---- Writing -------------------------------------------------------------------------
 
@@ -139,6 +90,13 @@ bool RunJournal::Begin(const std::wstring& gameDir) {
     return false;
 }
 
+bool RunJournal::Resume(const std::wstring& gameDir, std::uint64_t validBytes) {
+    gameDir_ = gameDir;
+    if (!file_.Reopen(JoinPath(gameDir, RunJournalName), validBytes)) return false;
+    begun_ = true;
+    return true;
+}
+
 bool RunJournal::Relative(const std::wstring& path, std::string& relative) const {
     std::size_t start = gameDir_.size();
     if (path.size() <= start || path.compare(0, start, gameDir_) != 0) return false;
@@ -149,20 +107,41 @@ bool RunJournal::Relative(const std::wstring& path, std::string& relative) const
     return IsJournalPath(relative);
 }
 
-bool RunJournal::Append(const std::string& kind, const std::vector<std::string>& fields) {
+bool RunJournal::Append(const std::string& kind, const std::vector<std::string>& fields, bool change) {
     std::string line = kind;
     for (const std::string& field : fields) line += "\t" + field;
     const std::string check = LineCheck(line);
     if (check.empty()) return false;
     line += "\t" + check + "\n";
-    return file_.Append(line.data(), line.size());
+    if (!file_.Append(line.data(), line.size())) return false;
+    if (change) entries_.push_back(JournalEntry{kind, fields, entries_.size()});
+    return true;
 }
 
-bool RunJournal::NoteNew(const std::wstring& path) {
+std::vector<JournalEntry> RunJournal::Entries() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return entries_;
+}
+
+bool RunJournal::NoteUndone(std::size_t index) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return Append(journal_kind::Undone, {std::to_string(index)}, false);
+}
+
+namespace {
+// A digest that is not one (an edited movie list's) is left out: the entry
+// then undoes by the file's name alone.
+std::vector<std::string> WithDigest(std::vector<std::string> fields, const std::string& digest) {
+    if (IsDigestField(digest)) fields.push_back(digest);
+    return fields;
+}
+}  // namespace
+
+bool RunJournal::NoteNew(const std::wstring& path, const std::string& digest) {
     std::string relative;
     if (!Relative(path, relative)) return false;
     std::lock_guard<std::mutex> guard(lock_);
-    if (!Append(journal_kind::New, {relative})) return false;
+    if (!Append(journal_kind::New, WithDigest({relative}, digest))) return false;
     created_.insert(relative);
     return true;
 }
@@ -174,7 +153,8 @@ bool RunJournal::NoteFolder(const std::wstring& path) {
     return Append(journal_kind::Folder, {relative});
 }
 
-bool RunJournal::NoteReplace(const std::wstring& path, const std::vector<unsigned char>& earlier) {
+bool RunJournal::NoteReplace(const std::wstring& path, const std::vector<unsigned char>& earlier,
+                             const std::string& digest) {
     std::string relative;
     if (!Relative(path, relative)) return false;
     std::string source;
@@ -188,15 +168,15 @@ bool RunJournal::NoteReplace(const std::wstring& path, const std::vector<unsigne
     }
     if (source.empty() && !KeepUndoCopy(earlier, source)) return false;
     std::lock_guard<std::mutex> guard(lock_);
-    if (!Append(journal_kind::Keep, {relative, source})) return false;
+    if (!Append(journal_kind::Keep, WithDigest({relative, source}, digest))) return false;
     replaced_.insert(relative);
     return true;
 }
 
-bool RunJournal::NoteChange(const std::wstring& path) {
-    if (!IsFile(path)) return NoteNew(path);
+bool RunJournal::NoteChange(const std::wstring& path, const std::string& digest) {
+    if (!IsFile(path)) return NoteNew(path, digest);
     platform::Bytes earlier;
-    return platform::ReadWholeFile(path, earlier) && NoteReplace(path, earlier);
+    return platform::ReadWholeFile(path, earlier) && NoteReplace(path, earlier, digest);
 }
 
 bool RunJournal::NoteMove(const std::wstring& from, const std::wstring& to) {
@@ -233,7 +213,7 @@ bool RunJournal::KeepUndoCopy(const std::vector<unsigned char>& bytes, std::stri
 
 bool RunJournal::Commit() {
     std::lock_guard<std::mutex> guard(lock_);
-    return Append(journal_kind::Commit, {});
+    return Append(journal_kind::Commit, {}, false);
 }
 
 void RunJournal::Finish() {
@@ -271,6 +251,7 @@ JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& 
     if (text.size() < header.size() && header.substr(0, text.size()) == text) return JournalRead::Read;
     if (text.substr(0, header.size()) != header) return JournalRead::Damaged;
     std::size_t at = header.size();
+    std::size_t changes = 0;
     contents.validBytes = at;
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
@@ -284,21 +265,31 @@ JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& 
             return JournalRead::Damaged;
         std::vector<std::string> parts = SplitAtTabs(line.substr(0, lastTab));
         JournalEntry entry{parts.front(), std::vector<std::string>(parts.begin() + 1, parts.end())};
-        std::size_t fieldCount = 0;
         if (contents.committed) return JournalRead::Damaged;
-        if (IsCoreKind(entry.kind, fieldCount)) {
-            if (entry.fields.size() != fieldCount) return JournalRead::Damaged;
-            for (const std::string& path : entry.fields)
-                if (!IsJournalPath(path)) return JournalRead::Damaged;
-        } else if (!otherKinds.count(entry.kind)) {
-            return JournalRead::Damaged;
-        }
         if (entry.kind == journal_kind::Undone) {
-            if (contents.pending.empty()) return JournalRead::Damaged;
-            contents.pending.pop_back();
+            if (entry.fields.size() > 1) return JournalRead::Damaged;
+            // Without a number: the last change not yet undone, as undoing
+            // went newest first.
+            auto undone = contents.pending.end();
+            if (entry.fields.empty()) {
+                if (!contents.pending.empty()) --undone;
+            } else {
+                const std::string& n = entry.fields[0];
+                if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+                    return JournalRead::Damaged;
+                const std::size_t index = std::stoul(n);
+                undone = std::find_if(contents.pending.begin(), contents.pending.end(),
+                                      [index](const JournalEntry& e) { return e.index == index; });
+            }
+            if (undone == contents.pending.end()) return JournalRead::Damaged;
+            contents.pending.erase(undone);
         } else if (entry.kind == journal_kind::Commit) {
+            if (!entry.fields.empty()) return JournalRead::Damaged;
             contents.committed = true;
         } else {
+            if (IsCoreKind(entry.kind) ? !HasFields(entry) : !otherKinds.count(entry.kind))
+                return JournalRead::Damaged;
+            entry.index = changes++;
             contents.pending.push_back(std::move(entry));
         }
         contents.validBytes = at;
@@ -318,36 +309,6 @@ JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::stri
 
 bool HasInterruptedRun(const std::wstring& gameDir) {
     return platform::GetPathKind(JoinPath(gameDir, RunJournalName)) != platform::PathKind::Missing;
-}
-
-// ---- Undoing ---------------------------------------------------------------------------
-
-ReplayResult ReplayRunJournal(const std::wstring& gameDir, const JournalContents& contents, OtherUndo otherUndo,
-                              int& reverted) {
-    reverted = 0;
-    const std::wstring path = JoinPath(gameDir, RunJournalName);
-    if (contents.committed) {
-        // The run had completed: only what it set aside is left to delete.
-        for (const JournalEntry& entry : contents.pending) {
-            if (entry.kind != journal_kind::Aside) continue;
-            std::wstring aside;
-            if (!EntryPath(gameDir, entry.fields[1], platform::ContainedUse::Change, aside)) continue;
-            if (IsFile(aside) && !platform::RemoveFile(aside)) return ReplayResult::Failed;
-            RemoveEmptyParents(gameDir, entry.fields[1]);
-        }
-    } else if (!contents.pending.empty()) {
-        platform::AppendOnlyFile file;
-        if (!file.Reopen(path, contents.validBytes)) return ReplayResult::Failed;
-        std::string undone = std::string(journal_kind::Undone) + "\t" + LineCheck(journal_kind::Undone) + "\n";
-        for (auto it = contents.pending.rbegin(); it != contents.pending.rend(); ++it) {
-            bool changed = false;
-            if (!UndoEntry(gameDir, *it, otherUndo, changed)) return ReplayResult::Failed;
-            if (!file.Append(undone.data(), undone.size())) return ReplayResult::Failed;
-            if (changed) ++reverted;
-        }
-    }
-    if (!RemoveUndoCopies(gameDir) || !platform::RemoveFile(path)) return ReplayResult::Failed;
-    return contents.committed ? ReplayResult::Finished : ReplayResult::Undone;
 }
 
 }  // namespace vt4

@@ -15,13 +15,14 @@
 //  5. The undo copies go, then the journal file itself, last.
 // So a journal without "commit" names every change that can be on the disk,
 // and one with it names a run that only had its clean-up left. Undoing
-// appends "undone" after each entry it has undone, so that undoing again
-// after a second crash never repeats a step whose effect a later step changed.
+// appends "undone" with the entry's number after each entry it has undone, so
+// that undoing again after a second crash never repeats a step whose effect a
+// later step changed.
 //
 // The file: the line "vt4patch journal 1", then one entry per line: its kind
 // and fields separated by tabs, a tab, and the first 16 hex characters of the
 // SHA-256 of what precedes it on the line, then LF. Paths are UTF-8 and
-// relative to the game folder.
+// relative to the game folder. A digest field is 64 lower-case hex characters.
 #pragma once
 
 #include <cstddef>
@@ -38,45 +39,62 @@ namespace vt4 {
 
 // The kinds of entries, and what undoing each does.
 namespace journal_kind {
-inline constexpr char New[] = "new";        // path: the file was not there; it is deleted
+inline constexpr char New[] = "new";        // path [digest]: the file was not there; it is deleted
 inline constexpr char Folder[] = "folder";  // path: the folder was not there; it goes when empty
-inline constexpr char Keep[] = "keep";      // path, source: the earlier bytes are in source; they go back
+inline constexpr char Keep[] = "keep";      // path, source [digest]: the earlier bytes are in source; they go back
 inline constexpr char Move[] = "move";      // from, to: moved back when from is free
 inline constexpr char Aside[] = "aside";    // from, to: as move; once committed, to is deleted
 inline constexpr char Commit[] = "commit";  // the run has completed its changes
-inline constexpr char Undone[] = "undone";  // the last entry not yet undone has been undone
+inline constexpr char Undone[] = "undone";  // [n]: change n (counted from 0) has been undone; without n, the
+                                            // last change not yet undone
 }  // namespace journal_kind
 
 struct JournalEntry {
     std::string kind;
     std::vector<std::string> fields;
+    std::size_t index = 0;  // the how-manieth change of the run, from 0
 };
 
+// The digest of what a new or rewritten file holds once the run wrote it, when
+// the entry carries one; empty otherwise.
+std::string EntryDigest(const JournalEntry& entry);
+
 // The journal of a run that is changing the game folder. Several threads may
-// note changes at once (the texture decoders do).
+// note changes at once (the texture decoders do). It also keeps every entry it
+// wrote, for the run's own rollback.
 class RunJournal {
 public:
     // Creates the journal file; false when it cannot be created (it must not
     // exist yet).
     bool Begin(const std::wstring& gameDir);
+    // Opens the journal an interrupted run left, to note what is undone of it;
+    // `validBytes` as read (JournalContents).
+    bool Resume(const std::wstring& gameDir, std::uint64_t validBytes);
 
     // Each notes a change before it is made; false when the note could not be
     // made durable, and the change must then not be made. Paths are full
-    // paths inside the game folder.
-    bool NoteNew(const std::wstring& path);
+    // paths inside the game folder. `digest`, when not empty, is the SHA-256
+    // of the bytes the run is about to put there.
+    bool NoteNew(const std::wstring& path, const std::string& digest = std::string());
     bool NoteFolder(const std::wstring& path);
     // `path` exists and holds `earlier`: a backup of it that this run made
     // serves to undo the change, else an undo copy of `earlier` is kept. Only
     // the first note of a path counts: it holds the bytes the run found.
-    bool NoteReplace(const std::wstring& path, const std::vector<unsigned char>& earlier);
+    bool NoteReplace(const std::wstring& path, const std::vector<unsigned char>& earlier,
+                     const std::string& digest = std::string());
     // NoteReplace with the file's current bytes when it exists, else NoteNew.
-    bool NoteChange(const std::wstring& path);
+    bool NoteChange(const std::wstring& path, const std::string& digest = std::string());
     bool NoteMove(const std::wstring& from, const std::wstring& to);
     bool NoteAside(const std::wstring& from, const std::wstring& to);
     // An entry whose undoing a higher layer knows (the Wine DLL overrides).
     bool NoteOther(const std::string& kind, const std::vector<std::string>& fields);
     // Keeps `bytes` in a new undo copy; its name relative to the game folder.
     bool KeepUndoCopy(const std::vector<unsigned char>& bytes, std::string& name);
+    // Change `index` has been undone.
+    bool NoteUndone(std::size_t index);
+
+    // The change entries noted so far, in order.
+    std::vector<JournalEntry> Entries();
 
     // The run has completed its changes: from here on the run is finished,
     // never undone.
@@ -89,7 +107,7 @@ public:
     void Abandon();
 
 private:
-    bool Append(const std::string& kind, const std::vector<std::string>& fields);
+    bool Append(const std::string& kind, const std::vector<std::string>& fields, bool change = true);
     bool Relative(const std::wstring& path, std::string& relative) const;
 
     std::mutex lock_;
@@ -97,27 +115,12 @@ private:
     std::wstring gameDir_;
     std::set<std::string> created_;
     std::set<std::string> replaced_;
+    std::vector<JournalEntry> entries_;
     unsigned undoCopies_ = 0;
     bool begun_ = false;  // the file exists until Finish removes it
 };
 
-// Null-tolerant forms for the steps, which also run without a journal (in
-// tests of one step): true when there is no journal.
-inline bool NoteNew(RunJournal* journal, const std::wstring& path) { return !journal || journal->NoteNew(path); }
-inline bool NoteFolder(RunJournal* journal, const std::wstring& path) {
-    return !journal || journal->NoteFolder(path);
-}
-inline bool NoteChange(RunJournal* journal, const std::wstring& path) {
-    return !journal || journal->NoteChange(path);
-}
-inline bool NoteMove(RunJournal* journal, const std::wstring& from, const std::wstring& to) {
-    return !journal || journal->NoteMove(from, to);
-}
-inline bool NoteAside(RunJournal* journal, const std::wstring& from, const std::wstring& to) {
-    return !journal || journal->NoteAside(from, to);
-}
-
-// ---- Reading and undoing ----------------------------------------------------------
+// ---- Reading ----------------------------------------------------------------------
 
 enum class JournalRead { Missing, Read, Unreadable, Damaged };
 
@@ -140,18 +143,8 @@ JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::stri
 // stream colon, no control character.
 bool IsJournalPath(std::string_view path);
 
-// Undoes one entry of a higher layer's kind; sets `changed` when it changed
-// anything. False when it could not.
-using OtherUndo = bool (*)(const std::wstring& gameDir, const JournalEntry& entry, bool& changed);
-
-enum class ReplayResult { Undone, Finished, Failed };
-
-// Undoes the pending entries, newest first, noting each as undone; or, for a
-// committed journal, deletes what the run had set aside. Then deletes the
-// undo copies and the journal. `reverted` counts the entries whose undoing
-// changed the folder. Failed (the journal kept) when a step could not be done.
-ReplayResult ReplayRunJournal(const std::wstring& gameDir, const JournalContents& contents, OtherUndo otherUndo,
-                              int& reverted);
+// Deletes the undo copies of a run in the game folder; true when none is left.
+bool RemoveUndoCopies(const std::wstring& gameDir);
 
 // Whether a journal of an interrupted run is in the game folder.
 bool HasInterruptedRun(const std::wstring& gameDir);

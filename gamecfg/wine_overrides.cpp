@@ -176,11 +176,10 @@ bool ReadRegistryUndo(DllOverrideUndo& undo) {
 
 // The journal's entry for the values about to be set: the key created, then
 // each earlier value as "dll=entry".
-bool NoteRegistryUndo(RunJournal* disk, const DllOverrideUndo& undo) {
-    if (!disk) return true;
+bool NoteRegistryUndo(ChangeLog& changes, const DllOverrideUndo& undo) {
     std::vector<std::string> fields{undo.createdKey};
     for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
-    return disk->NoteOther(JournalWineRegistry, fields);
+    return changes.RegistryEdit(JournalWineRegistry, fields);
 }
 
 bool SetInRegistry(const DllOverrideUndo& undo) {
@@ -244,7 +243,7 @@ void PrintWineOverridesPlan(const WineOverridesPlan& plan) {
              plan.where == WineOverridesPlan::Where::UserReg ? plan.userReg.c_str() : kRegistryPlace);
 }
 
-void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, ApplyJournal& journal,
+void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, ChangeLog& changes,
                       InstallRecord& record) {
     if (plan.where == WineOverridesPlan::Where::Nowhere) return;
     const bool inRegistry = plan.where == WineOverridesPlan::Where::Registry;
@@ -265,11 +264,8 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
     };
 
     if (inRegistry) {
-        if (!ReadRegistryUndo(undo) || !NoteRegistryUndo(journal.disk, undo) || !SetInRegistry(undo)) return failed();
+        if (!ReadRegistryUndo(undo) || !NoteRegistryUndo(changes, undo) || !SetInRegistry(undo)) return failed();
         if (haveEarlier) undo = CarryOverUndo(undo, earlier, OurRegistryEntry);
-        journal.wineOverridesSet = true;
-        journal.wineCreatedKey = undo.createdKey;
-        journal.winePreviousEntries = undo.previous;
         RecordUndo(where, undo, record);
         LogPrint(L"Set the Wine DLL overrides for VT4Hire.exe\n");
         return;
@@ -287,15 +283,10 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
             return notSet();
         }
         std::string undoCopy;
-        if (journal.disk && (!journal.disk->KeepUndoCopy(before, undoCopy) ||
-                             !journal.disk->NoteOther(JournalWineUserReg, {WideToUtf8(plan.userReg), undoCopy})))
+        if (!changes.KeepBytes(before, undoCopy) ||
+            !changes.RegistryEdit(JournalWineUserReg, {WideToUtf8(plan.userReg), undoCopy}))
             return failed();
         if (!ReplaceFileContents(plan.userReg, edited.data(), edited.size())) return failed();
-        journal.wineOverridesSet = true;
-        journal.wineUserReg = plan.userReg;
-        journal.wineCreatedKey = undo.createdKey;
-        journal.winePreviousEntries = undo.previous;
-        journal.wineUserRegBefore = std::move(before);
     }
     RecordUndo(where, undo, record);
     LogPrint(L"Set the Wine DLL overrides for VT4Hire.exe\n");
@@ -326,14 +317,6 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
     if (!ReplaceFileContents(plan.userReg, earlier.data(), earlier.size())) return false;
     changed = true;
     return true;
-}
-
-void UndoWineOverrides(const ApplyJournal& journal) {
-    if (!journal.wineOverridesSet) return;
-    if (journal.wineUserReg.empty())
-        UndoInRegistry(DllOverrideUndo{journal.wineCreatedKey, journal.winePreviousEntries});
-    else
-        ReplaceFileContents(journal.wineUserReg, journal.wineUserRegBefore.data(), journal.wineUserRegBefore.size());
 }
 
 void PrintWineOverridesRemovalPlan(const InstallRecord& record) {

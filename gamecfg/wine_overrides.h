@@ -7,7 +7,8 @@
 #include <string>
 
 #include "core/install_record.h"
-#include "core/journal.h"
+#include "core/change_log.h"
+#include "core/run_journal.h"
 
 namespace vt4 {
 
@@ -30,20 +31,19 @@ bool IsUserRegOfGameFolder(const WineOverridesPlan& plan, const std::string& use
 // The install plan's line, when there is somewhere to set them.
 void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 
-// Sets the overrides and fills the record's keys; the journal notes the change
-// for the rollback. Never fails the run: when they cannot be set, it warns with
-// the way to start the game without them and records them as not set.
-void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, ApplyJournal& journal,
+// Sets the overrides and fills the record's keys; the change is reported to
+// `changes` before it is made. Never fails the run: when they cannot be set,
+// it warns with the way to start the game without them and records them as not
+// set.
+void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, ChangeLog& changes,
                       InstallRecord& record);
 
-// The kinds of the entries the install run notes in its journal on disk
-// before it sets the overrides, and their undoing for the next run when the
-// install was cut short.
+// The kinds of the entries the install run notes in its journal before it
+// sets the overrides, and their undoing, for the run's rollback and for the
+// next run when the install was cut short.
 inline constexpr char JournalWineRegistry[] = "wine-registry";
 inline constexpr char JournalWineUserReg[] = "wine-user.reg";
 bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& entry, bool& changed);
-// Rollback: puts the overrides back as the run found them.
-void UndoWineOverrides(const ApplyJournal& journal);
 
 // Uninstall: the plan line and the removal, from the install record.
 void PrintWineOverridesRemovalPlan(const InstallRecord& record);

@@ -2,10 +2,9 @@
 
 #include "install/install_plan.h"
 #include "install/preflight.h"
-#include "core/run_guard.h"
 #include "core/runlog.h"
-#include "gamecfg/interrupted_run.h"
 #include "platform/locations.h"
+#include "run/prologue.h"
 
 namespace vt4 {
 
@@ -16,29 +15,13 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
     RunResult result = RunResult::Failed;
     if (!RunPreflight(gameDir, payload, result, controls.foundNote)) return result;
 
-    // Held until the run returns: the plan the user confirms is still true
-    // when it is applied.
     platform::FolderLock lock;
-    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    // A dry run changes nothing, not even what an earlier run left behind:
-    // a run cut short is undone only by a run that goes on to change things.
-    if (!controls.dryRun) {
-        RemoveStaleTemporaries(gameDir);
-        if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
-    }
+    if (!PrepareFolder(gameDir, controls, lock)) return RunResult::Failed;
 
     InstallPlan plan;
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;
     if (!PlanInstall(gameDir, components, searchDir, payload, plan, result)) return result;
-    if (controls.dryRun) {
-        LogPrint(L"Dry run: nothing was changed.\n");
-        return RunResult::Success;
-    }
-
-    if (!controls.assumeYes && !LogConfirm(L"Apply the patch?")) {
-        LogPrint(L"Aborted.\n");
-        return RunResult::GameRunning;
-    }
+    if (!GoAhead(controls, L"Apply the patch?", result)) return result;
     return ApplyInstall(gameDir, payload, plan);
 }
 

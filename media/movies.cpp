@@ -37,25 +37,23 @@ bool FileHasDigest(const std::wstring& path, const std::string& expected) {
 }
 
 bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
-                   const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record) {
+                   const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
     const std::wstring folder = JoinPath(gameDir, MovieFolderName);
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!IsDirectory(folder)) {
-        if (!NoteFolder(journal.disk, folder) || !platform::MakeDirectory(folder)) {
+        if (!changes.NewFolder(folder) || !platform::MakeDirectory(folder)) {
             LogError(L"error: could not create %ls\n", MovieFolderName);
             return false;
         }
         dirCreated = true;
-        journal.movieFolderCreated = true;
     }
 
     InstallRecord movieKeys;
     int installed = 0, current = 0;
     // The movies are written ahead while the disk writes them back, and moved
     // onto their names at the end (see ReplacePipeline).
-    // Rollback removes every movie that was moved onto its name.
-    ReplacePipeline writer(&journal.movieFiles);
+    ReplacePipeline writer;
     // `target` is a movie's path in the movie folder.
     const auto failed = [&](const std::wstring& target) {
         writer.Abandon();
@@ -70,7 +68,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     for (const MovieEntry& movie : movies) {
         std::wstring target;
         if (!MoviePath(folder, movie.fileName, target) || IsFile(target) || noted.count(target)) continue;
-        if (!NoteNew(journal.disk, target)) return failed(target);
+        if (!changes.NewFile(target, movie.digest)) return failed(target);
         noted.insert(target);
     }
     // Each movie is read or written once, whole: its size is its share.
@@ -98,7 +96,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         // Written straight from the program's image, never copied in memory.
         const unsigned char* data = nullptr;
         std::size_t size = 0;
-        if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !NoteNew(journal.disk, target)))
+        if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !changes.NewFile(target, movie.digest)))
             return failed(target);
         if (!writer.Add(target, data, size)) return failed(writer.Failed());
         movieKeys[key] = movie.digest;
@@ -140,8 +138,8 @@ void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& 
 }  // namespace
 
 bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
-                 const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record) {
-    if (moviesOn && !movies.empty()) return InstallMovies(gameDir, movies, previous, journal, record);
+                 const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
+    if (moviesOn && !movies.empty()) return InstallMovies(gameDir, movies, previous, changes, record);
     LeaveMoviesOff(gameDir, movies, previous, record);
     return true;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/install_record.h"
-#include "core/journal.h"
+#include "core/change_log.h"
 
 namespace vt4 {
 
@@ -40,10 +40,10 @@ void PrintMovieStatus(const std::vector<MovieEntry>& movies, bool moviesOn);
 void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const InstallRecord& previous);
 
 // The movie step of an install run. Fills the new record's movie entries.
-// On failure it has printed its error; what it wrote is in the journal, for
-// the run to roll back.
+// Each change is reported to `changes` first. On failure it has printed its
+// error; the run rolls back what was reported.
 bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
-                 const InstallRecord& previous, ApplyJournal& journal, InstallRecord& record);
+                 const InstallRecord& previous, ChangeLog& changes, InstallRecord& record);
 
 // Deletes the recorded movies that still match, and the folder when the
 // entries say the patch made it.

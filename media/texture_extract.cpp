@@ -41,13 +41,13 @@ constexpr std::uint32_t kProgressEvery = 2000;
 enum : std::uint8_t { kStored = 0, kLzms = 1, kCopy = 2 };
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, JournalFiles& files, TextureChanges* changed)
+    ExtractionState(const std::wstring& dir, JournalFiles& files, ChangeLog* changed)
         : gameDir(dir), textureFiles(files), changes(changed) {}
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
     JournalFiles& textureFiles;  // safe to add to from several threads
-    TextureChanges* changes;     // the same
+    ChangeLog* changes;          // the same
 
     std::mutex progressLock;
     TextureProgress progress;
@@ -65,28 +65,18 @@ void CountWritten(ExtractionState& state, std::uint64_t bytes) {
 // Makes the target's folders and moves a file already at the target aside,
 // so that a failed run can put it back.
 bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
-    std::vector<std::wstring> made;
-    RunJournal* disk = state.changes ? state.changes->disk : nullptr;
-    const bool folders = CreateParentDirectories(state.gameDir, target, state.changes ? &made : nullptr, disk);
-    bool aside = false;
-    if (folders && state.changes && IsFile(target)) {
-        if (!NoteAside(disk, target, target + TextureAsideSuffix) ||
-            !platform::MoveFileTo(target, target + TextureAsideSuffix, false))
-            return false;
-        aside = true;
-    }
-    if (state.changes) {
-        for (std::wstring& folder : made) state.changes->createdFolders.Add(std::move(folder));
-        if (aside) state.changes->setAside.Add(target);
-    }
-    return folders;
+    if (!CreateParentDirectories(state.gameDir, target, state.changes)) return false;
+    if (state.changes && IsFile(target))
+        return state.changes->SetAside(target, target + TextureAsideSuffix) &&
+               platform::MoveFileTo(target, target + TextureAsideSuffix, false);
+    return true;
 }
 
 bool WriteTextureFile(ExtractionState& state, const std::wstring& target, const unsigned char* data,
                       std::size_t size) {
     if (!PrepareTarget(state, target)) return false;
     platform::OutputFile file;
-    if (!NoteNew(state.changes ? state.changes->disk : nullptr, target) || !file.Create(target)) return false;
+    if (!ReportNewFile(state.changes, target) || !file.Create(target)) return false;
     if (!file.Write(data, size)) {
         file.Close();
         platform::RemoveFile(target);
@@ -275,7 +265,7 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
         platform::InputFile sourceFile;
         if (sourceFile.Open(source)) sourceFile.Size(bytes);
         sourceFile.Close();
-        if (!PrepareTarget(state, target) || !NoteNew(state.changes ? state.changes->disk : nullptr, target) ||
+        if (!PrepareTarget(state, target) || !ReportNewFile(state.changes, target) ||
             !platform::CopyFileTo(source, target, true)) {
             ReportFailure(state, L"could not write " + target);
             return;
@@ -289,7 +279,7 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
-                          TextureChanges* changes) {
+                          ChangeLog* changes) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         return false;

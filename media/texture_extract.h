@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change_log.h"
 #include "core/journal.h"
 #include "media/texture_bundle.h"
 
@@ -30,11 +31,12 @@ extern TextureProgressFn TextureProgressSink;
 
 // Installs every file of `bundle` below `gameDir`. `relativePaths` receives the
 // relative path of every entry (backslashes), `textureFiles` the full path of
-// every file written; `changes`, when given, the folders made and the files set
-// aside (without it an existing file is overwritten). On failure it prints one
-// "error: " line and returns false; what it wrote stays listed for the rollback.
+// every file written. Each folder made, file written and existing file set
+// aside is reported to `changes` first, when given (without it an existing
+// file is overwritten). On failure it prints one "error: " line and returns
+// false; the run rolls back what was reported.
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
-                          TextureChanges* changes = nullptr);
+                          ChangeLog* changes = nullptr);
 
 }  // namespace vt4

@@ -35,11 +35,6 @@ void RemoveEmptyFolders(const std::wstring& gameDir, std::vector<std::wstring> f
     }
 }
 
-std::wstring RelativeTo(const std::wstring& gameDir, const std::wstring& full) {
-    const std::wstring base = JoinPath(gameDir, L"");
-    return full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : full;
-}
-
 }  // namespace
 
 bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
@@ -68,7 +63,7 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
 }
 
 void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
-                             TextureChanges* setAside) {
+                             ChangeLog* setAside) {
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
     std::vector<std::wstring> listed;
     if (!ReadTextureList(gameDir, listed)) return;
@@ -87,11 +82,9 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
         bool exists = false;
         if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) continue;
         if (setAside) {
-            if (exists && NoteAside(setAside->disk, path, path + TextureAsideSuffix) &&
-                platform::MoveFileTo(path, path + TextureAsideSuffix, false)) {
-                setAside->setAside.Add(path);
+            if (exists && setAside->SetAside(path, path + TextureAsideSuffix) &&
+                platform::MoveFileTo(path, path + TextureAsideSuffix, false))
                 ++removed;
-            }
         } else if (exists && platform::RemoveFile(path)) {
             ++removed;
         }
@@ -100,23 +93,6 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     if (!setAside) RemoveEmptyFolders(gameDir, folders);
     if (!keep) platform::RemoveFile(listPath);
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
-}
-
-void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& changes) {
-    std::vector<std::wstring> folders;
-    for (const std::wstring& path : changes.setAside.Files()) {
-        platform::RemoveFile(path + TextureAsideSuffix);
-        AddAncestors(RelativeTo(gameDir, path), folders);
-    }
-    RemoveEmptyFolders(gameDir, folders);
-}
-
-void RevertTextureChanges(const std::wstring& gameDir, const TextureChanges& changes) {
-    const std::vector<std::wstring> setAside = changes.setAside.Files();
-    for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) platform::MoveFileTo(*it + TextureAsideSuffix, *it, true);
-    std::vector<std::wstring> folders;
-    for (const std::wstring& folder : changes.createdFolders.Files()) folders.push_back(RelativeTo(gameDir, folder));
-    RemoveEmptyFolders(gameDir, folders);
 }
 
 }  // namespace vt4

@@ -24,17 +24,11 @@ bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& rel
 // Deletes every listed file that passes the path rule and is not in `keep`,
 // then the folders that became empty; without `keep` the list goes too.
 // Prints "Removed %d upscaled texture file(s)" when it deleted any. With
-// `setAside`, files are moved to their name with TextureAsideSuffix instead of
-// being deleted (and their folders stay), so that a run failing later can put
-// them back; CommitTextureChanges finishes the removal.
+// `setAside`, files are reported to it and moved to their name with
+// TextureAsideSuffix instead of being deleted (and their folders stay), so
+// that a run failing later can put them back; the run deletes them once it
+// has succeeded.
 void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
-                             TextureChanges* setAside = nullptr);
-
-// A run that succeeded: the files set aside are deleted and the folders left
-// empty removed.
-void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& changes);
-// A run that failed, after its new files were deleted: every file set aside
-// goes back under its name, and the folders the run made go when empty.
-void RevertTextureChanges(const std::wstring& gameDir, const TextureChanges& changes);
+                             ChangeLog* setAside = nullptr);
 
 }  // namespace vt4

@@ -23,15 +23,12 @@ std::wstring TextureRelativePath(const std::string& path) {
     return relative;
 }
 
-bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file,
-                             std::vector<std::wstring>* created, RunJournal* journal) {
+bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file, ChangeLog* changes) {
     for (std::size_t at = file.find(L'\\', baseDir.size() + 1); at != std::wstring::npos;
          at = file.find(L'\\', at + 1)) {
         const std::wstring folder = file.substr(0, at);
         if (IsDirectory(folder)) continue;
-        if (NoteFolder(journal, folder) && platform::MakeDirectory(folder)) {
-            if (created) created->push_back(folder);
-        } else if (!IsDirectory(folder)) {
+        if (!(ReportNewFolder(changes, folder) && platform::MakeDirectory(folder)) && !IsDirectory(folder)) {
             return false;  // a decoder thread beside this one may have made it meanwhile
         }
     }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run_journal.h"
+#include "core/change_log.h"
 
 namespace vt4 {
 
@@ -20,9 +20,8 @@ bool IsAllowedTexturePath(std::string_view path);
 std::wstring TextureRelativePath(const std::string& path);
 
 // Creates the folders of `file` below `baseDir` (never at or above it). A
-// folder that exists already is fine. Each folder made is appended to
-// `created` when given, and noted in `journal` before it is made.
-bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file,
-                             std::vector<std::wstring>* created = nullptr, RunJournal* journal = nullptr);
+// folder that exists already is fine. Each folder is reported to `changes`
+// (when given) before it is made.
+bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file, ChangeLog* changes = nullptr);
 
 }  // namespace vt4

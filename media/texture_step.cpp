@@ -62,50 +62,33 @@ void PrintTexturePlan(const TexturePlan& plan) {
         LogPrint(L"  - remove the upscaled textures\n");
 }
 
-bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ApplyJournal& journal) {
+bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes) {
     if (plan.action == TextureAction::Remove) {
         RemoveInstalledTextures(gameDir, nullptr);
         return true;
     }
     if (plan.action != TextureAction::InstallFromBundle) return true;
 
-    // The list as it is now, so that a run failing after it was replaced can
-    // put back the older bundle's list with its files.
+    // The list must be readable before anything is written: a run failing
+    // after it was replaced puts back the older bundle's list with its files.
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
-    const bool listExisted = IsFile(listPath);
     platform::Bytes list;
-    if (listExisted && !platform::ReadWholeFile(listPath, list)) {
+    if (IsFile(listPath) && !platform::ReadWholeFile(listPath, list)) {
         LogError(L"error: could not read %ls\n", TextureListName);
         return false;
     }
 
     std::vector<std::wstring> relativePaths;
-    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, journal.textureFiles, &journal.textureChanges))
-        return false;
+    JournalFiles written;
+    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, written, &changes)) return false;
     const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
-    RemoveInstalledTextures(gameDir, &keep, &journal.textureChanges);
-    journal.textureListKept = true;
-    journal.textureListExisted = listExisted;
-    journal.textureList = std::move(list);
-    if (!NoteChange(journal.disk, listPath) || !WriteTextureList(gameDir, plan.bundle, relativePaths)) {
+    RemoveInstalledTextures(gameDir, &keep, &changes);
+    if (!changes.Replaced(listPath) ||
+        !WriteTextureList(gameDir, plan.bundle, relativePaths)) {
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }
     return true;
-}
-
-void FinishTextures(const std::wstring& gameDir, const ApplyJournal& journal) {
-    CommitTextureChanges(gameDir, journal.textureChanges);
-}
-
-void UndoTextures(const std::wstring& gameDir, const ApplyJournal& journal) {
-    RevertTextureChanges(gameDir, journal.textureChanges);
-    if (!journal.textureListKept) return;
-    const std::wstring listPath = JoinPath(gameDir, TextureListName);
-    if (journal.textureListExisted)
-        ReplaceFileContents(listPath, journal.textureList.data(), journal.textureList.size());
-    else
-        platform::RemoveFile(listPath);
 }
 
 }  // namespace vt4

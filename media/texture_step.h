@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/journal.h"
+#include "core/change_log.h"
 #include "media/texture_bundle.h"
 
 namespace vt4 {
@@ -32,15 +32,10 @@ TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const s
 void PrintTextureStatus(const TexturePlan& plan);
 void PrintTexturePlan(const TexturePlan& plan);
 
-// Installs, replaces or removes the textures. On failure it has printed its
-// error; what it changed is in the journal, for the run to roll back: the
-// files written, the folders made, the older bundle's files set aside and
-// the list it replaced. Once the run has succeeded, FinishTextures drops what
-// was set aside.
-bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ApplyJournal& journal);
-void FinishTextures(const std::wstring& gameDir, const ApplyJournal& journal);
-// The rollback's part: after the files the run wrote are deleted, puts back
-// what was set aside and the list as it was, and removes the folders made.
-void UndoTextures(const std::wstring& gameDir, const ApplyJournal& journal);
+// Installs, replaces or removes the textures, reporting each change to
+// `changes` first: the files written, the folders made, the older bundle's
+// files set aside and the list it replaced. On failure it has printed its
+// error; the run rolls back what was reported.
+bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes);
 
 }  // namespace vt4

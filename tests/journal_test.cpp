@@ -1,5 +1,5 @@
-// The install run's journal takes the files its steps write from several
-// threads at once, and the rollback removes every one of them.
+// The lists and the run's change log take the files its steps write from
+// several threads at once, and the rollback removes every one of them.
 #include "core/journal.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "install/rollback.h"
+#include "platform/directories.h"
+#include "run/run_changes.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -17,16 +18,15 @@ namespace {
 
 TEST(Journal, FilesAddedFromSeveralThreadsAreAllKeptInEachThreadsOrder) {
     constexpr int kThreads = 8, kFiles = 400;
-    ApplyJournal journal;
+    JournalFiles list;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&journal, t] {
-            for (int i = 0; i < kFiles; ++i)
-                journal.textureFiles.Add(std::to_wstring(t) + L"/" + std::to_wstring(i));
+        threads.emplace_back([&list, t] {
+            for (int i = 0; i < kFiles; ++i) list.Add(std::to_wstring(t) + L"/" + std::to_wstring(i));
         });
     for (std::thread& thread : threads) thread.join();
 
-    const std::vector<std::wstring> files = journal.textureFiles.Files();
+    const std::vector<std::wstring> files = list.Files();
     ASSERT_EQ(files.size(), static_cast<std::size_t>(kThreads * kFiles));
     std::vector<int> next(kThreads, 0);
     for (const std::wstring& file : files) {
@@ -39,41 +39,45 @@ TEST(Journal, FilesAddedFromSeveralThreadsAreAllKeptInEachThreadsOrder) {
 
 TEST(Journal, RollBackRemovesTheFilesThreadsWrote) {
     test::TempDir dir;
-    ApplyJournal journal;
+    const std::wstring folder = JoinPath(dir.path(), MovieFolderName);
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir.path()));
+    ASSERT_TRUE(changes.NewFolder(folder));
+    ASSERT_TRUE(platform::MakeDirectory(folder));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&journal, &dir, t] {
+        threads.emplace_back([&changes, &folder, t] {
             for (int i = 0; i < 10; ++i) {
                 const std::wstring path =
-                    JoinPath(dir.path(), L"movie-" + std::to_wstring(t) + L"-" + std::to_wstring(i) + L".mp4");
+                    JoinPath(folder, L"movie-" + std::to_wstring(t) + L"-" + std::to_wstring(i) + L".mp4");
+                if (!changes.NewFile(path)) return;
                 test::WriteText(path, "movie");
-                journal.movieFiles.Add(path);
             }
         });
     for (std::thread& thread : threads) thread.join();
-    const ApplyJournal copy = journal;
-    EXPECT_EQ(copy.movieFiles.size(), 40u);
+    EXPECT_EQ(changes.Entries().size(), 41u);
 
     test::LogCapture log;
-    RollBack(dir.path(), journal);
+    EXPECT_TRUE(changes.RollBack());
     EXPECT_EQ(log.text(), L"Rolling back...\nRollback complete. Backups were not deleted.\n");
-    EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir.path())), "");
+    EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir.path())), "");  // the journal has gone too
 }
 
 TEST(Journal, RollBackRemovesTextureFilesAndTheFoldersTheyEmptied) {
     test::TempDir dir;
-    ApplyJournal journal;
     const std::wstring textures = JoinPath(dir.path(), TextureFolderName);
     const std::wstring normals = JoinPath(dir.path(), NormalFolderName);
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir.path()));
     for (const std::wstring& file : {JoinPath(textures, L"mech\\hull.dds"), JoinPath(textures, L"mech\\arm.dds"),
                                      JoinPath(normals, L"mech\\hull.dds")}) {
+        ASSERT_TRUE(changes.NewFile(file));
         test::WriteText(file, "texture");
-        journal.textureFiles.Add(file);
     }
     test::WriteText(JoinPath(normals, L"users-own.dds"), "kept");
 
     test::LogCapture log;
-    RollBack(dir.path(), journal);
+    EXPECT_TRUE(changes.RollBack());
     EXPECT_FALSE(test::Exists(textures));
     EXPECT_FALSE(test::Exists(JoinPath(normals, L"mech")));
     EXPECT_EQ(test::ReadText(JoinPath(normals, L"users-own.dds")), "kept");  // not the run's: it stays

@@ -11,8 +11,8 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/text.h"
-#include "install/rollback.h"
 #include "platform/fault.h"
+#include "run/run_changes.h"
 #include "tests/support/test_support.h"
 #include "tools/sample/sample_release.h"
 
@@ -220,14 +220,25 @@ protected:
         return JoinPath(JoinPath(dir_.path(), L"vt4patch-hd"), Utf8ToWide(movies_.at(index).fileName));
     }
 
-    // One movie step, capturing what it prints; a failed step is rolled back
-    // as the install run does.
-    bool Apply(bool on, const InstallRecord& previous) {
+    // One movie step in a run of its own, capturing what it prints; a failed
+    // step is rolled back as the install run does. `arrange` runs once the
+    // run's journal is there; `stepOperations_` counts the mutating
+    // operations of the step itself.
+    bool Apply(bool on, const InstallRecord& previous, void (*arrange)() = nullptr) {
         test::LogCapture log;
-        journal_ = ApplyJournal{};
         record_.clear();
-        const bool ok = ApplyMovies(dir_.path(), movies_, on, previous, journal_, record_);
-        if (!ok) RollBack(dir_.path(), journal_);
+        RunChanges changes;
+        EXPECT_TRUE(changes.Begin(dir_.path()));
+        if (arrange) arrange();
+        const long before = fault::Count();
+        const bool ok = ApplyMovies(dir_.path(), movies_, on, previous, changes, record_);
+        stepOperations_ = fault::Count() - before;
+        reported_ = changes.Entries();
+        fault::Reset();
+        if (ok)
+            changes.Complete();
+        else
+            changes.RollBack();
         log_ = log.text();
         return ok;
     }
@@ -257,7 +268,16 @@ protected:
 
     TempDir dir_;
     std::vector<MovieEntry> movies_;
-    ApplyJournal journal_;
+    // The full paths of the step's reports of `kind`, in order.
+    std::vector<std::wstring> Reported(const std::string& kind) const {
+        std::vector<std::wstring> paths;
+        for (const JournalEntry& entry : reported_)
+            if (entry.kind == kind) paths.push_back(JoinPath(dir_.path(), Utf8ToWide(entry.fields.at(0))));
+        return paths;
+    }
+
+    long stepOperations_ = 0;
+    std::vector<JournalEntry> reported_;
     InstallRecord record_;
     std::wstring log_;
 };
@@ -270,12 +290,12 @@ TEST_F(MoviesTest, FirstInstallWritesEveryMovie) {
     EXPECT_EQ(record_.at("hd_dir_created"), "1");
     EXPECT_EQ(MovieKeys().size(), 21u);
     EXPECT_EQ(record_.size(), 23u);
-    EXPECT_TRUE(journal_.movieFolderCreated);
-    ASSERT_EQ(journal_.movieFiles.size(), 21u);
+    EXPECT_EQ(Reported("folder"), std::vector<std::wstring>{JoinPath(dir_.path(), L"vt4patch-hd")});
+    ASSERT_EQ(Reported("new").size(), 21u);
     for (std::size_t i = 0; i < movies_.size(); ++i) {
         SCOPED_TRACE(movies_[i].fileName);
         EXPECT_EQ(record_.at("movie." + movies_[i].fileName), movies_[i].digest);
-        EXPECT_EQ(journal_.movieFiles[i], JoinedMovie(i));
+        EXPECT_EQ(Reported("new")[i], JoinedMovie(i));
         EXPECT_TRUE(HasPayloadBytes(i));
         EXPECT_FALSE(Exists(Movie(i) + L".vt4patch-new"));
     }
@@ -286,12 +306,10 @@ TEST_F(MoviesTest, RepeatedRunWritesNothing) {
     const test::Snapshot before = test::TakeSnapshot(dir_.path());
     fault::Reset();
     ASSERT_TRUE(Apply(true, first));
-    EXPECT_EQ(fault::Count(), 0);
+    EXPECT_EQ(stepOperations_, 0);  // not even a change reported
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
     EXPECT_EQ(log_, L"Upscaled movies: 0 installed, 21 already up to date\n");
     EXPECT_EQ(record_, first);  // hd_dir_created is taken over
-    EXPECT_TRUE(journal_.movieFiles.empty());
-    EXPECT_FALSE(journal_.movieFolderCreated);
 }
 
 TEST_F(MoviesTest, UsersOwnFileIsKeptAndNotRecorded) {
@@ -304,7 +322,7 @@ TEST_F(MoviesTest, UsersOwnFileIsKeptAndNotRecorded) {
     EXPECT_EQ(ReadText(Movie(0)), "my own intro");
     EXPECT_FALSE(record_.count("movie." + movies_[0].fileName));
     EXPECT_FALSE(record_.count("hd_dir_created"));
-    EXPECT_FALSE(journal_.movieFolderCreated);
+    EXPECT_TRUE(Reported("folder").empty());
     EXPECT_EQ(MovieKeys().size(), 20u);
 
     // The next run keeps it as well; uninstall leaves it and the user's folder.
@@ -323,8 +341,7 @@ TEST_F(MoviesTest, DamagedRecordedMovieIsOverwrittenByAnInstall) {
     EXPECT_EQ(log_, L"Upscaled movies: 1 installed, 20 already up to date\n");
     EXPECT_TRUE(HasPayloadBytes(3));
     EXPECT_EQ(record_, first);
-    ASSERT_EQ(journal_.movieFiles.size(), 1u);
-    EXPECT_EQ(journal_.movieFiles[0], JoinedMovie(3));
+    EXPECT_EQ(Reported("new"), std::vector<std::wstring>{JoinedMovie(3)});
 }
 
 TEST_F(MoviesTest, DamagedRecordedMovieIsLeftByTheRemoval) {
@@ -363,7 +380,7 @@ TEST_F(MoviesTest, UserMadeFolderIsUsedAndNeverRemoved) {
     std::filesystem::create_directories(std::filesystem::path(Folder()));
     const InstallRecord first = Install();
     EXPECT_FALSE(first.count("hd_dir_created"));
-    EXPECT_FALSE(journal_.movieFolderCreated);
+    EXPECT_TRUE(Reported("folder").empty());
     EXPECT_EQ(MovieKeys().size(), 21u);
 
     ASSERT_TRUE(Apply(false, first));
@@ -462,7 +479,7 @@ TEST_F(MoviesTest, ListedNamesThatLeaveTheFolderAreNotWritten) {
     movies_ = {Entry(1000, "..\\VT4Hire.exe", "d"), Entry(1001, "../VT4Hire.exe", "d"), Entry(1002, "..", "d")};
     ASSERT_TRUE(Apply(true, {}));
     EXPECT_FALSE(Exists(dir_ / "VT4Hire.exe"));
-    EXPECT_TRUE(journal_.movieFiles.empty());
+    EXPECT_TRUE(Reported("new").empty());
     EXPECT_EQ(log_, L"Upscaled movies: 0 installed, 0 already up to date\n");
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(Folder())));
 }
@@ -476,10 +493,11 @@ struct FailureCase {
 };
 
 TEST_F(MoviesTest, FailedMovieRollsTheRunBack) {
-    // Mutating operations of a first install: the folder, then each movie's
-    // temporary file in list order, then the moves in the same order.
+    // Mutating operations of a first install: the folder's note and the
+    // folder, each movie's note, then each movie's temporary file in list
+    // order, then the moves in the same order.
     const FailureCase cases[] = {
-        {"temporary file not written", [] { fault::FailNth(1 + 5); },
+        {"temporary file not written", [] { fault::FailNth(2 + 21 + 5); },
          L"error: could not install vt4patch-hd\\op01_briefing.mp4\n"},
         {"temporary file not flushed while the next ones are written",
          [] { fault::FailFlushOf(L"\\op01_briefing.mp4.vt4patch-new"); },
@@ -500,8 +518,7 @@ TEST_F(MoviesTest, FailedMovieRollsTheRunBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fault::Reset();
-        c.arrange();
-        EXPECT_FALSE(Apply(true, {}));
+        EXPECT_FALSE(Apply(true, {}, c.arrange));
         EXPECT_EQ(log_, c.error + L"Rolling back...\nRollback complete. Backups were not deleted.\n");
         // Nothing is left: no movie, no temporary file, no folder.
         EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir_.path())), "");
@@ -516,7 +533,6 @@ TEST_F(MoviesTest, FailedUpdateKeepsTheFolderAnEarlierRunMade) {
     EXPECT_FALSE(Apply(true, first));
     EXPECT_EQ(log_, L"error: could not install vt4patch-hd\\" + Utf8ToWide(movies_[9].fileName) +
                         L"\nRolling back...\nRollback complete. Backups were not deleted.\n");
-    EXPECT_FALSE(journal_.movieFolderCreated);
     EXPECT_TRUE(Exists(Folder()));
     EXPECT_EQ(ReadText(Movie(9)), "damaged too");
     for (std::size_t i = 0; i < movies_.size(); ++i)

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "core/digest.h"
+#include "core/payload.h"
 #include "core/paths.h"
 #include "core/run_journal.h"
 #include "core/types.h"
-#include "gamecfg/interrupted_run.h"
 #include "install/install_run.h"
 #include "platform/directories.h"
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "run/recovery.h"
+#include "run/run_changes.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -60,6 +62,16 @@ TEST(RunJournalRead, WhatAJournalReadsAs) {
         {"an entry undone", header + newA + Line("folder\td") + Line("undone"), JournalRead::Read, 1, false},
         {"undone with nothing to undo", header + Line("undone"), JournalRead::Damaged, 0, false},
         {"committed", header + newA + Line("commit"), JournalRead::Read, 1, true},
+        {"a new file with its digest", header + Line("new\ta.txt\t" + std::string(64, 'c')), JournalRead::Read, 1,
+         false},
+        {"a digest that is none", header + Line("new\ta.txt\tC0FFEE"), JournalRead::Damaged, 0, false},
+        {"a folder with a digest", header + Line("folder\td\t" + std::string(64, 'c')), JournalRead::Damaged, 0,
+         false},
+        {"an entry undone by its number", header + newA + Line("folder\td") + Line("undone\t0"), JournalRead::Read,
+         1, false},
+        {"an entry undone twice", header + newA + Line("undone\t0") + Line("undone\t0"), JournalRead::Damaged, 0,
+         false},
+        {"an undone number of no entry", header + newA + Line("undone\t7"), JournalRead::Damaged, 0, false},
         {"an entry after the commit", header + Line("commit") + newA, JournalRead::Damaged, 0, false},
     };
     for (const Case& c : cases) {
@@ -80,7 +92,7 @@ protected:
     void SetUp() override {
         platform::fault::Reset();
         test::WriteText(dir_ / "options.ini", "[graphics options]\r\nwidth=640\r\n");
-        test::WriteText(dir_ / "old.dll", "the game's library");
+        test::WriteText(dir_ / "Assets/Binaries/imagehlp.dll", "the game's library");
         test::WriteText(dir_ / "stale.txt", "kept by the user");
         before_ = test::TakeSnapshot(dir_.path());
     }
@@ -88,7 +100,7 @@ protected:
 
     std::wstring At(const char* name) const { return dir_ / name; }
 
-    // Five changes; `alsoNoted` is noted but never made, as when the run is
+    // Five changes; vt4hook.ini is noted but never made, as when the run is
     // killed between the note and the change.
     void MakeChanges() {
         RunJournal journal;
@@ -101,9 +113,11 @@ protected:
         ASSERT_TRUE(platform::MakeDirectory(At("vt4patch-hd")));
         ASSERT_TRUE(journal.NoteNew(At("vt4patch-hd/intro.mp4")));
         test::WriteText(At("vt4patch-hd/intro.mp4"), "movie");
-        ASSERT_TRUE(journal.NoteMove(At("old.dll"), At("old.dll.vt4patch-disabled")));
-        ASSERT_TRUE(platform::MoveFileTo(At("old.dll"), At("old.dll.vt4patch-disabled"), false));
-        ASSERT_TRUE(journal.NoteNew(At("alsoNoted.txt")));
+        ASSERT_TRUE(journal.NoteMove(At("Assets/Binaries/imagehlp.dll"),
+                                     At("Assets/Binaries/imagehlp.dll.vt4patch-disabled")));
+        ASSERT_TRUE(platform::MoveFileTo(At("Assets/Binaries/imagehlp.dll"),
+                                         At("Assets/Binaries/imagehlp.dll.vt4patch-disabled"), false));
+        ASSERT_TRUE(journal.NoteNew(At("vt4hook.ini")));
         journal.Abandon();
         ASSERT_TRUE(HasInterruptedRun(dir_.path()));
     }
@@ -166,6 +180,100 @@ TEST_F(InterruptedRun, ACommittedRunOnlyHasItsSetAsideFilesDeleted) {
     ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
     EXPECT_EQ(test::Narrow(log.text()), "Finished the clean-up of an interrupted run that had completed\n");
     EXPECT_EQ(test::DiffSnapshots(before_, test::TakeSnapshot(dir_.path())), "");
+}
+
+// What the user did after the run was cut short stays: the journal undoes a
+// file only while it is the one the run wrote, and only a name the patch
+// writes.
+class KilledInstall : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::fault::Reset();
+        test::MakeSampleGame(dir_.path());
+        test::WriteText(dir_ / "Saves/campaign1.sav", "the player's campaign");
+    }
+
+    // An install cut short once it had written dinput.dll, as the run reports
+    // and writes it.
+    void KillAfterDinput() {
+        std::vector<unsigned char> dinput;
+        std::string digest;
+        ASSERT_TRUE(LoadPayload(PayloadDinput, dinput));
+        ASSERT_TRUE(Sha256Bytes(dinput.data(), dinput.size(), digest));
+        RunChanges changes;
+        ASSERT_TRUE(changes.Begin(dir_.path()));
+        ASSERT_TRUE(changes.Replaced(dir_ / "dinput.dll", digest));
+        ASSERT_TRUE(ReplaceFileContents(dir_ / "dinput.dll", dinput.data(), dinput.size()));
+    }
+
+    std::string Recover() {
+        LogCapture log;
+        EXPECT_TRUE(RecoverInterruptedRun(dir_.path()));
+        EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+        return test::Narrow(log.text());
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(KilledInstall, ItsOwnDllIsUndone) {
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    KillAfterDinput();
+    EXPECT_EQ(Recover(), "Undid an interrupted run: 1 change(s) reverted\n");
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+}
+
+TEST_F(KilledInstall, ADllTheUserPutThereAfterwardsStaysWithAWarning) {
+    KillAfterDinput();
+    test::WriteText(dir_ / "dinput.dll", "another mod's dinput.dll");
+    EXPECT_EQ(Recover(), "warning: " + test::Narrow(JoinPath(dir_.path(), L"dinput.dll")) +
+                             " was changed after the setup run wrote it; it was left as it is\n"
+                             "Undid an interrupted run: 0 change(s) reverted\n");
+    EXPECT_EQ(test::ReadText(dir_ / "dinput.dll"), "another mod's dinput.dll");
+    // The next install finds it as the user's file, and backs it up.
+    LogCapture log;
+    EXPECT_EQ(RunInstall(dir_.path(), true, test::WithMovies(false)), RunResult::Success);
+    EXPECT_EQ(test::ReadText(dir_ / "dinput.dll.vt4patch-backup"), "another mod's dinput.dll");
+}
+
+TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) {
+    const std::string save = test::Narrow(JoinPath(dir_.path(), L"Saves/campaign1.sav"));
+    const struct {
+        const char* entry;
+        std::string warning;
+    } cases[] = {
+        {"new\tSaves/campaign1.sav", save},
+        {"new\tVT4Hire.exe", test::Narrow(JoinPath(dir_.path(), L"VT4Hire.exe"))},
+        {"folder\tSaves", test::Narrow(JoinPath(dir_.path(), L"Saves"))},
+        {"keep\tSaves/campaign1.sav\tvt4patch-journal-undo-1", save},
+        {"keep\toptions.ini\tSaves/campaign1.sav", save},
+        {"move\tSaves/old.sav\tSaves/campaign1.sav", test::Narrow(JoinPath(dir_.path(), L"Saves/old.sav"))},
+        {"aside\tvt4patch-hd-textures/a.dds\tSaves/campaign1.sav", save},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        test::WriteText(dir_ / "vt4patch-journal-undo-1", "an undo copy");
+        test::WriteText(dir_ / "vt4patch-journal.txt", std::string(kHeader) + Line(c.entry));
+        const test::Snapshot before = test::TakeSnapshot(dir_.path());
+        EXPECT_EQ(Recover(), "warning: " + c.warning +
+                                 " is not a file the patch writes; it was left as it is\n"
+                                 "Undid an interrupted run: 0 change(s) reverted\n");
+        test::Snapshot expected = before;
+        expected.erase("vt4patch-journal.txt");
+        expected.erase("vt4patch-journal-undo-1");
+        EXPECT_EQ(test::DiffSnapshots(expected, test::TakeSnapshot(dir_.path())), "");
+    }
+    EXPECT_EQ(test::ReadText(dir_ / "Saves/campaign1.sav"), "the player's campaign");
+}
+
+// A journal a run wrote before its entries had digests still undoes, by the
+// file's name.
+TEST_F(KilledInstall, AnOlderJournalWithoutDigestsStillUndoes) {
+    test::WriteText(dir_ / "dinput.dll", "proxy");
+    test::WriteText(dir_ / "vt4patch-journal.txt", std::string(kHeader) + Line("new\tdinput.dll") +
+                                                       Line("new\tvt4hook.ini") + Line("undone"));
+    EXPECT_EQ(Recover(), "Undid an interrupted run: 1 change(s) reverted\n");
+    EXPECT_FALSE(test::Exists(dir_ / "dinput.dll"));
 }
 
 // A journal that cannot be trusted stops every run before it changes

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "media/texture_list.h"
+#include "run/run_changes.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -84,11 +85,13 @@ TEST(TextureList, KeepSetMatchesPathsInAnyLetterCase) {
     Files(dir, {"vt4patch-hd-textures/ui/button.dds", "vt4patch-hd-textures/old.dds"});
     test::WriteText(dir / "vt4patch-textures.txt", "#\r\nvt4patch-hd-textures\\UI\\Button.DDS\r\nvt4patch-hd-textures\\old.dds\r\n");
     const std::set<std::wstring> keep = {L"vt4patch-hd-textures\\ui\\button.dds"};
-    TextureChanges changes;
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir.path()));
     {
         LogCapture capture;
         RemoveInstalledTextures(dir.path(), &keep, &changes);
-        CommitTextureChanges(dir.path(), changes);
+        ASSERT_TRUE(changes.Done());
+        changes.Complete();
         EXPECT_EQ(capture.text(), L"Removed 1 upscaled texture file(s)\n");
     }
     EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/ui/button.dds"));

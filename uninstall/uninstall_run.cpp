@@ -10,16 +10,15 @@
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/payload.h"
-#include "core/run_guard.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
-#include "gamecfg/interrupted_run.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
 #include "gamecfg/wine_overrides.h"
 #include "media/movies.h"
 #include "platform/files.h"
+#include "run/prologue.h"
 #include "uninstall/uninstall_files.h"
 
 namespace vt4 {
@@ -64,15 +63,8 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
         return RunResult::GameRunning;
     }
 
-    // Held until the run returns.
     platform::FolderLock lock;
-    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    // A dry run changes nothing, not even what an earlier run left behind:
-    // a run cut short is undone only by a run that goes on to change things.
-    if (!controls.dryRun) {
-        RemoveStaleTemporaries(gameDir);
-        if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
-    }
+    if (!PrepareFolder(gameDir, controls, lock)) return RunResult::Failed;
 
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;
@@ -90,14 +82,8 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
                                ExpectedDigest(record, record_key::FileDdraw, PayloadDdraw)};
 
     PrintPlan(gameDir, record);
-    if (controls.dryRun) {
-        LogPrint(L"Dry run: nothing was changed.\n");
-        return RunResult::Success;
-    }
-    if (!controls.assumeYes && !LogConfirm(L"Remove the patch?")) {
-        LogPrint(L"Aborted.\n");
-        return RunResult::GameRunning;
-    }
+    RunResult result = RunResult::Failed;
+    if (!GoAhead(controls, L"Remove the patch?", result)) return result;
 
     // Every removal comes before every restore: a backup only goes back once
     // the patch's file of that name is gone.

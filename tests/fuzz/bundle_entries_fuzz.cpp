@@ -14,6 +14,7 @@
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "platform/files.h"
+#include "run/run_changes.h"
 
 using namespace vt4;
 
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring gameDir = fuzz::ScratchPath("game");
     std::vector<std::wstring> relativePaths;
     JournalFiles written;
-    TextureChanges changes;
+    RunChanges changes;
+    VT4_FUZZ_REQUIRE(changes.Begin(gameDir));
     const bool extracted = ExtractTextureBundle(gameDir, bundle, relativePaths, written, &changes);
 
     const std::wstring texturesDir = gameDir + L"\\vt4patch-hd-";
@@ -60,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("outside.dds", bytes) && bytes == "outside");
     if (extracted) {
         VT4_FUZZ_REQUIRE(relativePaths.size() == bundle.fileCount);
+        changes.Discard();
     } else {
         // The run's rollback: the new files go, the files set aside come back.
-        for (const std::wstring& file : written.Files()) platform::RemoveFile(file);
-        RevertTextureChanges(gameDir, changes);
+        VT4_FUZZ_REQUIRE(changes.RollBack());
         VT4_FUZZ_REQUIRE(fuzz::ScratchFiles("") == before);
     }
     return 0;

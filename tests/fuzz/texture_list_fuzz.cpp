@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "fuzz_support.h"
 #include "media/texture_list.h"
+#include "run/run_changes.h"
 
 using namespace vt4;
 
@@ -61,18 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode == 0) {
         RemoveInstalledTextures(gameDir, nullptr);
     } else if (mode == 1) {
-        TextureChanges changes;
+        RunChanges changes;
+        VT4_FUZZ_REQUIRE(changes.Begin(gameDir));
         RemoveInstalledTextures(gameDir, nullptr, &changes);
-        RevertTextureChanges(gameDir, changes);
+        VT4_FUZZ_REQUIRE(changes.RollBack());
         // Names are matched as Windows matches them: a file put back takes the
         // spelling the list gave it, which names the same file there.
         Files after = WithoutList(LowerNames(fuzz::ScratchFiles(""))), expected = WithoutList(LowerNames(before));
         VT4_FUZZ_REQUIRE(after == expected);
     } else {
         const std::set<std::wstring> keep = {L"vt4patch-hd-textures\\a.dds"};
-        TextureChanges changes;
+        RunChanges changes;
+        VT4_FUZZ_REQUIRE(changes.Begin(gameDir));
         RemoveInstalledTextures(gameDir, &keep, &changes);
-        CommitTextureChanges(gameDir, changes);
+        VT4_FUZZ_REQUIRE(changes.Done());
+        changes.Complete();
         std::string kept;
         VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/vt4patch-hd-textures/a.dds", kept));
     }

@@ -53,16 +53,16 @@ TEST(DataPathLinks, RecoveryNeverFollowsAJournalPathThroughALinkedFolder) {
     test::TempDir game;
     Outside outside;
     test::MakeSampleGame(game.path());
-    LinkFolder(outside.dir.path(), game / "Mods");
+    LinkFolder(outside.dir.path(), game / "vt4patch-hd-textures");
     {
         // What a killed run (or a hand-edited journal) could leave.
         RunJournal journal;
         ASSERT_TRUE(journal.Begin(game.path()));
-        ASSERT_TRUE(journal.NoteFolder(game / "Mods/empty"));
-        ASSERT_TRUE(journal.NoteNew(game / "Mods/document.txt"));
+        ASSERT_TRUE(journal.NoteFolder(game / "vt4patch-hd-textures/empty"));
+        ASSERT_TRUE(journal.NoteNew(game / "vt4patch-hd-textures/document.txt"));
         const std::string earlier = "bytes to put back";
-        ASSERT_TRUE(journal.NoteReplace(game / "Mods/beach.dds", {earlier.begin(), earlier.end()}));
-        ASSERT_TRUE(journal.NoteMove(game / "Mods/beach.dds", game / "moved.dds"));
+        ASSERT_TRUE(journal.NoteReplace(game / "vt4patch-hd-textures/beach.dds", {earlier.begin(), earlier.end()}));
+        ASSERT_TRUE(journal.NoteMove(game / "vt4patch-hd-textures/beach.dds", game / "vt4patch-hd-normals/moved.dds"));
         journal.Abandon();
     }
 
@@ -70,7 +70,7 @@ TEST(DataPathLinks, RecoveryNeverFollowsAJournalPathThroughALinkedFolder) {
     EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
     EXPECT_EQ(outside.Changes(), "");
     // Named as the journal spells them.
-    for (const wchar_t* path : {L"Mods/empty", L"Mods/document.txt", L"Mods/beach.dds"})
+    for (const wchar_t* path : {L"vt4patch-hd-textures/empty", L"vt4patch-hd-textures/document.txt", L"vt4patch-hd-textures/beach.dds"})
         EXPECT_TRUE(Logged(log, LeftAlone(game.path(), path, L"a folder on the way is a link"))) << test::Narrow(path);
     EXPECT_FALSE(test::Exists(game / "vt4patch-journal.txt"));
 

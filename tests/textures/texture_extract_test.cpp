@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "core/paths.h"
 #include "core/text.h"
@@ -14,6 +15,7 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "run/run_changes.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "tests/textures/allocation_limit.h"
@@ -34,7 +36,7 @@ struct Extraction {
     std::wstring log;
 };
 
-Extraction Extract(const std::wstring& gameDir, const TextureBundle& bundle, TextureChanges* changes = nullptr) {
+Extraction Extract(const std::wstring& gameDir, const TextureBundle& bundle, ChangeLog* changes = nullptr) {
     Extraction result;
     LogCapture capture;
     result.ok = ExtractTextureBundle(gameDir, bundle, result.relativePaths, result.textureFiles, changes);
@@ -349,7 +351,8 @@ TEST(TextureExtract, DecoderThreadsThatCannotStartFailTheRunBeforeAnyFileIsWritt
         ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
         platform::fault::Reset();
         platform::fault::FailThreadStartsFrom(startsBeforeRefusal + 1);
-        TextureChanges changes;
+        RunChanges changes;
+        ASSERT_TRUE(changes.Begin(game.path()));
         const Extraction run = Extract(game.path(), bundle, &changes);
         const long starts = platform::fault::ThreadStarts();
         platform::fault::Reset();
@@ -358,7 +361,8 @@ TEST(TextureExtract, DecoderThreadsThatCannotStartFailTheRunBeforeAnyFileIsWritt
         // Nothing is read once the extraction has failed.
         EXPECT_EQ(run.log, L"error: could not start the texture decoder threads\n");
         EXPECT_TRUE(run.textureFiles.empty());
-        EXPECT_TRUE(changes.createdFolders.empty());
+        EXPECT_TRUE(changes.Entries().empty());
+        changes.Discard();
         EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
     }
 }
@@ -415,18 +419,21 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
         OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/good.dds")),
                           Encoded(Stored("vt4patch-hd-textures/sub/deep/new.dds"))});
         const auto before = test::TakeSnapshot(game.path());
-        TextureChanges changes;
+        RunChanges changes;
+        ASSERT_TRUE(changes.Begin(game.path()));
         const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()), &changes);
         ASSERT_TRUE(run.ok) << test::Narrow(run.log);
-        ASSERT_EQ(changes.setAside.size(), 1u);
-        EXPECT_EQ(changes.createdFolders.size(), 2u);
+        std::map<std::string, int> reported;
+        for (const JournalEntry& entry : changes.Entries()) ++reported[entry.kind];
+        EXPECT_EQ(reported, (std::map<std::string, int>{{"aside", 1}, {"folder", 2}, {"new", 2}}));
         if (commit) {
-            CommitTextureChanges(game.path(), changes);
+            ASSERT_TRUE(changes.Done());
+            changes.Complete();
             EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/good.dds.vt4patch-replaced"));
             EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/good.dds"), Stored("x").data);
         } else {
-            for (const std::wstring& file : run.textureFiles.Files()) platform::RemoveFile(file);
-            RevertTextureChanges(game.path(), changes);
+            LogCapture quiet;
+            EXPECT_TRUE(changes.RollBack());
             EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
         }
     }

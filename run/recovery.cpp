@@ -1,16 +1,39 @@
-#include "gamecfg/interrupted_run.h"
+#include "run/recovery.h"
 
 #include "core/paths.h"
 #include "core/run_journal.h"
 #include "core/runlog.h"
-#include "gamecfg/wine_overrides.h"
+#include "run/undo.h"
 
 namespace vt4 {
+namespace {
+
+enum class Recovery { Undone, Finished, Failed };
+
+Recovery Recover(const std::wstring& gameDir, const JournalContents& contents, int& reverted) {
+    reverted = 0;
+    if (contents.committed) {
+        // The run had completed: only what it set aside is left to delete.
+        if (!DropSetAside(gameDir, contents.pending)) return Recovery::Failed;
+    } else if (!contents.pending.empty()) {
+        RunJournal journal;
+        if (!journal.Resume(gameDir, contents.validBytes)) return Recovery::Failed;
+        const UndoOutcome outcome = UndoChanges(gameDir, contents.pending, UndoMode::Recovery, journal);
+        journal.Abandon();
+        reverted = outcome.reverted;
+        if (!outcome.complete) return Recovery::Failed;
+    }
+    if (!RemoveUndoCopies(gameDir) || !platform::RemoveFile(JoinPath(gameDir, RunJournalName)))
+        return Recovery::Failed;
+    return contents.committed ? Recovery::Finished : Recovery::Undone;
+}
+
+}  // namespace
 
 bool RecoverInterruptedRun(const std::wstring& gameDir) {
     const std::wstring path = JoinPath(gameDir, RunJournalName);
     JournalContents contents;
-    switch (ReadRunJournal(gameDir, {JournalWineRegistry, JournalWineUserReg}, contents)) {
+    switch (ReadRunJournal(gameDir, StepKinds(), contents)) {
         case JournalRead::Missing:
             return true;
         case JournalRead::Unreadable:
@@ -29,14 +52,14 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
             break;
     }
     int reverted = 0;
-    switch (ReplayRunJournal(gameDir, contents, UndoJournaledOverrides, reverted)) {
-        case ReplayResult::Undone:
+    switch (Recover(gameDir, contents, reverted)) {
+        case Recovery::Undone:
             LogPrint(L"Undid an interrupted run: %d change(s) reverted\n", reverted);
             return true;
-        case ReplayResult::Finished:
+        case Recovery::Finished:
             LogPrint(L"Finished the clean-up of an interrupted run that had completed\n");
             return true;
-        case ReplayResult::Failed:
+        case Recovery::Failed:
             break;
     }
     LogError(L"error: could not undo the interrupted run noted in %ls; it was kept for the next run\n",

@@ -1,0 +1,375 @@
+#include "run/undo.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/digest.h"
+#include "core/file_names.h"
+#include "core/paths.h"
+#include "core/runlog.h"
+#include "core/text.h"
+#include "gamecfg/wine_overrides.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+
+namespace vt4 {
+namespace {
+
+// ---- The patch's own names --------------------------------------------------------------
+
+// A relative path as the names below are written: ASCII lower case, with
+// backslashes.
+std::string Folded(const std::string& relative) {
+    std::string folded = AsciiLower(relative);
+    std::replace(folded.begin(), folded.end(), '/', '\\');
+    return folded;
+}
+
+std::string Name(const wchar_t* name) { return Folded(WideToUtf8(name)); }
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Below `folder`, at any depth.
+bool Below(const std::string& folded, const wchar_t* folder) {
+    const std::string start = Name(folder) + "\\";
+    return folded.size() > start.size() && StartsWith(folded, start);
+}
+
+bool InTextureFolders(const std::string& folded) {
+    return Below(folded, TextureFolderName) || Below(folded, NormalFolderName);
+}
+
+// The files the run writes at the top of the game folder (and the library
+// it sets aside), and those of them it backs up.
+bool IsNamedFile(const std::string& folded) {
+    static const std::array<std::string, 10> names{
+        Name(DinputName),          Name(DdrawName),       Name(HookIniName),     Name(OptionsIniName),
+        Name(InstallRecordName),   Name(TextureListName), Name(WindowedShortcutName),
+        Name(ExistingShortcutName), Name(ImagehlpPath),   Name(ImagehlpAsidePath)};
+    return std::find(names.begin(), names.end(), folded) != names.end();
+}
+
+// "<file>.vt4patch-backup", or an older backup kept aside as
+// "<file>.vt4patch-backup-<n>", of a file the run backs up.
+bool IsBackupName(const std::string& folded) {
+    static const std::array<std::string, 5> backedUp{Name(OptionsIniName), Name(DinputName), Name(DdrawName),
+                                                     Name(HookIniName), Name(ExistingShortcutName)};
+    const std::string suffix = Name(BackupSuffix);
+    for (const std::string& file : backedUp) {
+        if (!StartsWith(folded, file + suffix)) continue;
+        const std::string rest = folded.substr(file.size() + suffix.size());
+        if (rest.empty()) return true;
+        if (rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool IsUndoCopyName(const std::string& folded) {
+    const std::string prefix = Name(UndoCopyPrefix);
+    return folded.size() > prefix.size() && StartsWith(folded, prefix) &&
+           folded.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// A file the patch writes: the hook files, options.ini, the record, the list,
+// the shortcuts, the library and its set-aside name, the backups, a movie in
+// the movie folder, anything in the texture folders, and the run's own
+// temporary files of these.
+bool IsPatchFile(const std::string& relative) {
+    std::string folded = Folded(relative);
+    const std::string temporary = Name(NewSuffix);
+    if (EndsWith(folded, temporary)) folded.resize(folded.size() - temporary.size());
+    if (IsNamedFile(folded) || IsBackupName(folded) || IsUndoCopyName(folded) || InTextureFolders(folded))
+        return true;
+    return Below(folded, MovieFolderName) && folded.find('\\', Name(MovieFolderName).size() + 1) == std::string::npos;
+}
+
+bool IsPatchFolder(const std::string& relative) {
+    const std::string folded = Folded(relative);
+    return folded == Name(MovieFolderName) || folded == Name(TextureFolderName) ||
+           folded == Name(NormalFolderName) || InTextureFolders(folded);
+}
+
+// ---- The rollback's order -----------------------------------------------------------------
+
+enum Rank {
+    kMovies,
+    kMovieFolder,
+    kTextureFiles,
+    kTextureStep,
+    kLibrary,
+    kRecord,
+    kOverrides,
+    kWindowedShortcut,
+    kExistingShortcut,
+    kDinput,
+    kDdraw,
+    kHookIni,
+    kOptions,
+    kBackups,
+    kRanks
+};
+
+bool IsCoreKind(const std::string& kind) {
+    using namespace journal_kind;
+    return kind == New || kind == Folder || kind == Keep || kind == Move || kind == Aside;
+}
+
+Rank RankOf(const JournalEntry& entry) {
+    using namespace journal_kind;
+    if (!IsCoreKind(entry.kind)) return kOverrides;
+    const std::string path = Folded(entry.fields[0]);
+    if (entry.kind == Folder) return path == Name(MovieFolderName) ? kMovieFolder : kTextureStep;
+    if (entry.kind == Aside) return kTextureStep;
+    if (entry.kind == New && Below(path, MovieFolderName)) return kMovies;
+    if (InTextureFolders(path)) return entry.kind == New ? kTextureFiles : kTextureStep;
+    if (path == Name(TextureListName)) return kTextureStep;
+    if (path == Name(ImagehlpPath) || path == Name(ImagehlpAsidePath)) return kLibrary;
+    if (path == Name(InstallRecordName)) return kRecord;
+    if (path == Name(WindowedShortcutName)) return kWindowedShortcut;
+    if (path == Name(ExistingShortcutName)) return kExistingShortcut;
+    if (path == Name(DinputName)) return kDinput;
+    if (path == Name(DdrawName)) return kDdraw;
+    if (path == Name(HookIniName)) return kHookIni;
+    if (path == Name(OptionsIniName)) return kOptions;
+    return kBackups;
+}
+
+// What a rollback leaves: the backups the run made (and older backups it
+// moved aside), and an options.ini it created from the template.
+bool RollBackKeeps(const JournalEntry& entry) {
+    using namespace journal_kind;
+    if (entry.kind != New && entry.kind != Move) return false;
+    const std::string path = Folded(entry.fields[0]);
+    return IsBackupName(path) || (entry.kind == New && path == Name(OptionsIniName));
+}
+
+// ---- Undoing one entry -----------------------------------------------------------------
+
+enum class Step { Undone, Left, Failed };
+
+class EntryUndo {
+public:
+    EntryUndo(const std::wstring& gameDir, UndoMode mode) : gameDir_(gameDir), mode_(mode) {}
+
+    Step Undo(const JournalEntry& entry, bool& changed) {
+        using namespace journal_kind;
+        if (!IsCoreKind(entry.kind))
+            return UndoJournaledOverrides(gameDir_, entry, changed) ? Step::Undone : Step::Failed;
+        const std::string& relative = entry.fields[0];
+        if (entry.kind == Folder) return UndoFolder(relative, changed);
+        if (entry.kind == New) return UndoNew(relative, EntryDigest(entry), changed);
+        if (entry.kind == Keep) return UndoKeep(relative, entry.fields[1], EntryDigest(entry), changed);
+        return UndoMove(relative, entry.fields[1], changed);
+    }
+
+    std::wstring Full(const std::string& relative) const { return JoinPath(gameDir_, Utf8ToWide(relative)); }
+
+private:
+    // Where an entry's path leads, by the rule for every path from a file:
+    // false (and a warning) when it would lead through a link, to a special
+    // file or, to be changed, to a file with a second name; the entry is then
+    // left as it is.
+    bool Resolve(const std::string& relative, platform::ContainedUse use, std::wstring& full) const {
+        return ResolveDataPath(gameDir_, Utf8ToWide(relative), use, full);
+    }
+
+    // A journal is a file anyone can edit: an entry that names what the patch
+    // never writes is not followed.
+    Step NotOurs(const std::string& relative) const {
+        LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n", Full(relative).c_str());
+        return Step::Left;
+    }
+    // The file is not the one the run wrote. In a rollback, with the folder
+    // locked, that is a change the run never made; after a run cut short it
+    // may be someone else's file now.
+    Step ChangedSince(const std::string& relative) const {
+        if (mode_ == UndoMode::RollBack) return Step::Left;
+        LogError(L"warning: %ls was changed after the setup run wrote it; it was left as it is\n",
+                 Full(relative).c_str());
+        return Step::Left;
+    }
+
+    static bool Holds(const std::wstring& path, const std::string& digest) {
+        std::string actual;
+        return Sha256File(path, actual) && actual == digest;
+    }
+
+    Step UndoNew(const std::string& relative, const std::string& digest, bool& changed) const {
+        if (!IsPatchFile(relative)) return NotOurs(relative);
+        std::wstring path;
+        if (!Resolve(relative, platform::ContainedUse::Change, path)) return Step::Left;
+        if (!IsFile(path)) return Step::Undone;
+        if (!digest.empty() && !Holds(path, digest)) return ChangedSince(relative);
+        if (!platform::RemoveFile(path)) return Step::Failed;
+        changed = true;
+        return Step::Undone;
+    }
+
+    Step UndoFolder(const std::string& relative, bool& changed) const {
+        if (!IsPatchFolder(relative)) return NotOurs(relative);
+        std::wstring path;
+        if (!Resolve(relative, platform::ContainedUse::Folder, path)) return Step::Left;
+        if (!IsDirectory(path)) return Step::Undone;
+        if (platform::RemoveEmptyDirectory(path)) {
+            changed = true;
+            return Step::Undone;
+        }
+        // A folder that is not empty holds something the run did not write,
+        // and stays; an empty one must go.
+        std::vector<platform::DirEntry> entries;
+        return platform::ListDirectory(JoinPath(path, L"*"), entries) && !entries.empty() ? Step::Undone
+                                                                                           : Step::Failed;
+    }
+
+    Step UndoKeep(const std::string& relative, const std::string& sourceName, const std::string& digest,
+                  bool& changed) const {
+        const std::string source = Folded(sourceName);
+        if (!IsPatchFile(relative)) return NotOurs(relative);
+        if (!IsBackupName(source) && !IsUndoCopyName(source)) return NotOurs(sourceName);
+        std::wstring path, sourcePath;
+        if (!Resolve(relative, platform::ContainedUse::Change, path) ||
+            !Resolve(sourceName, platform::ContainedUse::Read, sourcePath))
+            return Step::Left;
+        // A source that is gone was put back by an earlier, interrupted undo.
+        if (!IsFile(sourcePath)) return Step::Undone;
+        platform::Bytes earlier, current;
+        if (!platform::ReadWholeFile(sourcePath, earlier)) return Step::Failed;
+        if (IsFile(path)) {
+            if (platform::ReadWholeFile(path, current) && current == earlier) return Step::Undone;
+            if (!digest.empty() && !Holds(path, digest)) return ChangedSince(relative);
+        }
+        if (!ReplaceFileContents(path, earlier.data(), earlier.size())) return Step::Failed;
+        changed = true;
+        return Step::Undone;
+    }
+
+    // A file goes back only to a free name: both names taken means the move
+    // never happened and something else holds the name it would have taken.
+    Step UndoMove(const std::string& fromName, const std::string& toName, bool& changed) const {
+        if (!IsPatchFile(fromName)) return NotOurs(fromName);
+        if (!IsPatchFile(toName)) return NotOurs(toName);
+        std::wstring from, to;
+        if (!Resolve(fromName, platform::ContainedUse::Read, from) ||
+            !Resolve(toName, platform::ContainedUse::Read, to))
+            return Step::Left;
+        if (!IsFile(to) || platform::GetPathKind(from) != platform::PathKind::Missing) return Step::Undone;
+        if (!platform::MoveFileTo(to, from, false)) return Step::Failed;
+        changed = true;
+        return Step::Undone;
+    }
+
+    const std::wstring& gameDir_;
+    UndoMode mode_;
+};
+
+// The rollback's sweep after the texture files: the folders they were in,
+// deepest first, then the two texture folders, each only when empty.
+void RemoveEmptyTextureFolders(const std::wstring& gameDir, const std::vector<std::wstring>& files) {
+    std::vector<std::wstring> parents;
+    for (const std::wstring& file : files) {
+        const std::size_t slash = file.rfind(L'\\');
+        if (slash != std::wstring::npos) parents.push_back(file.substr(0, slash));
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    std::stable_sort(parents.begin(), parents.end(),
+                     [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+    for (const std::wstring& dir : parents) platform::RemoveEmptyDirectory(dir);
+    platform::RemoveEmptyDirectory(JoinPath(gameDir, TextureFolderName));
+    platform::RemoveEmptyDirectory(JoinPath(gameDir, NormalFolderName));
+}
+
+// The name a rollback's warning gives a file: the full path of a movie or
+// texture file, else the name in the game folder.
+std::wstring WarningName(const EntryUndo& undo, const JournalEntry& entry, Rank rank) {
+    if (rank == kMovies || rank == kTextureFiles) return undo.Full(entry.fields[0]);
+    std::wstring name = Utf8ToWide(entry.fields[0]);
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    return name;
+}
+
+// The folders between the game folder and `relative`'s file, deepest first,
+// removed while they are empty.
+void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
+    for (std::size_t cut = relative.find_last_of("\\/"); cut != std::string::npos && cut > 0;
+         cut = relative.find_last_of("\\/")) {
+        relative.resize(cut);
+        std::wstring folder;
+        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder) ||
+            !platform::RemoveEmptyDirectory(folder))
+            return;
+    }
+}
+
+}  // namespace
+
+const std::set<std::string>& StepKinds() {
+    static const std::set<std::string> kinds{JournalWineRegistry, JournalWineUserReg};
+    return kinds;
+}
+
+UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEntry>& pending, UndoMode mode,
+                        RunJournal& journal) {
+    const bool rollBack = mode == UndoMode::RollBack;
+    std::array<std::vector<const JournalEntry*>, kRanks> ranks;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) ranks[RankOf(*it)].push_back(&*it);
+
+    UndoOutcome outcome;
+    EntryUndo undo(gameDir, mode);
+    for (int rank = 0; rank < kRanks; ++rank) {
+        std::vector<std::wstring> textureFiles;
+        for (const JournalEntry* entry : ranks[rank]) {
+            if (rollBack && RollBackKeeps(*entry)) continue;
+            if (rank == kTextureFiles) textureFiles.push_back(undo.Full(entry->fields[0]));
+            bool changed = false;
+            const Step step = undo.Undo(*entry, changed);
+            if (changed) ++outcome.reverted;
+            if (step == Step::Failed) {
+                outcome.complete = false;
+                if (!rollBack) return outcome;
+                // Folders only go when empty, and the overrides step has no
+                // file to name.
+                if (entry->kind != journal_kind::Folder && rank != kOverrides)
+                    LogError(L"warning: could not restore %ls\n",
+                             WarningName(undo, *entry, static_cast<Rank>(rank)).c_str());
+                continue;
+            }
+            if (!journal.NoteUndone(entry->index) && !rollBack) {
+                outcome.complete = false;
+                return outcome;
+            }
+        }
+        if (rollBack && rank == kTextureFiles && !textureFiles.empty())
+            RemoveEmptyTextureFolders(gameDir, textureFiles);
+    }
+    return outcome;
+}
+
+bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries) {
+    bool dropped = true;
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind != journal_kind::Aside) continue;
+        if (!IsPatchFile(entry.fields[1])) {
+            LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
+                     JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
+            continue;
+        }
+        std::wstring aside;
+        if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) continue;
+        if (IsFile(aside) && !platform::RemoveFile(aside)) {
+            dropped = false;
+            continue;
+        }
+        RemoveEmptyParents(gameDir, entry.fields[1]);
+    }
+    return dropped;
+}
+
+}  // namespace vt4

@@ -1,0 +1,51 @@
+// Undoing the changes of an install run, from the entries of its journal: the
+// one way back, for a run whose required step failed (its rollback) and for a
+// run that was cut short (undone by the next run).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/run_journal.h"
+
+namespace vt4 {
+
+enum class UndoMode {
+    // The run itself after a failed step: every step is tried, a step that
+    // fails is named in a warning; the backups the run made and an
+    // options.ini it created stay, and the texture folders left empty go.
+    RollBack,
+    // The next run, for a run cut short: the folder goes back exactly as the
+    // run found it; the first step that fails stops the undoing, and what is
+    // left of it stays in the journal for the run after.
+    Recovery,
+};
+
+struct UndoOutcome {
+    bool complete = true;  // every change is undone (or was never made)
+    int reverted = 0;      // the changes whose undoing changed something
+};
+
+// Undoes `pending` (entries of the run's journal, in the order noted) in the
+// rollback's fixed order: movies, the movie folder, texture files, the rest of
+// the texture step, the set-aside library, the install record, the Wine DLL
+// overrides, the shortcuts, dinput.dll, ddraw.dll, vt4hook.ini, options.ini,
+// and then the backups; within each, the newest change first. Each undone
+// entry is noted in `journal`.
+//
+// An entry undoes only a change the patch can make: a path that is none of
+// the patch's names is left alone with a warning, and so is a file that no
+// longer holds the bytes the run wrote there (its digest, when the entry has
+// one).
+UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEntry>& pending, UndoMode mode,
+                        RunJournal& journal);
+
+// The run has succeeded (or had, when it was cut short after that): the files
+// it set aside are deleted, and the folders they leave empty. False when one
+// could not be deleted.
+bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries);
+
+// The kinds of entries that the Wine DLL overrides step notes.
+const std::set<std::string>& StepKinds();
+
+}  // namespace vt4
