@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "tests/support/test_support.h"
 #include "tests/window/expected.h"
@@ -20,10 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Libraries that the system loads by their bare names while the programs run
-// (found with WINEDEBUG=+loaddll): the crypto libraries behind the digests,
-// and the shell's and COM's with the folder picker and the shortcuts. dwmapi
-// and cryptbase are among those Windows loads so. Not here: the libraries that
+// Names that the system looks up beside a program while it runs. Under Wine,
+// WINEDEBUG=+loaddll shows these programs loading bcrypt and crypt32 so, for
+// the digests; the others are ones Windows loads on demand for the folder
+// picker, COM, shortcuts and the window's frame. Not here: the libraries that
 // Wine's own system libraries import when a program starts (version, sechost,
 // combase, ucrtbase, win32u, zlib1, imm32, rpcrt4, and shlwapi, shcore and
 // uxtheme behind its shell32 and comctl32): Wine looks for those beside the
