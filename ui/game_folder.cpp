@@ -11,8 +11,6 @@ namespace {
 
 // The classic path limit, NUL included; longer paths are not looked at.
 constexpr DWORD kPathChars = MAX_PATH;
-// The folder field gives at most 519 characters.
-constexpr int kFolderFieldChars = 520;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -105,8 +103,8 @@ std::wstring NormalizeFolderText(std::wstring text) {
 }
 
 std::wstring ReadFolderField() {
-    wchar_t buffer[kFolderFieldChars] = {};
-    GetWindowTextW(Setup.folderField, buffer, kFolderFieldChars);
+    wchar_t buffer[FolderFieldChars] = {};
+    GetWindowTextW(Setup.folderField, buffer, FolderFieldChars);
     return NormalizeFolderText(buffer);
 }
 

@@ -35,6 +35,10 @@ std::wstring DiscoverGameFolder();
 // is made absolute. Empty when nothing is left.
 std::wstring NormalizeFolderText(std::wstring text);
 
+// The folder field is read into a buffer of this many characters: the
+// longest folder the window works with has one less.
+inline constexpr int FolderFieldChars = 520;
+
 // The folder field's text, normalised.
 std::wstring ReadFolderField();
 

@@ -82,19 +82,66 @@ TEST(SetupCommandLine, RelaunchParametersCarryTheFolderAndEveryChoice) {
               L"--dir \"C:\\\\\" --hd-movies --no-hd-textures");
 }
 
-TEST(SetupCommandLine, TheSystemsSplittingGivesTheNewInstanceTheSameChoices) {
-    for (const std::wstring folder : {L"C:\\", L"D:\\Games\\X", L"D:\\Vanteon Hirelings - Brasswick Gearbale"}) {
-        const std::wstring line = L"setup.exe " + BuildRelaunchParameters(folder, true, false, false, true);
-        int count = 0;
-        LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-        ASSERT_NE(argv, nullptr);
-        const CommandLineChoices got = ParseCommandLine(std::vector<std::wstring>(argv, argv + count));
-        LocalFree(argv);
-        EXPECT_EQ(got.folder, folder);
-        EXPECT_TRUE(got.vt5Controls);
-        EXPECT_FALSE(got.fullCompany);
-        EXPECT_EQ(got.hdMovies, Choice::Off);
-        EXPECT_EQ(got.hdTextures, Choice::On);
+// The longest folder the window reads from its field: the field gives at
+// most FolderFieldChars - 1 characters.
+std::wstring LongestFolder() {
+    std::wstring folder = L"D:\\Games";
+    while (folder.size() < FolderFieldChars - 1) folder += L"\\Vanteon Hirelings";
+    folder.resize(FolderFieldChars - 1);
+    return folder;
+}
+
+// The relaunch parameters split by the system as the new instance's command
+// line is, then read by the program's own parser and start-up: every folder
+// and every combination of the four choices arrives unchanged.
+TEST(SetupCommandLine, TheNewInstanceGetsExactlyTheFolderAndTheChoices) {
+    const std::wstring folders[] = {
+        L"C:\\",
+        L"D:\\Games\\X",
+        L"D:\\Vanteon Hirelings - Brasswick Gearbale",
+        L"C:\\Program Files (x86)\\Brasswick Releases\\Vanteon Hirelings - Brasswick Gearbale",
+        // Trailing backslashes: the window removes them except at a root, but
+        // any text given comes across unchanged.
+        L"D:\\Games\\X\\",
+        L"D:\\Games\\X\\\\",
+        L"\\\\server\\share\\",
+        L"D:\\a\\ b\\\\c d\\",  // backslashes before blanks and inside
+        L"D:\\Spiele\\S\u00f6ldner \u00e9t\u00e9 \u0421\u043e\u043b\u0434\u0430\u0442\u044b \u50ad\u5175 \U0001F916",
+        LongestFolder(),
+    };
+    for (const std::wstring& folder : folders) {
+        for (int bits = 0; bits < 16; ++bits) {
+            const bool vt5 = bits & 1, fullCompany = bits & 2, movies = bits & 4, textures = bits & 8;
+            const std::wstring parameters = BuildRelaunchParameters(folder, vt5, fullCompany, movies, textures);
+            SCOPED_TRACE(Narrow(parameters));
+            const std::wstring line =
+                L"\"C:\\Users\\Pilot\\Downloads\\VT4Hire-ModernizationPatch-Setup.exe\" " + parameters;
+            int count = 0;
+            LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+            ASSERT_NE(argv, nullptr);
+            const std::vector<std::wstring> args(argv, argv + count);
+            LocalFree(argv);
+            // The folder and one switch for each choice that is on, and one for
+            // each of the two that have an opposite.
+            EXPECT_EQ(args.size(), 5u + vt5 + fullCompany);
+            ASSERT_GE(args.size(), 3u);
+            EXPECT_EQ(args[2], folder);
+
+            const CommandLineChoices parsed = ParseCommandLine(args);
+            EXPECT_EQ(parsed.folder, folder);
+            EXPECT_EQ(parsed.vt5Controls, vt5);
+            EXPECT_EQ(parsed.fullCompany, fullCompany);
+            EXPECT_EQ(parsed.hdMovies, movies ? Choice::On : Choice::Off);
+            EXPECT_EQ(parsed.hdTextures, textures ? Choice::On : Choice::Off);
+            // With --dir start-up takes the switches alone: no discovery, no
+            // vt4hook.ini, no install record, no bundle.
+            const StartupChoices start = ResolveStartupChoices(parsed, TextureOffer());
+            EXPECT_EQ(start.folder, folder);
+            EXPECT_EQ(start.vt5Controls, vt5);
+            EXPECT_EQ(start.fullCompany, fullCompany);
+            EXPECT_EQ(start.hdMovies, movies);
+            EXPECT_EQ(start.hdTextures, textures);
+        }
     }
 }
 

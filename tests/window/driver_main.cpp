@@ -1,6 +1,6 @@
 // The window test driver: drives the setup program of this build under Wine.
 //   vt4windowtests --setup=<exe> --console=<exe> --stand-in=<exe> --work=<folder>
-//                  [--shots=<folder>] [gtest options]
+//                  [--planted=<dll> --probe=<exe>] [--shots=<folder>] [gtest options]
 // Paths may be Unix paths; they are reached through Wine's Z: drive.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     } options[] = {{"--setup=", &paths.setup},
                    {"--console=", &paths.console},
                    {"--stand-in=", &paths.standIn},
+                   {"--planted=", &paths.planted},
+                   {"--probe=", &paths.probe},
                    {"--work=", &paths.work},
                    {"--shots=", &paths.shots}};
     for (int i = 1; i < argc; ++i) {

@@ -51,24 +51,6 @@ private:
     PROCESS_INFORMATION game_ = {};
 };
 
-// The top-level window titled `title`, once it is shown.
-HWND WaitForWindowTitled(const std::wstring& title) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-        found = FindWindowW(nullptr, title.c_str());
-        return found != nullptr && IsWindowVisible(found);
-    }, 30s);
-    return found;
-}
-
-BOOL CALLBACK KeepFirstVisibleEdit(HWND child, LPARAM parameter) {
-    wchar_t name[16] = {};
-    GetClassNameW(child, name, 16);
-    if (!IsWindowVisible(child) || lstrcmpiW(name, L"Edit") != 0) return TRUE;
-    *reinterpret_cast<HWND*>(parameter) = child;
-    return FALSE;
-}
-
 struct Reference {
     std::string output;
     test::Snapshot snapshot;
@@ -392,17 +374,7 @@ TEST_F(SetupSession, InstallWhileTheGameRunsFailsAndChangesNothing) {
 TEST_F(SetupSession, BrowsePutsTheChosenFolderIntoTheField) {
     ChooseFolder(installed, kInstalled);
     setup->PostClick(Browse);
-    HWND picker = WaitForWindowTitled(L"Select the Vanteon 4: Hirelings folder (contains VT4Hire.exe)");
-    ASSERT_NE(picker, nullptr) << "no folder picker";
-    HWND name = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        EnumChildWindows(picker, KeepFirstVisibleEdit, reinterpret_cast<LPARAM>(&name));
-        return name != nullptr;
-    }));
-    Screenshot("browse-picker", picker);
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(run.c_str()));
-    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(picker); }, 30s)) << "the folder picker stayed open";
+    ASSERT_TRUE(ChooseInFolderPicker(run, "browse-picker")) << "no folder picker, or it stayed open";
     EXPECT_EQ(setup->Text(Folder), run);
     EXPECT_TRUE(WaitForStatus(kFound)) << Utf8(setup->Text(Status));
 }

@@ -91,13 +91,14 @@ SetupWindow::~SetupWindow() {
     if (process_) CloseHandle(process_);
 }
 
-bool SetupWindow::Start(const std::wstring& arguments, const std::wstring& directory) {
-    std::wstring commandLine = L"\"" + Paths.setup + L"\" " + arguments;
+bool SetupWindow::Start(const std::wstring& arguments, const std::wstring& directory, const std::wstring& program) {
+    const std::wstring setup = program.empty() ? Paths.setup : program;
+    std::wstring commandLine = L"\"" + setup + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     const std::wstring folder = directory.empty() ? Paths.work : directory;
-    if (!CreateProcessW(Paths.setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &info))
         return false;
     CloseHandle(info.hThread);
@@ -179,6 +180,40 @@ void SetupWindow::Kill() {
         TerminateProcess(process_, 99);
         WaitForSingleObject(process_, 10000);
     }
+}
+
+HWND WaitForWindowTitled(const std::wstring& title, std::chrono::milliseconds timeout) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        found = FindWindowW(nullptr, title.c_str());
+        return found != nullptr && IsWindowVisible(found);
+    }, timeout);
+    return found;
+}
+
+namespace {
+
+BOOL CALLBACK KeepFirstVisibleEdit(HWND child, LPARAM parameter) {
+    if (!IsWindowVisible(child) || lstrcmpiW(ClassOf(child).c_str(), L"Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(parameter) = child;
+    return FALSE;
+}
+
+}  // namespace
+
+bool ChooseInFolderPicker(const std::wstring& folder, const std::string& screenshot) {
+    HWND picker = WaitForWindowTitled(L"Select the Vanteon 4: Hirelings folder (contains VT4Hire.exe)");
+    if (!picker) return false;
+    HWND name = nullptr;
+    if (!WaitUntil([&] {
+            EnumChildWindows(picker, KeepFirstVisibleEdit, reinterpret_cast<LPARAM>(&name));
+            return name != nullptr;
+        }))
+        return false;
+    if (!screenshot.empty()) Screenshot(screenshot, picker);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return WaitUntil([&] { return !IsWindow(picker); }, std::chrono::seconds(30));
 }
 
 HWND WaitForSetupWindow(HWND except, std::chrono::milliseconds timeout) {

@@ -16,6 +16,8 @@ struct DriverPaths {
     std::wstring setup;     // the setup program
     std::wstring console;   // the console front end of the same build
     std::wstring standIn;   // the stand-in game program
+    std::wstring planted;   // the library planted under system libraries' names
+    std::wstring probe;     // the program that loads such names, with or without the protection
     std::wstring work;      // a folder of the run's own
     std::wstring shots;     // screenshot requests go here; empty: none taken
 };
@@ -47,9 +49,11 @@ public:
     SetupWindow(const SetupWindow&) = delete;
     SetupWindow& operator=(const SetupWindow&) = delete;
 
-    // Starts the setup program with `arguments` in `directory` (empty: the
-    // work folder) and waits for its window.
-    bool Start(const std::wstring& arguments, const std::wstring& directory = std::wstring());
+    // Starts the setup program (`program`, empty: the build's) with
+    // `arguments` in `directory` (empty: the work folder) and waits for its
+    // window.
+    bool Start(const std::wstring& arguments, const std::wstring& directory = std::wstring(),
+               const std::wstring& program = std::wstring());
     // Takes over a setup window that another process started (the relaunch).
     bool Adopt(HWND other);
 
@@ -84,6 +88,13 @@ private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
 };
+
+// The top-level window titled `title`, once it is shown.
+HWND WaitForWindowTitled(const std::wstring& title, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Chooses `folder` in the folder picker that Browse opened: types it into the
+// picker's name field and presses OK. False when no picker showed or it stayed.
+bool ChooseInFolderPicker(const std::wstring& folder, const std::string& screenshot = std::string());
 
 // A setup window other than `except`, once one is shown.
 HWND WaitForSetupWindow(HWND except, std::chrono::milliseconds timeout = std::chrono::seconds(30));

@@ -2,9 +2,9 @@
 # The window tests' session on its X display (started by run_window_tests.sh
 # through xvfb-run, which sets DISPLAY): answers the driver's screenshot
 # requests, runs the driver, and ends the session's wineserver.
-#   window_session.sh <win32|win64> <results folder> <driver> <setup> <console> <stand-in>
+#   window_session.sh <win32|win64> <results folder> <driver> <setup> <console> <stand-in> [<planted> <probe>]
 set -u
-arch=$1 results=$2 driver=$3 setup=$4 console=$5 standin=$6
+arch=$1 results=$2 driver=$3 setup=$4 console=$5 standin=$6 planted=${7:-} probe=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../cmake/wine-run.sh
 shots=$results/screenshots
@@ -41,7 +41,8 @@ wineserver -w
 responder=$!
 
 "$run" "$WINEPREFIX" "$driver" --setup="$setup" --console="$console" --stand-in="$standin" \
-    --work="$results/work" --shots="$shots" --gtest_output="xml:Z:$results/window-tests.xml"
+    --planted="$planted" --probe="$probe" --work="$results/work" --shots="$shots" \
+    --gtest_output="xml:Z:$results/window-tests.xml"
 status=$?
 
 wineserver -k >/dev/null 2>&1

@@ -8,6 +8,7 @@
 
 #include "core/runlog.h"
 #include "media/movies.h"
+#include "platform/dll_search.h"
 #include "ui/command_line.h"
 #include "ui/game_folder.h"
 #include "ui/layout.h"
@@ -56,6 +57,9 @@ int FailStartup(const wchar_t* what) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+    // Before anything loads a library: the program is started from Downloads
+    // and may run with administrator rights, so no library beside it counts.
+    vt4::platform::RestrictDllSearch();
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
