@@ -24,6 +24,9 @@
 # persistent server started with --server serves the programs of the whole
 # test run, and so do the background programs it starts with no output: they
 # hold none of a program's files and are kept until `wineserver -k` ends them.
+#
+# This Wine looks for a prefix's server in a folder under TMPDIR: every start
+# in one prefix needs the same TMPDIR, or a second server starts for it.
 prefix=$1
 shift
 export WINEPREFIX="$prefix"
