@@ -37,6 +37,15 @@ base=$(readlink -f "$base")
 echo "work folder: $base ($(df -PT "$base" | awk 'NR == 2 { print $2 }'))"
 echo "machine: $(nproc) hardware threads, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+# The folder of file i: ten files to a folder, the even ones below the
+# textures, the odd ones below the normals.
+folder_awk='
+    function folder(root, i) {
+        return sprintf("%s/%s/set%03d/tile%05d", root, i % 2 ? "vt4patch-hd-normals" : "vt4patch-hd-textures",
+                       int(i / 10000), int(i / 10))
+    }
+'
+
 # make_bundle N: N files of 4 KiB, each different (no copy entries), ten to a
 # folder below both texture folders; only the bundle is kept.
 make_bundle() {
@@ -44,12 +53,14 @@ make_bundle() {
     [ -f "$data/made" ] && return
     rm -rf "$data" "$base/source-$1"
     mkdir -p "$data"
+    # The folders first, in one go; then the files.
+    awk -v n="$1" -v root="$base/source-$1" 'BEGIN {
+        for (i = 0; i < n; i += 10) { print folder(root, i); print folder(root, i + 1) }
+    }
+    '"$folder_awk" | xargs mkdir -p
     awk -v n="$1" -v root="$base/source-$1" 'BEGIN {
         for (i = 0; i < n; i++) {
-            top = i % 2 ? "vt4patch-hd-normals" : "vt4patch-hd-textures"
-            dir = sprintf("%s/%s/set%03d/tile%05d", root, top, int(i / 10000), int(i / 10))
-            if (!(dir in made)) { system("mkdir -p " dir); made[dir] = 1 }
-            file = sprintf("%s/t%06d.dds", dir, i)
+            file = sprintf("%s/t%06d.dds", folder(root, i - i % 10 + i % 2), i)
             # 4096 bytes: a line naming the file, then rows of a pattern of its own.
             text = sprintf("texture %06d\n", i)
             row = ""
@@ -59,7 +70,8 @@ make_bundle() {
             printf "%s", text > file
             close(file)
         }
-    }'
+    }
+    '"$folder_awk"
     "$build/vt4bundle" create "$base/source-$1" "$data/parts" >/dev/null
     rm -rf "$base/source-$1"
     touch "$data/made"
