@@ -14,6 +14,7 @@
 #include "platform/common/lzms_buffer.h"
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/lzms.h"
 #include "platform/processes.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
@@ -102,6 +103,20 @@ TEST(TextureExtract, StoredBlocksAndZeroSizesInTheLzmsFraming) {
     EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-normals/a.dds"), content);
     EXPECT_TRUE(test::Exists(game / "vt4patch-hd-normals/zero.dds"));
     EXPECT_TRUE(test::ReadBytes(game / "vt4patch-hd-normals/empty.dds").empty());
+}
+
+// An entry above the size that the Windows build hands to the system in one
+// piece goes to it block by block there; natively every entry is decoded so.
+// The content comes out whole either way.
+TEST(TextureExtract, AnEntryAboveTheWholeBufferSizeComesOutWhole) {
+    TempDir bundles, game;
+    const bundle::Bytes content =
+        test::TextureBytes(8, static_cast<std::size_t>(platform::LzmsWholeBufferBytes) + 5000);
+    test::WritePart(bundles / kPart1, Header(1, 1, 1),
+                    {bundle::EncodeEntry(test::FramedEntry("vt4patch-hd-textures/large.dds", content, 16 << 20))});
+    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    EXPECT_TRUE(test::ReadBytes(game / "vt4patch-hd-textures/large.dds") == content);
 }
 
 // Each case writes the bundle folder and may change the game folder; the run
