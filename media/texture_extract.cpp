@@ -11,7 +11,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/digest.h"
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
@@ -20,6 +19,7 @@
 #include "platform/lzms.h"
 #include "platform/contained_path.h"
 #include "platform/name_cache.h"
+#include "platform/digests.h"
 #include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/processes.h"
@@ -72,21 +72,6 @@ bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
     return true;
 }
 
-bool WriteTextureFile(ExtractionState& state, const std::wstring& target, const unsigned char* data,
-                      std::size_t size) {
-    if (!PrepareTarget(state, target)) return false;
-    platform::OutputFile file;
-    if (!ReportNewFile(state.changes, target) || !file.Create(target)) return false;
-    if (!file.Write(data, size)) {
-        file.Close();
-        platform::RemoveFile(target);
-        return false;
-    }
-    file.Close();
-    state.textureFiles.Add(target);
-    return true;
-}
-
 // Where an entry's file goes: below the game folder and never through a link
 // (a folder of the texture folders may have been replaced by one), else the
 // extraction fails, naming it.
@@ -101,54 +86,122 @@ bool ResolveTarget(ExtractionState& state, const std::string& path, platform::Co
     return false;
 }
 
-// Decodes, verifies and writes one job; false after reporting its failure.
-bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
-            std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity) {
-    const std::wstring path = Utf8ToWide(job.path);
-    const unsigned char* content = job.data.data();
-    const std::size_t size = static_cast<std::size_t>(job.unpackedSize);
-    if (job.kind == kLzms) {
-        if (capacity < size) {
-            buffer.reset();
-            capacity = 0;
-            buffer.reset(new (std::nothrow) unsigned char[size]);
-            if (!buffer) {
-                ReportFailure(state, L"not enough memory to unpack " + path);
-                return false;
-            }
-            capacity = size;
-        }
-        if (!platform::LzmsDecompress(decompressor, job.data.data(), job.data.size(), buffer.get(), size)) {
-            ReportFailure(state, L"damaged data in the texture bundle: " + path + L" (download the bundle again)");
-            return false;
-        }
-        content = buffer.get();
-    } else if (job.data.size() != job.unpackedSize) {
-        ReportFailure(state, L"damaged entry in the texture bundle: " + path);
+// One entry's file, written as its bytes are produced and hashed on the way.
+// An entry that comes in one piece (a stored entry, an LZMS entry of one
+// block) is checked before the disk is touched; a longer one is checked at the
+// end, and its file deleted when it does not match.
+class EntryOutput {
+public:
+    enum class Failure { None, Checksum, Write };
+
+    EntryOutput(ExtractionState& state, const ExtractionJob& job, std::wstring target)
+        : state_(state), job_(job), target_(std::move(target)) {}
+
+    const std::wstring& target() const { return target_; }
+    Failure failure() const { return failure_; }
+
+    bool Take(const unsigned char* data, std::size_t size) {
+        if (!hash_.Add(data, size)) return Fail(Failure::Checksum);
+        produced_ += size;
+        if (!fileOpen_ && produced_ == job_.unpackedSize && !Verify()) return false;
+        if (!fileOpen_ && !Open()) return false;
+        if (!file_.Write(data, size)) return Fail(Failure::Write);
+        return true;
+    }
+
+    // Every byte has been produced: checks what is still unchecked, and keeps
+    // the file. False after noting the failure.
+    bool Finish() {
+        if (!checked_ && !Verify()) return false;
+        if (!fileOpen_ && !Open()) return false;  // an empty entry
+        file_.Close();
+        fileOpen_ = false;
+        state_.textureFiles.Add(target_);
+        return true;
+    }
+
+    // The entry failed: a file begun goes again.
+    void Discard() {
+        if (!fileOpen_) return;
+        file_.Close();
+        fileOpen_ = false;
+        platform::RemoveFile(target_);
+    }
+
+private:
+    bool Fail(Failure failure) {
+        if (failure_ == Failure::None) failure_ = failure;
         return false;
     }
 
-    unsigned char digest[32];
-    if (!Sha256BytesRaw(content, size, digest) || std::memcmp(digest, job.digest, sizeof digest) != 0) {
-        ReportFailure(state, L"checksum mismatch in the texture bundle: " + path + L" (download the bundle again)");
+    bool Verify() {
+        checked_ = true;
+        unsigned char digest[32];
+        if (!hash_.Finish(digest) || std::memcmp(digest, job_.digest, sizeof digest) != 0)
+            return Fail(Failure::Checksum);
+        return true;
+    }
+
+    bool Open() {
+        if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_) || !file_.Create(target_))
+            return Fail(Failure::Write);
+        fileOpen_ = true;
+        return true;
+    }
+
+    ExtractionState& state_;
+    const ExtractionJob& job_;
+    const std::wstring target_;
+    platform::Sha256Stream hash_;
+    platform::OutputFile file_;
+    bool fileOpen_ = false;
+    bool checked_ = false;
+    std::uint64_t produced_ = 0;
+    Failure failure_ = Failure::None;
+};
+
+// Decodes, verifies and writes one job, block by block: besides the job's own
+// data, memory is one block of at most 64 MiB. False after reporting its
+// failure.
+bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
+            platform::LzmsScratch& scratch) {
+    const std::wstring path = Utf8ToWide(job.path);
+    if (job.kind != kLzms && job.data.size() != job.unpackedSize) {
+        ReportFailure(state, L"damaged entry in the texture bundle: " + path);
         return false;
     }
     std::wstring target;
     if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, target)) return false;
-    if (!WriteTextureFile(state, target, content, size)) {
-        ReportFailure(state, L"could not write " + target);
-        return false;
+    EntryOutput output(state, job, std::move(target));
+    platform::LzmsResult result = platform::LzmsResult::Done;
+    if (job.kind == kLzms) {
+        result = platform::LzmsDecompressBlocks(
+            decompressor, job.data.data(), job.data.size(), job.unpackedSize, scratch,
+            [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
+    } else if (!job.data.empty() && !output.Take(job.data.data(), job.data.size())) {
+        result = platform::LzmsResult::Stopped;
     }
-    CountWritten(state, size);
-    return true;
+    if (result == platform::LzmsResult::Done && output.Finish()) {
+        CountWritten(state, job.unpackedSize);
+        return true;
+    }
+    output.Discard();
+    if (result == platform::LzmsResult::NoMemory)
+        ReportFailure(state, L"not enough memory to unpack " + path);
+    else if (result == platform::LzmsResult::Damaged)
+        ReportFailure(state, L"damaged data in the texture bundle: " + path + L" (download the bundle again)");
+    else if (output.failure() == EntryOutput::Failure::Write)
+        ReportFailure(state, L"could not write " + output.target());
+    else
+        ReportFailure(state, L"checksum mismatch in the texture bundle: " + path + L" (download the bundle again)");
+    return false;
 }
 
 void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor) {
-    std::unique_ptr<unsigned char[]> buffer;  // reused: grows to the largest entry this thread unpacks
-    std::size_t capacity = 0;
+    platform::LzmsScratch scratch;  // reused: one block, the largest this thread has unpacked
     ExtractionJob job;
     while (state.queue.Pop(job)) {
-        if (!RunJob(state, decompressor, job, buffer, capacity)) return;
+        if (!RunJob(state, decompressor, job, scratch)) return;
     }
 }
 

@@ -8,21 +8,25 @@
 #include "media/texture_paths.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/name_cache.h"
 
 namespace vt4 {
 namespace {
 
-void AddAncestors(const std::wstring& relative, std::vector<std::wstring>& folders) {
+// The folders above each listed file, each once: a list of many thousand
+// files names far fewer folders, and a set keeps the walk linear in the files.
+void AddAncestors(const std::wstring& relative, std::set<std::wstring>& folders) {
     for (std::size_t cut = relative.rfind(L'\\'); cut != std::wstring::npos && cut > 0;
          cut = relative.rfind(L'\\', cut - 1)) {
-        const std::wstring folder = relative.substr(0, cut);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        // A folder seen before has had its own parents added with it.
+        if (!folders.insert(relative.substr(0, cut)).second) break;
     }
 }
 
 // Deepest first: a deeper folder's path is longer than its parents'. A
 // folder reached through a link is not the game's and stays.
-void RemoveEmptyFolders(const std::wstring& gameDir, std::vector<std::wstring> folders) {
+void RemoveEmptyFolders(const std::wstring& gameDir, const std::set<std::wstring>& found) {
+    std::vector<std::wstring> folders(found.begin(), found.end());
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     for (const std::wstring& folder : folders) {
@@ -74,8 +78,11 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     std::set<std::wstring> kept;
     if (keep)
         for (const std::wstring& path : *keep) kept.insert(AsciiLower(path));
+    // Files that are gone already would each cost a scan of their folder for
+    // another spelling: each folder's names are read once instead.
+    const platform::FolderNameCache names;
     int removed = 0;
-    std::vector<std::wstring> folders;
+    std::set<std::wstring> folders;
     for (const std::wstring& relative : listed) {
         if (kept.count(AsciiLower(relative))) continue;
         std::wstring path;

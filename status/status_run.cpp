@@ -14,6 +14,7 @@
 #include "gamecfg/hook_config.h"
 #include "platform/contained_path.h"
 #include "platform/files.h"
+#include "platform/name_cache.h"
 #include "status/recorded_files.h"
 
 namespace vt4 {
@@ -76,6 +77,9 @@ bool Locate(const std::wstring& gameDir, const std::wstring& name, std::wstring&
 
 // Checks every recorded file; the number that differ or are gone.
 int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& files) {
+    // A file that is missing would cost a scan of its folder for another
+    // spelling: each folder's names are read once instead (status writes nothing).
+    const platform::FolderNameCache names;
     std::uint64_t total = 0;
     std::vector<std::uint64_t> sizes;
     for (const RecordedFile& file : files) {

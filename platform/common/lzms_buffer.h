@@ -32,4 +32,36 @@ void WriteHeader(const Header& header, std::uint8_t checkByte, unsigned char out
 // Offset of the check byte in the header.
 inline constexpr std::size_t kCheckByteOffset = 6;
 
+// The check byte of a header: the low byte of the CRC-32 of its other 23 bytes.
+std::uint8_t CheckByte(const unsigned char header[kHeaderBytes]);
+
+// One block of a buffer: its stored bytes and how many bytes it produces.
+struct Block {
+    const unsigned char* data = nullptr;
+    std::size_t storedBytes = 0;
+    std::size_t outBytes = 0;
+    bool plain() const { return storedBytes == outBytes; }  // stored as is
+};
+
+// Walks the blocks of a buffer in order, checking the framing as it goes.
+class BlockReader {
+public:
+    enum class Step { Block, End, Damaged };
+
+    // False when the header is not allowed or its total is not `outBytes`.
+    bool Start(const unsigned char* data, std::size_t size, std::uint64_t outBytes);
+    const Header& header() const { return header_; }
+    // The next block; End once the blocks have produced the whole total and
+    // the buffer ends there; Damaged when a size field or a block does not fit,
+    // or bytes follow the last block.
+    Step Next(Block& block);
+
+private:
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    std::uint64_t produced_ = 0;
+    Header header_;
+};
+
 }  // namespace vt4::platform::lzms_buffer

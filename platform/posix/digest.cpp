@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/digests.h"
 #include "platform/posix/fdio.h"
@@ -56,6 +57,29 @@ bool Sha256BytesRaw(const void* data, std::size_t size, unsigned char out[32]) {
     if (!ctx) return false;
     if (size != 0 && EVP_DigestUpdate(ctx.get(), data, size) != 1) return false;
     return FinishSha256(ctx.get(), out);
+}
+
+struct Sha256Stream::State {
+    Context ctx;
+};
+
+Sha256Stream::Sha256Stream() : state_(new (std::nothrow) State{StartSha256()}) {}
+Sha256Stream::~Sha256Stream() = default;
+
+bool Sha256Stream::Add(const void* data, std::size_t size) {
+    if (!state_ || !state_->ctx) return false;
+    if (size != 0 && EVP_DigestUpdate(state_->ctx.get(), data, size) != 1) {
+        state_->ctx.reset();
+        return false;
+    }
+    return true;
+}
+
+bool Sha256Stream::Finish(unsigned char out[32]) {
+    if (!state_ || !state_->ctx) return false;
+    const bool ok = FinishSha256(state_->ctx.get(), out);
+    state_->ctx.reset();
+    return ok;
 }
 
 }  // namespace vt4::platform

@@ -20,11 +20,6 @@ struct LzmsDecompressor {
 
 namespace {
 
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // LZMS data takes at least 4 bytes, so a compressor stores a block of one or
 // two bytes as is. wimlib's decoder must never see one: asked for so few
 // bytes, it reads outside its tables.
@@ -50,33 +45,63 @@ LzmsDecompressor* CreateLzmsDecompressor() {
     return decompressor;
 }
 
+namespace {
+
+// Decodes one block into `out`, which holds block.outBytes.
+bool DecodeBlock(LzmsDecompressor* decompressor, const lzms_buffer::Block& block, unsigned char* out) {
+    if (block.plain()) {
+        std::memcpy(out, block.data, block.outBytes);
+        return true;
+    }
+    return block.outBytes >= kMinLzmsBlockBytes &&
+           wimlib_decompress(block.data, block.storedBytes, out, block.outBytes, decompressor->raw) == 0;
+}
+
+}  // namespace
+
 bool LzmsDecompress(LzmsDecompressor* decompressor, const void* in, std::size_t inSize, void* out,
                     std::size_t outSize) {
     if (!decompressor) return false;
-    const auto* data = static_cast<const unsigned char*>(in);
     auto* target = static_cast<unsigned char*>(out);
-    lzms_buffer::Header header;
-    if (!lzms_buffer::ReadHeader(data, inSize, header) || header.totalBytes != outSize) return false;
-
-    std::size_t at = lzms_buffer::kHeaderBytes;
-    std::size_t produced = 0;
-    while (produced < outSize) {
-        const std::size_t blockOut =
-            static_cast<std::size_t>(std::min<std::uint64_t>(header.blockBytes, outSize - produced));
-        if (inSize - at < lzms_buffer::kBlockSizeFieldBytes) return false;
-        const std::size_t stored = Le32(data + at);
-        at += lzms_buffer::kBlockSizeFieldBytes;
-        if (stored == 0 || stored > inSize - at) return false;
-        if (stored == blockOut) {
-            std::memcpy(target + produced, data + at, blockOut);
-        } else if (blockOut < kMinLzmsBlockBytes ||
-                   wimlib_decompress(data + at, stored, target + produced, blockOut, decompressor->raw) != 0) {
-            return false;
-        }
-        at += stored;
-        produced += blockOut;
+    lzms_buffer::BlockReader reader;
+    if (!reader.Start(static_cast<const unsigned char*>(in), inSize, outSize)) return false;
+    lzms_buffer::Block block;
+    for (std::size_t produced = 0;;) {
+        const auto step = reader.Next(block);
+        if (step != lzms_buffer::BlockReader::Step::Block) return step == lzms_buffer::BlockReader::Step::End;
+        if (!DecodeBlock(decompressor, block, target + produced)) return false;
+        produced += block.outBytes;
     }
-    return at == inSize;
+}
+
+LzmsResult LzmsDecompressBlocks(LzmsDecompressor* decompressor, const void* in, std::size_t inSize,
+                                std::uint64_t outSize, LzmsScratch& scratch, const LzmsBlockSink& sink) {
+    if (!decompressor) return LzmsResult::Damaged;
+    lzms_buffer::BlockReader reader;
+    if (!reader.Start(static_cast<const unsigned char*>(in), inSize, outSize)) return LzmsResult::Damaged;
+    lzms_buffer::Block block;
+    for (;;) {
+        const auto step = reader.Next(block);
+        if (step == lzms_buffer::BlockReader::Step::End) return LzmsResult::Done;
+        if (step == lzms_buffer::BlockReader::Step::Damaged) return LzmsResult::Damaged;
+        if (block.plain()) {
+            // Plain blocks go out from the input itself.
+            if (!sink(block.data, block.outBytes)) return LzmsResult::Stopped;
+            continue;
+        }
+        if (scratch.outCapacity < block.outBytes) {
+            scratch.out.reset();
+            scratch.outCapacity = 0;
+            // The header's block size, not this block's: every block but the
+            // last has it, and no block is larger.
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(reader.header().blockBytes, outSize));
+            scratch.out.reset(new (std::nothrow) unsigned char[size]);
+            if (!scratch.out) return LzmsResult::NoMemory;
+            scratch.outCapacity = size;
+        }
+        if (!DecodeBlock(decompressor, block, scratch.out.get())) return LzmsResult::Damaged;
+        if (!sink(scratch.out.get(), block.outBytes)) return LzmsResult::Stopped;
+    }
 }
 
 void CloseLzmsDecompressor(LzmsDecompressor* decompressor) {

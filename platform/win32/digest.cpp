@@ -89,4 +89,24 @@ bool Sha256FileRaw(const std::wstring& path, unsigned char out[32]) {
     return hash.Finish(out);
 }
 
+struct Sha256Stream::State {
+    Sha256Hash hash;
+    bool ok = true;
+};
+
+Sha256Stream::Sha256Stream() : state_(new (std::nothrow) State) {}
+Sha256Stream::~Sha256Stream() = default;
+
+bool Sha256Stream::Add(const void* data, std::size_t size) {
+    if (!state_ || !state_->ok || !state_->hash.ready()) return false;
+    if (size == 0) return true;
+    return state_->ok = state_->hash.Add(data, size);
+}
+
+bool Sha256Stream::Finish(unsigned char out[32]) {
+    if (!state_ || !state_->ok || !state_->hash.ready()) return false;
+    state_->ok = false;
+    return state_->hash.Finish(out);
+}
+
 }  // namespace vt4::platform

@@ -1,10 +1,13 @@
 // LZMS through the Windows Compression API of the system's cabinet.dll
 // (Windows 8 and later), loaded at run time by its full path.
+#include "platform/common/lzms_buffer.h"
 #include "platform/fault_hook.h"
 #include "platform/lzms.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -90,6 +93,61 @@ bool LzmsDecompress(LzmsDecompressor* decompressor, const void* in, std::size_t 
     if (!As<DecompressFn>(Cabinet().decompress)(decompressor->handle, in, inSize, out, outSize, &produced))
         return false;
     return produced == outSize;
+}
+
+namespace {
+
+// Grows `memory` to at least `size` bytes; false when it cannot be had.
+bool Reserve(std::unique_ptr<unsigned char[]>& memory, std::size_t& capacity, std::size_t size) {
+    if (capacity >= size) return true;
+    memory.reset();
+    capacity = 0;
+    memory.reset(new (std::nothrow) unsigned char[size]);
+    if (!memory) return false;
+    capacity = size;
+    return true;
+}
+
+}  // namespace
+
+LzmsResult LzmsDecompressBlocks(LzmsDecompressor* decompressor, const void* in, std::size_t inSize,
+                                std::uint64_t outSize, LzmsScratch& scratch, const LzmsBlockSink& sink) {
+    if (!decompressor) return LzmsResult::Damaged;
+    if (outSize <= LzmsWholeBufferBytes) {
+        const auto size = static_cast<std::size_t>(outSize);
+        if (!Reserve(scratch.out, scratch.outCapacity, size == 0 ? 1 : size)) return LzmsResult::NoMemory;
+        if (!LzmsDecompress(decompressor, in, inSize, scratch.out.get(), size)) return LzmsResult::Damaged;
+        return size == 0 || sink(scratch.out.get(), size) ? LzmsResult::Done : LzmsResult::Stopped;
+    }
+
+    // The system decodes whole buffers only: each block goes to it as a buffer
+    // of its own, a header for that one block, its size field and its bytes.
+    namespace frame = lzms_buffer;
+    frame::BlockReader reader;
+    if (!reader.Start(static_cast<const unsigned char*>(in), inSize, outSize)) return LzmsResult::Damaged;
+    frame::Block block;
+    for (;;) {
+        const auto step = reader.Next(block);
+        if (step == frame::BlockReader::Step::End) return LzmsResult::Done;
+        if (step == frame::BlockReader::Step::Damaged) return LzmsResult::Damaged;
+        const std::size_t framed = frame::kHeaderBytes + frame::kBlockSizeFieldBytes + block.storedBytes;
+        if (!Reserve(scratch.out, scratch.outCapacity,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(reader.header().blockBytes, outSize))) ||
+            !Reserve(scratch.in, scratch.inCapacity, framed))
+            return LzmsResult::NoMemory;
+        unsigned char* buffer = scratch.in.get();
+        frame::Header header;
+        header.totalBytes = block.outBytes;
+        header.blockBytes = block.outBytes;
+        frame::WriteHeader(header, 0, buffer);
+        buffer[frame::kCheckByteOffset] = frame::CheckByte(buffer);
+        for (std::size_t i = 0; i < frame::kBlockSizeFieldBytes; ++i)
+            buffer[frame::kHeaderBytes + i] = static_cast<unsigned char>(block.storedBytes >> (8 * i));
+        std::memcpy(buffer + frame::kHeaderBytes + frame::kBlockSizeFieldBytes, block.data, block.storedBytes);
+        if (!LzmsDecompress(decompressor, buffer, framed, scratch.out.get(), block.outBytes))
+            return LzmsResult::Damaged;
+        if (!sink(scratch.out.get(), block.outBytes)) return LzmsResult::Stopped;
+    }
 }
 
 void CloseLzmsDecompressor(LzmsDecompressor* decompressor) {

@@ -12,8 +12,10 @@
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
+#include "platform/common/lzms_buffer.h"
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/lzms.h"
 #include "platform/processes.h"
 #include "run/run_changes.h"
 #include "tests/support/bundle_support.h"
@@ -105,6 +107,20 @@ TEST(TextureExtract, StoredBlocksAndZeroSizesInTheLzmsFraming) {
     EXPECT_TRUE(test::ReadBytes(game / "vt4patch-hd-normals/empty.dds").empty());
 }
 
+// An entry above the size that the Windows build hands to the system in one
+// piece goes to it block by block there; natively every entry is decoded so.
+// The content comes out whole either way.
+TEST(TextureExtract, AnEntryAboveTheWholeBufferSizeComesOutWhole) {
+    TempDir bundles, game;
+    const bundle::Bytes content =
+        test::TextureBytes(8, static_cast<std::size_t>(platform::LzmsWholeBufferBytes) + 5000);
+    test::WritePart(bundles / kPart1, Header(1, 1, 1),
+                    {bundle::EncodeEntry(test::FramedEntry("vt4patch-hd-textures/large.dds", content, 16 << 20))});
+    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    EXPECT_TRUE(test::ReadBytes(game / "vt4patch-hd-textures/large.dds") == content);
+}
+
 // Each case writes the bundle folder and may change the game folder; the run
 // must fail with exactly this one error line. A case with an allocation limit
 // runs the extraction with every allocation of that many bytes or more failing.
@@ -121,6 +137,19 @@ struct FailureCase {
 constexpr std::size_t kAllocationLimit = 1 << 20;
 
 bundle::Bytes Encoded(const bundle::Entry& entry) { return bundle::EncodeEntry(entry); }
+
+// A framed entry whose header declares `total` bytes in blocks of
+// `blockBytes`, whatever its blocks hold; the entry declares the same total.
+bundle::Entry Redeclared(bundle::Entry entry, std::uint64_t total, std::uint64_t blockBytes) {
+    namespace frame = platform::lzms_buffer;
+    frame::Header header;
+    header.totalBytes = total;
+    header.blockBytes = blockBytes;
+    frame::WriteHeader(header, 0, entry.data.data());
+    entry.data[frame::kCheckByteOffset] = frame::CheckByte(entry.data.data());
+    entry.unpackedSize = total;
+    return entry;
+}
 
 bundle::Entry Stored(const std::string& path, std::size_t size = 100, std::uint32_t seed = 1) {
     return test::StoredEntry(path, test::TextureBytes(seed, size));
@@ -294,13 +323,13 @@ std::vector<FailureCase> FailureCases() {
              return std::wstring(L"not enough memory to read vt4patch-hd-textures/big.dds");
          },
          nullptr, kAllocationLimit},
-        {"an entry too large to unpack in memory",
+        {"a block too large to unpack in memory",
          [](const TempDir& b, const TempDir&) {
-             // The buffer is asked for before the data is decoded: only the
-             // size matters.
-             bundle::Entry entry = test::FramedEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(2, 3000), 1024);
-             entry.unpackedSize = 2 * kAllocationLimit;
-             OnePart(b, {Encoded(entry)});
+             // The block's memory is asked for before it is decoded: only the
+             // declared sizes matter.
+             OnePart(b, {Encoded(Redeclared(
+                            test::FramedEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(2, 3000), 1024),
+                            2 * kAllocationLimit, 2 * kAllocationLimit))});
          },
          [](const TempDir&, const TempDir&) {
              return std::wstring(L"not enough memory to unpack vt4patch-hd-textures/a.dds");
@@ -437,6 +466,73 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
             EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
         }
     }
+}
+
+// An entry of many blocks is written as it is decoded: when a later block is
+// damaged or the whole does not match its digest, the file begun is deleted
+// again and nothing is listed for it.
+TEST(TextureExtract, AnEntryFailingAfterItsFirstBlockLeavesNoFile) {
+    const std::string path = "vt4patch-hd-textures/a.dds";
+    const bundle::Bytes content = test::TextureBytes(4, 3000);
+    const auto damaged = [&] {
+        bundle::Entry entry = test::FramedEntry(path, content, 1024);
+        // The second block's size field claims more than the buffer holds.
+        const std::size_t field = platform::lzms_buffer::kHeaderBytes + 4 + 1024;
+        entry.data[field + 2] = 0x7f;
+        return entry;
+    };
+    const auto mismatched = [&] {
+        bundle::Entry entry = test::FramedEntry(path, content, 1024);
+        entry.digest[31] ^= 1;
+        return entry;
+    };
+    const struct {
+        const char* name;
+        bundle::Entry entry;
+        std::wstring text;
+    } cases[] = {
+        {"second block damaged", damaged(),
+         L"damaged data in the texture bundle: vt4patch-hd-textures/a.dds (download the bundle again)"},
+        {"digest of the whole differs", mismatched(),
+         L"checksum mismatch in the texture bundle: vt4patch-hd-textures/a.dds (download the bundle again)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir bundles, game;
+        OnePart(bundles, {Encoded(c.entry)});
+        TextureChanges changes;
+        const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()), &changes);
+        EXPECT_FALSE(run.ok);
+        EXPECT_NE(run.log.find(L"error: " + c.text + L"\n"), std::wstring::npos) << test::Narrow(run.log);
+        EXPECT_FALSE(test::Exists(game / path));
+        EXPECT_TRUE(run.textureFiles.empty());
+    }
+}
+
+// A part of a few kilobytes whose entries each declare 2 GiB: the memory an
+// entry takes is one block (at most 64 MiB), never the declared size, so with
+// every allocation of more than a block refused the entries still fail only as
+// the damaged data they are.
+TEST(TextureExtract, EntriesDeclaringTwoGibibytesNeedOneBlockOfMemory) {
+    constexpr std::uint64_t kBlock = platform::lzms_buffer::kMaxBlockBytes;
+    TempDir bundles, game;
+    std::vector<bundle::Bytes> entries;
+    for (const char* name : {"vt4patch-hd-textures/a.dds", "vt4patch-hd-normals/b.dds"})
+        entries.push_back(Encoded(Redeclared(test::FramedEntry(name, test::TextureBytes(6, 3000), 4096),
+                                             0x80000000ull, kBlock)));
+    OnePart(bundles, entries);
+    const TextureBundle bundle = FindTextureBundle(bundles.path());
+    ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+    test::AllocationLimit limit(static_cast<std::size_t>(kBlock + (1 << 20)));
+    const Extraction run = Extract(game.path(), bundle);
+    limit.Lift();
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.log.find(L"error: damaged data in the texture bundle: vt4patch-hd-"), std::wstring::npos)
+        << test::Narrow(run.log);
+    EXPECT_EQ(run.log.find(L"not enough memory"), std::wstring::npos) << test::Narrow(run.log);
+    EXPECT_TRUE(run.textureFiles.empty());
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/a.dds"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals/b.dds"));
 }
 
 }  // namespace
