@@ -26,12 +26,12 @@ fi
 mkdir -p build
 # One line per stage: name, seconds, result.
 times=build/run-tests-times.txt
-: >"$times"
+[ "${1:-}" = --native-line ] || : >"$times"
 started=$(date +%s)
 
 # Whether Wine starts 32-bit programs here: otherwise every test of the win32
 # build would only report itself skipped, and building them is time lost.
-if WINEARCH=win32 sh cmake/wine-run.sh "$PWD/build/win32/wineprefix" 2>/dev/null; then
+if [ "${1:-}" != --native-line ] && WINEARCH=win32 sh cmake/wine-run.sh "$PWD/build/win32/wineprefix" 2>/dev/null; then
     win32_runs=yes
 else
     win32_runs=no
@@ -120,11 +120,36 @@ build native-tsan
 test native-tsan"
 
 failed_builds=" "
+# Started again by the run below in a process namespace of its own: only the
+# native line.
+if [ "${1:-}" = --native-line ]; then
+    track "build native" "test native" "build native-asan" "test native-asan" "build native-tsan" "test native-tsan"
+    exit 0
+fi
+
+# The game-running check of the native program looks at every process of the
+# machine, and the Windows tests run programs named VT4Hire.exe under Wine
+# (the stand-in game of the window tests, the Wine probe): the native line
+# runs in a process namespace of its own, where it sees only its own
+# processes. Where no namespace can be made, the native tests wait for the
+# Windows tests instead.
+if unshare --pid --fork --mount-proc true 2>/dev/null; then
+    isolated=yes
+else
+    isolated=no
+fi
 track "build win64"
 (track "test win64" "build win32" "test win32" "build fuzz" "test fuzz" 2>&1 |
     sed -u 's/^/[windows, fuzz] /') &
 side=$!
-track "build native" "test native" "build native-asan" "test native-asan" "build native-tsan" "test native-tsan"
+if [ $isolated = yes ]; then
+    unshare --pid --fork --mount-proc sh "$PWD/tools/run-tests.sh" --native-line
+else
+    echo "No process namespace here: the native tests run after the Windows tests."
+    track "build native" "build native-asan" "build native-tsan"
+    wait "$side"
+    track "test native" "test native-asan" "test native-tsan"
+fi
 wait "$side"
 
 # Every stage has its line; any that is missing (a line of stages cut short)
