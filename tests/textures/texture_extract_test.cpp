@@ -500,8 +500,10 @@ TEST(TextureExtract, AnEntryFailingAfterItsFirstBlockLeavesNoFile) {
         SCOPED_TRACE(c.name);
         TempDir bundles, game;
         OnePart(bundles, {Encoded(c.entry)});
-        TextureChanges changes;
+        RunChanges changes;
+        ASSERT_TRUE(changes.Begin(game.path()));
         const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()), &changes);
+        changes.Discard();
         EXPECT_FALSE(run.ok);
         EXPECT_NE(run.log.find(L"error: " + c.text + L"\n"), std::wstring::npos) << test::Narrow(run.log);
         EXPECT_FALSE(test::Exists(game / path));
