@@ -76,11 +76,11 @@ struct ApplyJournal {
     // and a backup from an earlier run holds older bytes than the run found.
     std::map<std::wstring, std::vector<unsigned char>> keptContent;
     // The Wine DLL overrides this run set: in the prefix's user.reg (its full
-    // path and earlier bytes) or, with no path, in the registry, with what was
-    // there before: the key the run created and the earlier entry of each value.
+    // path) or, with no path, in the registry, with what was there before:
+    // the key the run created and the earlier entry of each value. Undoing
+    // takes the run's values out of the file as it is then.
     bool wineOverridesSet = false;
     std::wstring wineUserReg;
-    std::vector<unsigned char> wineUserRegBefore;
     std::string wineCreatedKey;
     std::map<std::string, std::string> winePreviousEntries;
 };
