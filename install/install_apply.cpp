@@ -1,6 +1,7 @@
 // The apply phase of an install run: every change to the game folder, in a
 // fixed order, recorded in the journal so that a failure can be rolled back.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/digest.h"
@@ -54,11 +55,21 @@ bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan, RunJourna
     return true;
 }
 
+// The file holds exactly these bytes already.
+bool HoldsBytes(const std::wstring& path, const void* data, std::size_t size) {
+    platform::Bytes bytes;
+    return IsFile(path) && platform::ReadWholeFile(path, bytes, size) && bytes.size() == size &&
+           (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
+}
+
 // Writes one hook file through its temporary name, keeping its earlier bytes
 // for the rollback. The file counts as written as soon as it is in place,
-// even when the flush after the move failed.
+// even when the flush after the move failed. A file that holds these bytes
+// already (an update's) is left as it is: nothing to write, nothing to undo.
 bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
                      ApplyJournal& journal, bool& written) {
+    written = false;
+    if (HoldsBytes(JoinPath(gameDir, name), data, size)) return true;
     bool moved = false;
     const bool ok =
         KeepContent(gameDir, name, journal) && ReplaceFileContents(JoinPath(gameDir, name), data, size, &moved);
