@@ -33,12 +33,16 @@ private:
 
 // What a texture installation changed besides the files it wrote: the folders
 // it made, and the existing files it moved to their name with
-// TextureAsideSuffix (an older bundle's, or the user's own) instead of
-// overwriting or deleting them. A failed run puts those back; a run that
+// TextureAsideSuffix (an older bundle's) or BackupSuffix (the user's own)
+// instead of overwriting or deleting them. A failed run puts those back; a run that
 // succeeded deletes them.
 struct TextureChanges {
     JournalFiles createdFolders;  // full paths, in the order made
     JournalFiles setAside;        // full paths of the files as they were named
+    // The user's own files (not the older bundle's) under an entry's name,
+    // moved to their name with BackupSuffix: they stay as backups that the
+    // uninstall puts back. Full paths of the files as they were named.
+    JournalFiles keptAsBackup;
     RunJournal* disk = nullptr;   // the run's journal on disk, if any
 };
 

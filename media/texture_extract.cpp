@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "media/texture_list.h"
 #include "media/texture_paths.h"
 #include "media/texture_queue.h"
 #include "platform/lzms.h"
@@ -42,6 +43,11 @@ struct ExtractionState {
     ExtractionState(const std::wstring& dir, JournalFiles& files, TextureChanges* changed)
         : gameDir(dir), textureFiles(files), changes(changed) {}
 
+    // The files the installed list names, full paths in lower case: an
+    // older bundle's, set aside; any other file under an entry's name is the
+    // user's, kept as a backup.
+    std::set<std::wstring> listed;
+
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
     JournalFiles& textureFiles;  // safe to add to from several threads
@@ -66,16 +72,23 @@ bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
     std::vector<std::wstring> made;
     RunJournal* disk = state.changes ? state.changes->disk : nullptr;
     const bool folders = CreateParentDirectories(state.gameDir, target, state.changes ? &made : nullptr, disk);
-    bool aside = false;
+    bool aside = false, backup = false;
     if (folders && state.changes && IsFile(target)) {
-        if (!NoteAside(disk, target, target + TextureAsideSuffix) ||
-            !platform::MoveFileTo(target, target + TextureAsideSuffix, false))
-            return false;
-        aside = true;
+        const std::wstring backupName = target + BackupSuffix;
+        backup = !state.listed.count(AsciiLower(target)) && !IsFile(backupName);
+        if (backup) {
+            if (!NoteMove(disk, target, backupName) || !platform::MoveFileTo(target, backupName, false)) return false;
+        } else {
+            if (!NoteAside(disk, target, target + TextureAsideSuffix) ||
+                !platform::MoveFileTo(target, target + TextureAsideSuffix, false))
+                return false;
+            aside = true;
+        }
     }
     if (state.changes) {
         for (std::wstring& folder : made) state.changes->createdFolders.Add(std::move(folder));
         if (aside) state.changes->setAside.Add(target);
+        if (backup) state.changes->keptAsBackup.Add(target);
     }
     return folders;
 }
@@ -249,8 +262,11 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
         platform::InputFile sourceFile;
         if (sourceFile.Open(source)) sourceFile.Size(bytes);
         sourceFile.Close();
+        // Copied onto a free name, never through a temporary one that a run
+        // cut short would leave behind: the file is new, and noted so.
+        if (!state.changes && IsFile(target)) platform::RemoveFile(target);
         if (!PrepareTarget(state, target) || !NoteNew(state.changes ? state.changes->disk : nullptr, target) ||
-            !platform::CopyFileTo(source, target, true)) {
+            !platform::CopyFileTo(source, target, false)) {
             ReportFailure(state, L"could not write " + target);
             return;
         }
@@ -280,6 +296,9 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     // are read once, not once for every file made in it.
     const platform::FolderNameCache names;
     ExtractionState state(gameDir, textureFiles, changes);
+    std::vector<std::wstring> listed;
+    if (changes && ReadTextureList(gameDir, listed))
+        for (const std::wstring& relative : listed) state.listed.insert(AsciiLower(JoinPath(gameDir, relative)));
     state.progress.fileCount = bundle.fileCount;
     state.progress.bytesTotal = bundle.unpackedBytes;
     const unsigned threadCount = std::min(std::max(platform::HardwareThreads(), 1u), kMaxDecoderThreads);

@@ -69,7 +69,7 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     std::set<std::wstring> kept;
     if (keep)
         for (const std::wstring& path : *keep) kept.insert(AsciiLower(path));
-    int removed = 0;
+    int removed = 0, restored = 0;
     std::vector<std::wstring> folders;
     for (const std::wstring& relative : listed) {
         if (kept.count(AsciiLower(relative))) continue;
@@ -83,11 +83,16 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
         } else if (platform::RemoveFile(path)) {
             ++removed;
         }
+        // The user's own file that the install kept as a backup comes back.
+        if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
+            platform::MoveFileTo(path + BackupSuffix, path, false))
+            ++restored;
         AddAncestors(relative, folders);
     }
     if (!setAside) RemoveEmptyFolders(gameDir, folders);
     if (!keep) platform::RemoveFile(listPath);
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
+    if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
 }
 
 void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& changes) {
@@ -102,6 +107,8 @@ void CommitTextureChanges(const std::wstring& gameDir, const TextureChanges& cha
 void RevertTextureChanges(const std::wstring& gameDir, const TextureChanges& changes) {
     const std::vector<std::wstring> setAside = changes.setAside.Files();
     for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) platform::MoveFileTo(*it + TextureAsideSuffix, *it, true);
+    const std::vector<std::wstring> backups = changes.keptAsBackup.Files();
+    for (auto it = backups.rbegin(); it != backups.rend(); ++it) platform::MoveFileTo(*it + BackupSuffix, *it, false);
     std::vector<std::wstring> folders;
     for (const std::wstring& folder : changes.createdFolders.Files()) folders.push_back(RelativeTo(gameDir, folder));
     RemoveEmptyFolders(gameDir, folders);

@@ -1,5 +1,6 @@
 #include "media/texture_step.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,12 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ApplyJo
     std::vector<std::wstring> relativePaths;
     if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, journal.textureFiles, &journal.textureChanges))
         return false;
+    const std::size_t base = JoinPath(gameDir, L"").size();
+    for (const std::wstring& path : journal.textureChanges.keptAsBackup.Files()) {
+        const std::wstring relative = path.substr(std::min(base, path.size()));
+        LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", relative.c_str(), relative.c_str(),
+                 BackupSuffix);
+    }
     const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
     RemoveInstalledTextures(gameDir, &keep, &journal.textureChanges);
     journal.textureListKept = true;

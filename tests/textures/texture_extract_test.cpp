@@ -399,23 +399,32 @@ TEST(TextureExtract, AcceptsAPathOfExactly200BytesAndTwoGibibyteSizesInTheHeader
     EXPECT_TRUE(run.ok) << test::Narrow(run.log);
 }
 
+// An older bundle's file (the installed list names it) is set aside and
+// dropped once the run has succeeded; a file of the user's is kept as a
+// backup, which stays. A failed run puts both back.
 TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "commit" : "revert");
         TempDir bundles, game;
-        test::WriteText(game / "vt4patch-hd-textures/good.dds", "the user's own");
+        test::WriteText(game / "vt4patch-hd-textures/good.dds", "the older bundle's");
+        test::WriteText(game / "vt4patch-hd-textures/mine.dds", "the user's own");
+        test::WriteText(game / "vt4patch-textures.txt", "# older\r\nvt4patch-hd-textures\\good.dds\r\n");
         OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/good.dds")),
+                          Encoded(Stored("vt4patch-hd-textures/mine.dds")),
                           Encoded(Stored("vt4patch-hd-textures/sub/deep/new.dds"))});
         const auto before = test::TakeSnapshot(game.path());
         TextureChanges changes;
         const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()), &changes);
         ASSERT_TRUE(run.ok) << test::Narrow(run.log);
         ASSERT_EQ(changes.setAside.size(), 1u);
+        ASSERT_EQ(changes.keptAsBackup.size(), 1u);
+        EXPECT_EQ(test::Narrow(changes.keptAsBackup[0]), test::Narrow(game.path() + L"\\vt4patch-hd-textures\\mine.dds"));
         EXPECT_EQ(changes.createdFolders.size(), 2u);
         if (commit) {
             CommitTextureChanges(game.path(), changes);
             EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/good.dds.vt4patch-replaced"));
             EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/good.dds"), Stored("x").data);
+            EXPECT_EQ(test::ReadText(game / "vt4patch-hd-textures/mine.dds.vt4patch-backup"), "the user's own");
         } else {
             for (const std::wstring& file : run.textureFiles.Files()) platform::RemoveFile(file);
             RevertTextureChanges(game.path(), changes);
