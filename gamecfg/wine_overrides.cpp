@@ -9,6 +9,7 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "gamecfg/dll_overrides.h"
+#include "gamecfg/patched_copies.h"
 #include "platform/files.h"
 #include "platform/real_path.h"
 #include "platform/registry.h"
@@ -430,7 +431,7 @@ void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
              where == WineOverridesInRegistry ? kRegistryPlace : Utf8ToWide(where).c_str());
 }
 
-void RemoveWineOverrides(const InstallRecord& record) {
+void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record) {
     const std::string where = RecordValue(record, record_key::WineOverridesIn);
     DllOverrideUndo undo;
     if (!ReadUndo(record, where, undo)) return;
@@ -461,6 +462,34 @@ void RemoveWineOverrides(const InstallRecord& record) {
                 WarnNotText(place, false);
                 return;
             case UserRegRead::Read: {
+                // Values that were already the patch's when this copy was
+                // installed were set by another copy: they go with the last.
+                DllOverrideUndo last = undo;
+                for (const char* dll : OverriddenDlls) {
+                    const auto previous = last.previous.find(dll);
+                    if (previous != last.previous.end() && previous->second == UserRegEntry(dll))
+                        last.previous.erase(previous);
+                }
+                if (RemoveDllOverridesFromUserReg(text, last) != text) {
+                    // Another patched copy of the game in the prefix may share them.
+                    std::wstring copy;
+                    switch (FindOtherPatchedCopy(PrefixOf(place), gameDir, where, copy)) {
+                        case CopySearch::Found:
+                            LogPrint(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder %ls in "
+                                     L"the same Wine prefix needs them\n",
+                                     copy.c_str());
+                            return;
+                        case CopySearch::Incomplete:
+                            LogError(L"warning: could not look through the whole Wine prefix %ls for other patched "
+                                     L"copies of the game, so the DLL overrides for VT4Hire.exe stay in its "
+                                     L"user.reg\n",
+                                     PrefixOf(place).c_str());
+                            return;
+                        case CopySearch::NoneFound:
+                            undo = last;
+                            break;
+                    }
+                }
                 const std::string edited = RemoveDllOverridesFromUserReg(text, undo);
                 if (edited == text) {
                     removed = true;

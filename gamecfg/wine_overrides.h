@@ -42,8 +42,10 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
 // Rollback: puts the overrides back as the run found them.
 void UndoWineOverrides(const ApplyJournal& journal);
 
-// Uninstall: the plan line and the removal, from the install record.
+// Uninstall: the plan line and the removal, from the install record. The
+// overrides in a prefix's user.reg stay while another patched copy of the game
+// in that prefix needs them; the last one to go takes them away.
 void PrintWineOverridesRemovalPlan(const InstallRecord& record);
-void RemoveWineOverrides(const InstallRecord& record);
+void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record);
 
 }  // namespace vt4

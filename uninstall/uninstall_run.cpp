@@ -103,7 +103,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // the patch's file of that name is gone.
     RemovePatchFiles(gameDir, record, haveRecord, digests);
     RestoreBackups(gameDir, digests);
-    RemoveWineOverrides(record);
+    RemoveWineOverrides(gameDir, record);
 
     // Last, so that a run cut short still finds the record next time.
     platform::RemoveFile(recordPath);

@@ -198,7 +198,9 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
             // Another user's file, as root meets it; without root the owner
             // is the caller's own and the check still holds.
             const bool root = ::geteuid() == 0;
-            if (root) ASSERT_EQ(::chown(native.c_str(), 4321, 4322), 0);
+            if (root) {
+                ASSERT_EQ(::chown(native.c_str(), 4321, 4322), 0);
+            }
             struct stat before;
             ASSERT_EQ(::stat(native.c_str(), &before), 0);
 
@@ -215,7 +217,9 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
     // A copy is the file it copies: its mode and, where allowed, its owner.
     const std::string source = test::Narrow(dir_ / "assets/binaries/x");
     ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(source.c_str(), 4321, 4322), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(source.c_str(), 4321, 4322), 0);
+    }
     struct stat original;
     ASSERT_EQ(::stat(source.c_str(), &original), 0);
     for (const bool overwrite : {false, true}) {

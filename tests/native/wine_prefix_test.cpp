@@ -257,7 +257,9 @@ TEST_F(PrefixRun, UserRegKeepsItsModeAndOwnerAndOptionsIniItsModeWhileInstalled)
     const std::string reg = Native(UserReg()), options = Native(Game() + L"/options.ini");
     ASSERT_EQ(::chmod(reg.c_str(), 0600), 0);
     ASSERT_EQ(::chmod(options.c_str(), 0660), 0);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(reg.c_str(), 4321, 4322), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(reg.c_str(), 4321, 4322), 0);
+    }
     struct stat before;
     ASSERT_EQ(::stat(reg.c_str(), &before), 0);
     const auto same = [&](const char* when) {
@@ -323,6 +325,34 @@ TEST_F(PrefixRun, AUtf16UserRegIsLeftAloneWithAWarning) {
     EXPECT_EQ(Record().at("wine.dll_overrides"), "not set");
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
     EXPECT_EQ(test::ReadText(UserReg()), utf16);
+}
+
+// Two patched copies of the game in one prefix share the overrides: the
+// uninstall of one leaves them while the other still needs them, and the
+// uninstall of the last takes them away.
+TEST_F(PrefixRun, TheOverridesStayWhileAnotherPatchedCopyInThePrefixNeedsThem) {
+    const std::wstring other = Prefix() + L"/drive_c/Program Files/Brasswick Releases/VT4 copy";
+    test::MakeSampleGame(other);
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success);
+    const std::string both = test::ReadText(UserReg());
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder " + Native(other) +
+                       " in the same Wine prefix needs them\n"))
+        << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), both);
+
+    // Patched again, then the other copy goes first: this one still needs them.
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(other, true), RunResult::Success);
+    EXPECT_NE(test::ReadText(UserReg()).find("\"dinput\"=\"native,builtin\""), std::string::npos);
+
+    // The last patched copy takes them away.
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()).find("native,builtin"), std::string::npos);
 }
 
 // ---- A running wineserver --------------------------------------------------------------
