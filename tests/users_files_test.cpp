@@ -205,7 +205,9 @@ TEST_F(UsersFiles, WithoutARecordTheHookConfigurationGoesOnlyWhenItIsThePatchs) 
         test::WriteText(dir / "vt4hook.ini", text);
         ASSERT_EQ(RunUninstall(dir.path(), true), RunResult::Success);
         EXPECT_EQ(test::Exists(dir / "vt4hook.ini"), !c.removed);
-        if (!c.removed) EXPECT_EQ(test::ReadText(dir / "vt4hook.ini"), text);
+        if (!c.removed) {
+            EXPECT_EQ(test::ReadText(dir / "vt4hook.ini"), text);
+        }
     }
 }
 
