@@ -5,6 +5,7 @@
 // compares key and value names without regard to case.
 #include "gamecfg/dll_overrides.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -177,21 +178,40 @@ std::string UserRegEntry(const std::string& dll) {
     return "\"" + dll + "\"=\"" + DllOverrideMode + "\"";
 }
 
+bool IsWineRegistryText(const std::string& text) {
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+        return false;
+    return text.find('\0') == std::string::npos;
+}
+
 std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& undo) {
     undo = DllOverrideUndo{};
     std::vector<Line> lines = SplitLines(text);
     const std::string eol = LineEnd(lines);
     const std::optional<Section> found = FindOurKey(lines);
+    // A last line without its line end keeps it missing: what the edit adds
+    // goes where the undo takes it away again without a trace.
+    const bool endless = !lines.empty() && lines.back().end.empty();
     if (!found) {
         // Wine writes a blank line before every key.
         undo.createdKey = DllOverridesKey;
+        std::vector<Line> block{{"[" + EscapedKey() + "]", eol}};
+        for (const char* dll : OverriddenDlls) block.push_back({UserRegEntry(dll), eol});
+        const auto firstKey = std::find_if(lines.begin(), lines.end(), IsKeyLine);
+        if (endless && firstKey != lines.end()) {
+            // Before the first key, with the blank line that keys are parted by.
+            block.push_back({"", eol});
+            lines.insert(firstKey, block.begin(), block.end());
+            return JoinLines(lines);
+        }
         std::string out = text;
-        if (!out.empty() && out.back() != '\n') out += eol;
-        out += eol + "[" + EscapedKey() + "]" + eol;
-        for (const char* dll : OverriddenDlls) out += UserRegEntry(dll) + eol;
+        if (endless) out += eol;  // a file without a key: nothing else to do
+        out += eol;
+        for (const Line& line : block) out += line.text + line.end;
         return out;
     }
 
+    std::size_t insertAt = 0;  // where values go in front of a last line without its end
     for (const char* dll : OverriddenDlls) {
         const Section section = *FindOurKey(lines);
         if (const std::optional<Entry> entry = FindValue(lines, section, dll)) {
@@ -203,6 +223,16 @@ std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& u
         // before the next key stays where it is.
         std::size_t after = section.end - 1;
         while (after > section.key && IsBlank(lines[after])) --after;
+        if (lines[after].end.empty() && after > section.key) {
+            // That line is the file's last and has no end: the value goes
+            // in front of the key's values, after its metadata.
+            if (insertAt == 0) {
+                insertAt = section.key + 1;
+                while (insertAt < after && SkipBlanks(lines[insertAt].text).substr(0, 1) == "#") ++insertAt;
+            }
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt++), Line{UserRegEntry(dll), eol});
+            continue;
+        }
         if (lines[after].end.empty()) lines[after].end = eol;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{UserRegEntry(dll), eol});
     }

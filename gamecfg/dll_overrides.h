@@ -31,9 +31,17 @@ struct DllOverrideUndo {
 // The user.reg line of one of the patch's values: "ddraw"="native,builtin".
 std::string UserRegEntry(const std::string& dll);
 
+// Whether `text` is in the form Wine writes its registry files, 8-bit text,
+// which the edit below can change: not UTF-16 (a byte order mark FF FE or
+// FE FF) and without NUL bytes.
+bool IsWineRegistryText(const std::string& text);
+
 // Sets the two values under the key in the text of a user.reg and returns the
 // new text; every other byte stays. A missing key is added at the end, in the
-// layout Wine writes; `undo` says what was there before.
+// layout Wine writes; `undo` says what was there before. A file whose last
+// line has no line end keeps it so: the key then goes before the first key,
+// a value before the key's other values, and the undo gives the text back
+// byte for byte.
 std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& undo);
 
 // Undoes the edit: a value still set as the patch set it goes back to its

@@ -92,6 +92,17 @@ bool IsPatchHookConfig(const std::wstring& gameDir, const std::string& templateT
     return std::equal(firstLine.begin(), firstLine.end(), bytes.begin());
 }
 
+bool IsHookConfigAsWritten(const std::wstring& gameDir, const std::string& templateText) {
+    std::vector<unsigned char> bytes;
+    const std::wstring path = JoinPath(gameDir, HookIniName);
+    if (!IsFile(path) || IsSettingsFileTooLarge(path) || !platform::ReadWholeFile(path, bytes)) return false;
+    const HookConfig rebuilt =
+        BuildHookConfig(gameDir, templateText, ReadHookSetting(gameDir, L"controls", L"vt5") == 1,
+                        ReadHookSetting(gameDir, L"campaign", L"full_company") == 1,
+                        ReadHookSetting(gameDir, L"graphics", L"hd_textures") == 1);
+    return rebuilt.text.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), rebuilt.text.begin());
+}
+
 HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,
                            bool vt5Controls, bool fullCompany, bool texturesOn) {
     const std::wstring path = JoinPath(gameDir, HookIniName);

@@ -28,6 +28,13 @@ struct HookConfig {
 // template: the patch wrote it, whatever the game saved into it since.
 bool IsPatchHookConfig(const std::wstring& gameDir, const std::string& templateText);
 
+// True when the folder's vt4hook.ini is, byte for byte, a configuration an
+// install run writes: BuildHookConfig of the template with the file's own
+// switches, carried settings and decay, which also covers the values the game
+// saves into it. Only such a file provably is the patch's when no install
+// record says so.
+bool IsHookConfigAsWritten(const std::wstring& gameDir, const std::string& templateText);
+
 // The template with the component choices and the user's carried-over
 // settings of the existing vt4hook.ini applied.
 HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,

@@ -9,7 +9,9 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "gamecfg/dll_overrides.h"
+#include "gamecfg/patched_copies.h"
 #include "platform/files.h"
+#include "platform/real_path.h"
 #include "platform/registry.h"
 #include "platform/wine.h"
 
@@ -215,6 +217,88 @@ void WarnServerRunning(const std::wstring& prefix, bool installing) {
     }
 }
 
+void WarnNotText(const std::wstring& userReg, bool installing) {
+    if (installing)
+        LogError(L"warning: %ls is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe were "
+                 L"not set: start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\"\n",
+                 userReg.c_str());
+    else
+        LogError(L"warning: %ls is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe "
+                 L"were left in it: remove them by hand\n",
+                 userReg.c_str());
+}
+
+enum class UserRegRead { Read, Missing, Failed, NotText };
+
+// Reads the prefix's user.reg. `file` receives the file to replace with an
+// edit: user.reg itself, or, when user.reg is a link, the file it names, so
+// that the link stays a link and its file is replaced in its own folder. A
+// temporary file an edit cut short left beside it goes first.
+UserRegRead ReadUserReg(const std::wstring& userReg, std::wstring& file, std::string& text) {
+    file = userReg;
+    if (platform::IsLink(userReg) && !platform::RealPath(userReg, file)) return UserRegRead::Missing;
+    if (!IsFile(file)) return UserRegRead::Missing;
+    const std::wstring leftover = file + NewSuffix;
+    if (IsFile(leftover)) platform::RemoveFile(leftover);
+    std::vector<unsigned char> bytes;
+    if (!platform::ReadWholeFile(file, bytes)) return UserRegRead::Failed;
+    text.assign(bytes.begin(), bytes.end());
+    return IsWineRegistryText(text) ? UserRegRead::Read : UserRegRead::NotText;
+}
+
+// The journal's entry for the user.reg edit about to be made: the file, the
+// key the edit creates (or nothing), then each earlier value as "dll=entry".
+bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const DllOverrideUndo& undo) {
+    std::vector<std::string> fields{WideToUtf8(userReg), undo.createdKey};
+    for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
+    return changes.RegistryEdit(JournalWineUserReg, fields);
+}
+
+// The "dll=entry" fields of a journal entry from `first` on; false for
+// anything else, which no run of the patch writes.
+bool ParseUndoFields(const std::vector<std::string>& fields, std::size_t first, DllOverrideUndo& undo) {
+    for (std::size_t i = first; i < fields.size(); ++i) {
+        const std::size_t equals = fields[i].find('=');
+        if (equals == std::string::npos) return false;
+        const std::string dll = fields[i].substr(0, equals);
+        bool known = false;
+        for (const char* ours : OverriddenDlls) known = known || dll == ours;
+        if (!known) return false;
+        undo.previous[dll] = Unescape(fields[i].substr(equals + 1));
+    }
+    return true;
+}
+
+// Takes the values an edit set out of user.reg as it is now and puts back the
+// earlier ones (RemoveDllOverridesFromUserReg): what other programs wrote to
+// it since stays. True when that is done or nothing is left to do; a file
+// that cannot be edited now, or a running wineserver, leaves the values with
+// a warning.
+bool UndoUserRegEdit(const std::wstring& userReg, const DllOverrideUndo& undo, bool& changed) {
+    std::wstring file;
+    std::string text;
+    switch (ReadUserReg(userReg, file, text)) {
+        case UserRegRead::Missing:
+            return true;
+        case UserRegRead::Failed:
+            return false;
+        case UserRegRead::NotText:
+            WarnNotText(userReg, false);
+            return true;
+        case UserRegRead::Read:
+            break;
+    }
+    const std::string edited = RemoveDllOverridesFromUserReg(text, undo);
+    if (edited == text) return true;
+    if (platform::IsWineServerRunning(PrefixOf(userReg))) {
+        WarnServerRunning(PrefixOf(userReg), false);
+        return true;
+    }
+    if (!ReplaceFileContents(file, edited.data(), edited.size())) return false;
+    changed = true;
+    return true;
+}
+
 }  // namespace
 
 bool IsUserRegOfGameFolder(const WineOverridesPlan& plan, const std::string& userReg) {
@@ -271,23 +355,33 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
         return;
     }
 
-    std::vector<unsigned char> before;
-    if (!platform::ReadWholeFile(plan.userReg, before)) return failed();
-    const std::string text(before.begin(), before.end());
+    std::wstring file;
+    std::string text;
+    switch (ReadUserReg(plan.userReg, file, text)) {
+        case UserRegRead::Read:
+            break;
+        case UserRegRead::NotText:
+            WarnNotText(plan.userReg, true);
+            return notSet();
+        case UserRegRead::Missing:
+        case UserRegRead::Failed:
+            return failed();
+    }
     const std::string edited = SetDllOverridesInUserReg(text, undo);
-    if (haveEarlier) undo = CarryOverUndo(undo, earlier, UserRegEntry);
     if (edited != text) {
         // The server keeps the registry in memory and writes it back over the file.
         if (platform::IsWineServerRunning(plan.prefix)) {
             WarnServerRunning(plan.prefix, true);
             return notSet();
         }
-        std::string undoCopy;
-        if (!changes.KeepBytes(before, undoCopy) ||
-            !changes.RegistryEdit(JournalWineUserReg, {WideToUtf8(plan.userReg), undoCopy}))
-            return failed();
-        if (!ReplaceFileContents(plan.userReg, edited.data(), edited.size())) return failed();
+        // Noted before the change: the undo takes the run's values out of
+        // the file as it is then, whatever else was written to it since.
+        if (!NoteUserRegUndo(changes, plan.userReg, undo)) return failed();
+        bool moved = false;
+        ReplaceFileContents(file, edited.data(), edited.size(), &moved);
+        if (!moved) return failed();
     }
+    if (haveEarlier) undo = CarryOverUndo(undo, earlier, UserRegEntry);
     RecordUndo(where, undo, record);
     LogPrint(L"Set the Wine DLL overrides for VT4Hire.exe\n");
 }
@@ -297,26 +391,19 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
         if (entry.fields.empty()) return false;
         DllOverrideUndo undo;
         undo.createdKey = entry.fields[0];
-        for (std::size_t i = 1; i < entry.fields.size(); ++i) {
-            const std::size_t equals = entry.fields[i].find('=');
-            if (equals == std::string::npos) return false;
-            undo.previous[entry.fields[i].substr(0, equals)] = Unescape(entry.fields[i].substr(equals + 1));
-        }
+        if (!ParseUndoFields(entry.fields, 1, undo)) return false;
         return UndoInRegistry(undo, &changed);
     }
     // Only the user.reg of the prefix that holds the game folder: the journal
     // is a file anyone could have edited.
-    if (entry.kind != JournalWineUserReg || entry.fields.size() != 2 || !IsJournalPath(entry.fields[1])) return false;
+    if (entry.kind != JournalWineUserReg || entry.fields.size() < 2) return false;
     const WineOverridesPlan plan = PlanWineOverrides(gameDir);
     if (!IsUserRegOfGameFolder(plan, entry.fields[0])) return false;
-    const std::wstring copy = JoinPath(gameDir, Utf8ToWide(entry.fields[1]));
-    if (!IsFile(copy)) return true;  // put back by an earlier, interrupted undo
-    std::vector<unsigned char> earlier, current;
-    if (!platform::ReadWholeFile(copy, earlier)) return false;
-    if (platform::ReadWholeFile(plan.userReg, current) && current == earlier) return true;
-    if (!ReplaceFileContents(plan.userReg, earlier.data(), earlier.size())) return false;
-    changed = true;
-    return true;
+    DllOverrideUndo undo;
+    undo.createdKey = entry.fields[1];
+    if ((!undo.createdKey.empty() && undo.createdKey != DllOverridesKey) || !ParseUndoFields(entry.fields, 2, undo))
+        return false;
+    return UndoUserRegEdit(plan.userReg, undo, changed);
 }
 
 void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
@@ -345,26 +432,65 @@ void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& recor
     if (inRegistry) {
         removed = UndoInRegistry(undo);
     } else {
-        std::vector<unsigned char> bytes;
-        if (!platform::ReadWholeFile(place, bytes)) {
-            removed = !IsFile(place);  // the prefix has gone with its overrides
-        } else if (!IsUserRegOfGameFolder(PlanWineOverrides(gameDir), where)) {
-            // The record is a file anyone could have edited, or it came along
-            // with a copy of the prefix: only this game folder's prefix is edited.
-            LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; left it "
-                     L"alone\n",
-                     place.c_str());
-            return;
-        } else {
-            const std::string text(bytes.begin(), bytes.end());
-            const std::string edited = RemoveDllOverridesFromUserReg(text, undo);
-            if (edited == text) {
-                removed = true;
-            } else if (platform::IsWineServerRunning(PrefixOf(place))) {
-                WarnServerRunning(PrefixOf(place), false);
+        std::wstring file;
+        std::string text;
+        switch (ReadUserReg(place, file, text)) {
+            case UserRegRead::Missing:
+                removed = true;  // the prefix has gone with its overrides
+                break;
+            case UserRegRead::Failed:
+                break;
+            case UserRegRead::NotText:
+                WarnNotText(place, false);
                 return;
-            } else {
-                removed = ReplaceFileContents(place, edited.data(), edited.size());
+            case UserRegRead::Read: {
+                if (!IsUserRegOfGameFolder(PlanWineOverrides(gameDir), where)) {
+                    // The record is a file anyone could have edited, or it came
+                    // along with a copy of the prefix: only this game folder's
+                    // prefix is edited.
+                    LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; "
+                             L"left it alone\n",
+                             place.c_str());
+                    return;
+                }
+                // Values that were already the patch's when this copy was
+                // installed were set by another copy: they go with the last.
+                DllOverrideUndo last = undo;
+                for (const char* dll : OverriddenDlls) {
+                    const auto previous = last.previous.find(dll);
+                    if (previous != last.previous.end() && previous->second == UserRegEntry(dll))
+                        last.previous.erase(previous);
+                }
+                if (RemoveDllOverridesFromUserReg(text, last) != text) {
+                    // Another patched copy of the game in the prefix may share them.
+                    std::wstring copy;
+                    switch (FindOtherPatchedCopy(PrefixOf(place), gameDir, where, copy)) {
+                        case CopySearch::Found:
+                            LogPrint(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder %ls in "
+                                     L"the same Wine prefix needs them\n",
+                                     copy.c_str());
+                            return;
+                        case CopySearch::Incomplete:
+                            LogError(L"warning: could not look through the whole Wine prefix %ls for other patched "
+                                     L"copies of the game, so the DLL overrides for VT4Hire.exe stay in its "
+                                     L"user.reg\n",
+                                     PrefixOf(place).c_str());
+                            return;
+                        case CopySearch::NoneFound:
+                            undo = last;
+                            break;
+                    }
+                }
+                const std::string edited = RemoveDllOverridesFromUserReg(text, undo);
+                if (edited == text) {
+                    removed = true;
+                } else if (platform::IsWineServerRunning(PrefixOf(place))) {
+                    WarnServerRunning(PrefixOf(place), false);
+                    return;
+                } else {
+                    removed = ReplaceFileContents(file, edited.data(), edited.size());
+                }
+                break;
             }
         }
     }

@@ -45,7 +45,9 @@ inline constexpr char JournalWineRegistry[] = "wine-registry";
 inline constexpr char JournalWineUserReg[] = "wine-user.reg";
 bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& entry, bool& changed);
 
-// Uninstall: the plan line and the removal, from the install record.
+// Uninstall: the plan line and the removal, from the install record. The
+// overrides in a prefix's user.reg stay while another patched copy of the game
+// in that prefix needs them; the last one to go takes them away.
 void PrintWineOverridesRemovalPlan(const InstallRecord& record);
 void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record);
 

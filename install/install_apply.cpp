@@ -1,6 +1,7 @@
 // The apply phase of an install run: every change to the game folder, in a
 // fixed order, recorded in the journal so that a failure can be rolled back.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/digest.h"
@@ -43,11 +44,20 @@ bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan, ChangeLog
     return true;
 }
 
+// The file holds exactly these bytes already.
+bool HoldsBytes(const std::wstring& path, const void* data, std::size_t size) {
+    platform::Bytes bytes;
+    return IsFile(path) && platform::ReadWholeFile(path, bytes, size) && bytes.size() == size &&
+           (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
+}
+
 // Writes one hook file through its temporary name, its earlier bytes kept for
-// the rollback; `digest` is that of `data`.
+// the rollback; `digest` is that of `data`. A file that holds these bytes
+// already (an update's) is left as it is: nothing to write, nothing to undo.
 bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
                      const std::string& digest, ChangeLog& changes) {
     const std::wstring path = JoinPath(gameDir, name);
+    if (HoldsBytes(path, data, size)) return true;
     if (!changes.Replaced(path, digest) || !ReplaceFileContents(path, data, size)) {
         LogError(L"error: could not install %ls\n", name.c_str());
         return false;

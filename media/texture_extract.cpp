@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "media/texture_list.h"
 #include "media/texture_paths.h"
 #include "media/texture_queue.h"
 #include "platform/lzms.h"
@@ -41,13 +42,19 @@ constexpr std::uint32_t kProgressEvery = 2000;
 enum : std::uint8_t { kStored = 0, kLzms = 1, kCopy = 2 };
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, JournalFiles& files, ChangeLog* changed)
-        : gameDir(dir), textureFiles(files), changes(changed) {}
+    ExtractionState(const std::wstring& dir, JournalFiles& files, ChangeLog* changed, JournalFiles* kept)
+        : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
+
+    // The files the installed list names, full paths in lower case: an
+    // older bundle's, set aside; any other file under an entry's name is the
+    // user's, kept as a backup.
+    std::set<std::wstring> listed;
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
     JournalFiles& textureFiles;  // safe to add to from several threads
     ChangeLog* changes;          // the same
+    JournalFiles* keptAsBackup;  // the same; may be null
 
     std::mutex progressLock;
     TextureProgress progress;
@@ -66,10 +73,19 @@ void CountWritten(ExtractionState& state, std::uint64_t bytes) {
 // so that a failed run can put it back.
 bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
     if (!CreateParentDirectories(state.gameDir, target, state.changes)) return false;
-    if (state.changes && IsFile(target))
-        return state.changes->SetAside(target, target + TextureAsideSuffix) &&
-               platform::MoveFileTo(target, target + TextureAsideSuffix, false);
-    return true;
+    if (!state.changes || !IsFile(target)) return true;
+    // A file the installed list names is an older bundle's: set aside, and
+    // deleted once the run has succeeded. Any other is the user's own: kept
+    // as a backup that the uninstall puts back.
+    const std::wstring backupName = target + BackupSuffix;
+    if (!state.listed.count(AsciiLower(target)) && !IsFile(backupName)) {
+        if (!state.changes->Moved(target, backupName) || !platform::MoveFileTo(target, backupName, false))
+            return false;
+        if (state.keptAsBackup) state.keptAsBackup->Add(target);
+        return true;
+    }
+    return state.changes->SetAside(target, target + TextureAsideSuffix) &&
+           platform::MoveFileTo(target, target + TextureAsideSuffix, false);
 }
 
 // Where an entry's file goes: below the game folder and never through a link
@@ -318,8 +334,11 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
         platform::InputFile sourceFile;
         if (sourceFile.Open(source)) sourceFile.Size(bytes);
         sourceFile.Close();
+        // Copied onto a free name, never through a temporary one that a run
+        // cut short would leave behind: the file is new, and noted so.
+        if (!state.changes && IsFile(target)) platform::RemoveFile(target);
         if (!PrepareTarget(state, target) || !ReportNewFile(state.changes, target) ||
-            !platform::CopyFileTo(source, target, true)) {
+            !platform::CopyFileTo(source, target, false)) {
             ReportFailure(state, L"could not write " + target);
             return;
         }
@@ -332,7 +351,7 @@ void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
-                          ChangeLog* changes) {
+                          ChangeLog* changes, JournalFiles* keptAsBackup) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         return false;
@@ -348,7 +367,10 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     // The run is the only writer of the texture folders: each folder's names
     // are read once, not once for every file made in it.
     const platform::FolderNameCache names;
-    ExtractionState state(gameDir, textureFiles, changes);
+    ExtractionState state(gameDir, textureFiles, changes, keptAsBackup);
+    std::vector<std::wstring> listed;
+    if (changes && ReadTextureList(gameDir, listed))
+        for (const std::wstring& relative : listed) state.listed.insert(AsciiLower(JoinPath(gameDir, relative)));
     state.progress.fileCount = bundle.fileCount;
     state.progress.bytesTotal = bundle.unpackedBytes;
     const unsigned threadCount = std::min(std::max(platform::HardwareThreads(), 1u), kMaxDecoderThreads);

@@ -37,6 +37,6 @@ extern TextureProgressFn TextureProgressSink;
 // false; the run rolls back what was reported.
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
-                          ChangeLog* changes = nullptr);
+                          ChangeLog* changes = nullptr, JournalFiles* keptAsBackup = nullptr);
 
 }  // namespace vt4

@@ -81,7 +81,7 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     // Files that are gone already would each cost a scan of their folder for
     // another spelling: each folder's names are read once instead.
     const platform::FolderNameCache names;
-    int removed = 0;
+    int removed = 0, restored = 0;
     std::set<std::wstring> folders;
     for (const std::wstring& relative : listed) {
         if (kept.count(AsciiLower(relative))) continue;
@@ -95,11 +95,16 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
         } else if (exists && platform::RemoveFile(path)) {
             ++removed;
         }
+        // The user's own file that the install kept as a backup comes back.
+        if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
+            platform::MoveFileTo(path + BackupSuffix, path, false))
+            ++restored;
         AddAncestors(relative, folders);
     }
     if (!setAside) RemoveEmptyFolders(gameDir, folders);
     if (!keep) platform::RemoveFile(listPath);
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
+    if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
 }
 
 }  // namespace vt4

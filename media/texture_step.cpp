@@ -1,5 +1,6 @@
 #include "media/texture_step.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -79,8 +80,14 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     }
 
     std::vector<std::wstring> relativePaths;
-    JournalFiles written;
-    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, written, &changes)) return false;
+    JournalFiles written, keptAsBackup;
+    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, written, &changes, &keptAsBackup)) return false;
+    const std::size_t base = JoinPath(gameDir, L"").size();
+    for (const std::wstring& path : keptAsBackup.Files()) {
+        const std::wstring relative = path.substr(std::min(base, path.size()));
+        LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", relative.c_str(), relative.c_str(),
+                 BackupSuffix);
+    }
     const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
     RemoveInstalledTextures(gameDir, &keep, &changes);
     if (!changes.Replaced(listPath) ||

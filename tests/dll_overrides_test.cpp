@@ -96,8 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
                            "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
                            "\"ddraw\"=\"builtin\"\n\n" +
                      kOurKeyLine + kOurs + kAfter,
-                 false, {{"ddraw", "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00"}}}),
+                 false, {{"ddraw", "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00"}}},
+        // A last line without its line end stays so: the new key goes before
+        // the first key, and a new value before the key's other values.
+        EditCase{"NoFinalLineEnd", kHeader + kConsole.substr(0, kConsole.size() - 1),
+                 kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs +
+                     kConsole.substr(0, kConsole.size() - 1),
+                 true, {}},
+        EditCase{"NoFinalLineEndInOurKey", kHeader + "\n" + kOurKeyLine + "#time=1\n\"d3d9\"=\"native\"",
+                 kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + "\"d3d9\"=\"native\"", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserRegText, OnlyTheTextFormWineWritesIsEdited) {
+    EXPECT_TRUE(IsWineRegistryText(kHeader + kConsole));
+    EXPECT_TRUE(IsWineRegistryText(""));
+    EXPECT_TRUE(IsWineRegistryText("\xEF\xBB\xBFWINE REGISTRY Version 2\n"));
+    const std::string utf16("\xFF\xFEW\0I\0N\0E\0", 10);
+    EXPECT_FALSE(IsWineRegistryText(utf16));
+    EXPECT_FALSE(IsWineRegistryText(std::string("\xFE\xFF\0W\0I", 6)));
+    EXPECT_FALSE(IsWineRegistryText(std::string("WINE\0REGISTRY\n", 14)));
+}
 
 TEST(UserRegUndo, LeavesValuesTheUserChangedSinceAndKeepsAKeyThatStillHoldsValues) {
     DllOverrideUndo undo;

@@ -189,6 +189,29 @@ TEST_F(InstallRun, UnwritableRecordOnUpdateRollsBackAndKeepsThePreviousRecord) {
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
 }
 
+// An update finds the hook files as it would write them and leaves them
+// alone: on a full disk, where nothing more can be written, its rollback then
+// has nothing of theirs to write back and is complete.
+TEST_F(InstallRun, AnUpdateLeavesIdenticalHookFilesAloneSoAFullDiskRollsBackCompletely) {
+    ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    const wchar_t* const hookFiles[] = {L"dinput.dll", L"ddraw.dll", L"vt4hook.ini"};
+    platform::fault::Reset();
+    platform::fault::FailPath(L"vt4patch-install.ini");
+    // Written, moved, and the third time (a rollback writing them back) no room.
+    for (const wchar_t* name : hookFiles)
+        platform::fault::FailNthOn(dir_.path() + L"\\" + name + L".vt4patch-new", 3);
+    EXPECT_EQ(Install(), RunResult::Failed);
+    const auto operations = platform::fault::Operations();
+    platform::fault::Reset();
+    EXPECT_TRUE(Logged(L"error: could not write the install record\nRolling back...\n")) << test::Narrow(log_);
+    EXPECT_TRUE(Logged(L"Rollback complete. Backups were not deleted.\n")) << test::Narrow(log_);
+    for (const auto& [path, count] : operations)
+        for (const wchar_t* name : hookFiles)
+            EXPECT_TRUE(count == 0 || path.find(name) == std::wstring::npos) << test::Narrow(path);
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+}
+
 TEST_F(InstallRun, UsersOwnDllsComeBackAfterUninstall) {
     test::WriteText(dir_ / "dinput.dll", "user's own dinput");
     test::WriteText(dir_ / "ddraw.dll", "user's own ddraw");

@@ -18,6 +18,7 @@
 #include "core/payload.h"
 #include "core/runlog.h"
 #include "core/types.h"
+#include "gamecfg/hook_config.h"
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 
@@ -350,6 +351,8 @@ TEST_F(UninstallTest, TheRecordedDigestDecidesElseTheEmbeddedDll) {
 TEST_F(UninstallTest, WithoutARecordOnlyTheKnownHookFilesGo) {
     PatchByHand();
     Remove(At("vt4patch-install.ini"));
+    // Without a record the configuration goes only as the patch writes it.
+    WriteText(At("vt4hook.ini"), BuildHookConfig(dir_.path(), PayloadText(PayloadHookTemplate), true, false, false).text);
 
     EXPECT_EQ(Run(), RunResult::Success);
     EXPECT_EQ(log_.find(Header() + kNoRecord + kPlanHead + kPlanEnd), 0u);

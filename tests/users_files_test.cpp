@@ -3,7 +3,12 @@
 // finds after a first one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/payload.h"
 #include "core/types.h"
@@ -152,16 +157,41 @@ TEST_F(UsersFiles, ASecondUninstallKeepsTheHookConfigurationTheFirstRestored) {
     EXPECT_EQ(Read("vt4hook.ini"), "[controls]\r\nvt5=1\r\n");
 }
 
+// Without a record only a configuration that provably is the patch's goes:
+// one an install writes, byte for byte, as the game may have saved it since.
+// A file that only opens like the template, or sits beside the patch's DLLs,
+// may be the user's and stays.
 TEST_F(UsersFiles, WithoutARecordTheHookConfigurationGoesOnlyWhenItIsThePatchs) {
+    std::vector<unsigned char> hookTemplate;
+    ASSERT_TRUE(LoadPayload(PayloadHookTemplate, hookTemplate));
+    const std::string firstLine(hookTemplate.begin(),
+                                std::find(hookTemplate.begin(), hookTemplate.end(), static_cast<unsigned char>('\r')));
+    auto savedByGame = [](std::string text) {
+        for (const char* key : {"decay=", "gyro="}) {
+            const std::size_t at = text.find(std::string("\r\n") + key);
+            if (at != std::string::npos) text[at + 2 + std::strlen(key)] = '1';
+        }
+        return text;
+    };
     struct Case {
         const char* name;
         bool patchDllsStay;
-        bool patchText;
+        std::function<std::string(const std::string& installed)> text;
         bool removed;
     };
-    for (const Case& c : {Case{"the patch's DLLs and the user's text", true, false, true},
-                          Case{"no DLLs and the patch's text", false, true, true},
-                          Case{"no DLLs and the user's text", false, false, false}}) {
+    const Case cases[] = {
+        {"no DLLs and the patch's text", false, [](const std::string& t) { return t; }, true},
+        {"no DLLs and the patch's text as the game saved it", false, savedByGame, true},
+        {"the patch's DLLs and the patch's text", true, [](const std::string& t) { return t; }, true},
+        {"the patch's DLLs and the user's text", true, [](const std::string&) { return "[controls]\r\nvt5=1\r\n"; },
+         false},
+        {"no DLLs and the user's text", false, [](const std::string&) { return "[controls]\r\nvt5=1\r\n"; }, false},
+        {"no DLLs and the user's text opening like the template", false,
+         [&](const std::string&) { return firstLine + "\r\n[controls]\r\nvt5=1\r\n"; }, false},
+        {"no DLLs and the patch's text with a key of the user's", false,
+         [](const std::string& t) { return t + "[mine]\r\nkept=1\r\n"; }, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         test::MakeSampleGame(dir.path());
@@ -171,10 +201,32 @@ TEST_F(UsersFiles, WithoutARecordTheHookConfigurationGoesOnlyWhenItIsThePatchs) 
             ASSERT_EQ(std::remove(test::Narrow(dir / "dinput.dll").c_str()), 0);
             ASSERT_EQ(std::remove(test::Narrow(dir / "ddraw.dll").c_str()), 0);
         }
-        if (!c.patchText) test::WriteText(dir / "vt4hook.ini", "[controls]\r\nvt5=1\r\n");
+        const std::string text = c.text(test::ReadText(dir / "vt4hook.ini"));
+        test::WriteText(dir / "vt4hook.ini", text);
         ASSERT_EQ(RunUninstall(dir.path(), true), RunResult::Success);
         EXPECT_EQ(test::Exists(dir / "vt4hook.ini"), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(test::ReadText(dir / "vt4hook.ini"), text);
+        }
     }
+}
+
+// The user's configuration that opens like the template, put back by a first
+// uninstall, outlives a second one.
+TEST_F(UsersFiles, ASecondUninstallKeepsAConfigurationThatOpensLikeTheTemplate) {
+    std::vector<unsigned char> hookTemplate;
+    ASSERT_TRUE(LoadPayload(PayloadHookTemplate, hookTemplate));
+    const std::string own =
+        std::string(hookTemplate.begin(),
+                    std::find(hookTemplate.begin(), hookTemplate.end(), static_cast<unsigned char>('\r'))) +
+        "\r\n[controls]\r\nvt5=1\r\n";
+    Write("vt4hook.ini", own);
+    ASSERT_EQ(Install(), RunResult::Success);
+    ASSERT_EQ(Read("vt4hook.ini.vt4patch-backup"), own);
+    ASSERT_EQ(Uninstall(), RunResult::Success);
+    ASSERT_EQ(Read("vt4hook.ini"), own);
+    ASSERT_EQ(Uninstall(), RunResult::Success);
+    EXPECT_EQ(Read("vt4hook.ini"), own);
 }
 
 TEST_F(UsersFiles, RunsRemoveTheTemporaryFilesOfARunCutShort) {

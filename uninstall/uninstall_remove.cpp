@@ -31,22 +31,16 @@ void RemoveHookLogs(const std::wstring& folder) {
         if (!entry.isDirectory) platform::RemoveFile(JoinPath(folder, entry.name));
 }
 
-bool HasDigest(const std::wstring& path, const std::string& digest) {
-    std::string actual;
-    return !digest.empty() && IsFile(path) && Sha256File(path, actual) && actual == digest;
-}
-
 // The hook configuration is the patch's when a record says the patch is
-// installed; without one, only when a proxy DLL of the patch is still there
-// or the file opens with the patch's own text. A configuration the user had
-// before the patch, put back by an earlier uninstall, stays.
-bool HookConfigIsOurs(const std::wstring& gameDir, bool haveRecord, const ProxyDigests& digests) {
-    if (haveRecord || HasDigest(JoinPath(gameDir, DinputName), digests.dinput) ||
-        HasDigest(JoinPath(gameDir, DdrawName), digests.ddraw))
-        return true;
+// installed; without one, only when it is, byte for byte, a configuration the
+// patch writes. A configuration the user had before the patch, put back by an
+// earlier uninstall, stays, even beside the patch's DLLs or when it opens like
+// the template.
+bool HookConfigIsOurs(const std::wstring& gameDir, bool haveRecord) {
+    if (haveRecord) return true;
     std::vector<unsigned char> hookTemplate;
     return LoadPayload(PayloadHookTemplate, hookTemplate) &&
-           IsPatchHookConfig(gameDir, std::string(hookTemplate.begin(), hookTemplate.end()));
+           IsHookConfigAsWritten(gameDir, std::string(hookTemplate.begin(), hookTemplate.end()));
 }
 
 }  // namespace
@@ -67,7 +61,7 @@ bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest
 
 void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, bool haveRecord,
                       const ProxyDigests& digests) {
-    const bool hookConfigIsOurs = HookConfigIsOurs(gameDir, haveRecord, digests);
+    const bool hookConfigIsOurs = HookConfigIsOurs(gameDir, haveRecord);
     RemoveIfOurHook(JoinPath(gameDir, DinputName), digests.dinput);
     RemoveIfOurHook(JoinPath(gameDir, DdrawName), digests.ddraw);
 

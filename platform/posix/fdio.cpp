@@ -98,4 +98,23 @@ bool IsReadOnlyPath(const std::string& native) {
     return ::stat(native.c_str(), &st) == 0 && IsReadOnlyFile(st);
 }
 
+bool TakeModeAndOwner(int fd, const struct stat& model) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    // The owner first: a change of owner clears the set-id bits.
+    if ((st.st_uid != model.st_uid || st.st_gid != model.st_gid) && ::fchown(fd, model.st_uid, model.st_gid) != 0 &&
+        st.st_gid != model.st_gid)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
+    return ::fchmod(fd, model.st_mode & 07777) == 0;
+}
+
+bool TakeModeAndOwner(const std::string& native, const struct stat& model) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if ((st.st_uid != model.st_uid || st.st_gid != model.st_gid) &&
+        ::lchown(native.c_str(), model.st_uid, model.st_gid) != 0 && st.st_gid != model.st_gid)
+        (void)!::lchown(native.c_str(), static_cast<uid_t>(-1), model.st_gid);
+    return ::chmod(native.c_str(), model.st_mode & 07777) == 0;
+}
+
 }  // namespace vt4::platform::posix

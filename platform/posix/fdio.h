@@ -72,4 +72,12 @@ bool IsReadOnlyFile(const struct stat& st);
 // `native` exists and is such a file.
 bool IsReadOnlyPath(const std::string& native);
 
+// Gives the open file `fd` the permission bits of `model` and, where the
+// caller may (root, or a group of its own), the owner and group, so that a
+// file written in place of another is that file again. Only the bits can
+// fail it: the file stays the caller's where the owner cannot change.
+bool TakeModeAndOwner(int fd, const struct stat& model);
+// The same for the regular file `native`, which must not be a link.
+bool TakeModeAndOwner(const std::string& native, const struct stat& model);
+
 }  // namespace vt4::platform::posix

@@ -31,12 +31,14 @@ bool CopyContents(int from, int to) {
 }
 
 // Fills the open, empty file `to` from `from` and gives it the source's
-// permission bits (CopyFileW carries the read-only attribute along). The file
-// `native` that `to` was created as is removed when this fails or throws.
+// permission bits (CopyFileW carries the read-only attribute along) and, where
+// allowed, its owner: a backup made by root and copied back stays the user's
+// file. The file `native` that `to` was created as is removed when this fails
+// or throws.
 bool FillCopy(int from, const struct stat& source, Fd& to, const std::string& native) {
     bool filled = false;
     try {
-        filled = CopyContents(from, to.get()) && ::fchmod(to.get(), source.st_mode & 07777) == 0 &&
+        filled = CopyContents(from, to.get()) && posix::TakeModeAndOwner(to.get(), source) &&
                  posix::SyncFd(to.get()) && to.Close();
     } catch (...) {
         ::unlink(native.c_str());
@@ -139,6 +141,11 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
     if (::stat(target.c_str(), &targetStat) == 0) {
         // Windows never replaces a folder or a read-only file this way.
         if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
+        // The file that takes the name is the file that had it: its mode and
+        // owner stay (a private user.reg stays private, a user's file theirs).
+        if (S_ISREG(sourceStat.st_mode) && S_ISREG(targetStat.st_mode) &&
+            !posix::TakeModeAndOwner(source, targetStat))
+            return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
     posix::NoteNameChanged(source);

@@ -41,16 +41,17 @@ ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fiel
 
     const std::string target = posix::ResolvePath(path);
     struct stat st;
+    const bool existing = ::stat(target.c_str(), &st) == 0;
     // The shell cannot save over a folder or a read-only file either.
-    if (::stat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || posix::IsReadOnlyFile(st)))
-        return ShortcutError::Save;
+    if (existing && (S_ISDIR(st.st_mode) || posix::IsReadOnlyFile(st))) return ShortcutError::Save;
 
     const std::string temp = target + ".vt4patch-new";
     ::unlink(temp.c_str());  // a leftover of an interrupted earlier save
     posix::Fd out(posix::OpenRetry(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (!out.valid()) return ShortcutError::Save;
+    // A shortcut saved over the user's own keeps its mode and owner.
     const bool saved = posix::WriteFully(out.get(), bytes.data(), bytes.size(), posix::kMiB) &&
-                       posix::SyncFd(out.get()) && out.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
+                       (!existing || posix::TakeModeAndOwner(out.get(), st)) && posix::SyncFd(out.get()) && out.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!saved) {
         out.Close();
         ::unlink(temp.c_str());

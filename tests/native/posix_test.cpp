@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/paths.h"
 #include "platform/fault.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
@@ -21,6 +23,7 @@
 #include "platform/locations.h"
 #include "platform/payload.h"
 #include "platform/processes.h"
+#include "platform/shortcuts.h"
 #include "platform/text.h"
 #include "platform/name_cache.h"
 #include "tests/support/test_support.h"
@@ -162,6 +165,73 @@ TEST_F(PosixNames, CopyCarriesTheReadOnlyMark) {
     ASSERT_TRUE(platform::CopyFileTo(At(L"assets/binaries/x"), At(L"copy"), false));
     EXPECT_EQ(fs::status(fs::path(dir_ / "copy")).permissions(), fs::perms::owner_read);
     EXPECT_FALSE(platform::RemoveFile(At(L"copy")));
+}
+
+// A file the program rewrites keeps its permission bits and its owner: a
+// user.reg at 0600 stays private, and a file of the user stays theirs when
+// root runs the program. A copy takes them from the file it copies.
+TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
+    const struct {
+        const char* name;
+        bool (*rewrite)(const std::wstring& file, const std::wstring& other);
+    } cases[] = {
+        {"ReplaceFileContents",
+         [](const std::wstring& file, const std::wstring&) { return ReplaceFileContents(file, "new", 3); }},
+        {"MoveFileTo",
+         [](const std::wstring& file, const std::wstring& other) {
+             return platform::MoveFileTo(other, file, true);
+         }},
+        {"WriteShortcut",
+         [](const std::wstring& file, const std::wstring&) {
+             return platform::WriteShortcut(file, {L"C:\\VT4Hire.exe", L"", L"", L"", 0, L""}) ==
+                    platform::ShortcutError::None;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const mode_t mode : {mode_t{0600}, mode_t{0660}, mode_t{0604}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(mode));
+            const std::wstring file = dir_ / "kept.lnk", other = dir_ / "other";
+            test::WriteText(file, "old");
+            test::WriteText(other, "other");
+            const std::string native = test::Narrow(file);
+            ASSERT_EQ(::chmod(native.c_str(), mode), 0);
+            // Another user's file, as root meets it; without root the owner
+            // is the caller's own and the check still holds.
+            const bool root = ::geteuid() == 0;
+            if (root) {
+                ASSERT_EQ(::chown(native.c_str(), 4321, 4322), 0);
+            }
+            struct stat before;
+            ASSERT_EQ(::stat(native.c_str(), &before), 0);
+
+            ASSERT_TRUE(c.rewrite(file, other));
+            struct stat after;
+            ASSERT_EQ(::stat(native.c_str(), &after), 0);
+            EXPECT_NE(test::ReadText(file), "old");
+            EXPECT_EQ(after.st_mode & 07777, mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+        }
+    }
+
+    // A copy is the file it copies: its mode and, where allowed, its owner.
+    const std::string source = test::Narrow(dir_ / "assets/binaries/x");
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(source.c_str(), 4321, 4322), 0);
+    }
+    struct stat original;
+    ASSERT_EQ(::stat(source.c_str(), &original), 0);
+    for (const bool overwrite : {false, true}) {
+        const std::wstring copy = dir_ / (overwrite ? "over" : "fresh");
+        if (overwrite) test::WriteText(copy, "old");
+        ASSERT_TRUE(platform::CopyFileTo(At(L"assets/binaries/x"), copy, overwrite));
+        struct stat st;
+        ASSERT_EQ(::stat(test::Narrow(copy).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, original.st_uid);
+        EXPECT_EQ(st.st_gid, original.st_gid);
+    }
 }
 
 TEST_F(PosixNames, InjectedWriteFaultLeavesAHalfWrittenFile) {

@@ -15,11 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/install_record.h"
+#include "core/journal.h"
 #include "install/install_run.h"
 #include "gamecfg/wine_overrides.h"
+#include "run/run_changes.h"
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
 #include "platform/fault.h"
@@ -199,6 +202,157 @@ TEST_F(PrefixRun, WithoutUserRegNothingIsPlanned) {
     EXPECT_FALSE(Logged("DLL overrides"));
     EXPECT_EQ(Record().count("wine.dll_overrides"), 0u);
     EXPECT_FALSE(test::Exists(UserReg()));
+}
+
+// What other programs of the prefix write to the registry while a run is cut
+// short or failing: a value changed, a key added.
+std::string WrittenByOthers(std::string text) {
+    const std::string renderer = "\"renderer\"=\"gl\"";
+    const std::size_t at = text.find(renderer);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, renderer.size(), "\"renderer\"=\"vulkan\"");
+    return text + "\n[Software\\\\Wine\\\\X11 Driver] 1702737700\n\"Decorated\"=\"N\"\n";
+}
+
+// The undo of the edit, after a failed run or a run cut short, takes away
+// the values the run set and puts back the earlier ones in the file as it is
+// now: what others wrote since stays.
+TEST_F(PrefixRun, TheUndoOfTheEditKeepsWhatOthersWroteSince) {
+    const std::string withoutOurKey = "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
+                                      "[Software\\\\Wine\\\\Direct3D] 1702737602\n\"renderer\"=\"gl\"\n";
+    for (const std::string& start : {std::string(kUserReg), withoutOurKey}) {
+        for (const bool cutShort : {false, true}) {
+            SCOPED_TRACE(start + (cutShort ? " cut short" : " failed"));
+            test::WriteText(UserReg(), start);
+            fs::remove(Native(Game() + L"/vt4patch-journal.txt"));
+            auto changes = std::make_unique<RunChanges>();
+            ASSERT_TRUE(changes->Begin(Game()));
+            InstallRecord record;
+            SetWineOverrides(PlanWineOverrides(Game()), InstallRecord{}, *changes, record);
+            ASSERT_EQ(record.at("wine.dll_overrides"), "set");
+            const std::string set = test::ReadText(UserReg());
+            ASSERT_NE(set, start);
+            test::WriteText(UserReg(), WrittenByOthers(set));
+
+            if (cutShort) {
+                // The journal stays as the run left it, and so does the
+                // temporary file of an edit it had begun; the next run undoes
+                // the one and removes the other.
+                changes.reset();
+                test::WriteText(UserReg() + L".vt4patch-new", "WINE REGISTRY Version 2\n");
+                ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+                EXPECT_TRUE(Logged("Undid an interrupted run: 1 change(s) reverted\n")) << log_;
+            } else {
+                test::LogCapture quiet;
+                EXPECT_TRUE(changes->RollBack());
+            }
+            EXPECT_EQ(test::ReadText(UserReg()), WrittenByOthers(start));
+            EXPECT_FALSE(test::Exists(UserReg() + L".vt4patch-new"));
+            EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-journal.txt"));
+        }
+    }
+}
+
+TEST_F(PrefixRun, UserRegKeepsItsModeAndOwnerAndOptionsIniItsModeWhileInstalled) {
+    const std::string reg = Native(UserReg()), options = Native(Game() + L"/options.ini");
+    ASSERT_EQ(::chmod(reg.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(options.c_str(), 0660), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(reg.c_str(), 4321, 4322), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(reg.c_str(), &before), 0);
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        struct stat now, opts;
+        ASSERT_EQ(::stat(reg.c_str(), &now), 0);
+        ASSERT_EQ(::stat(options.c_str(), &opts), 0);
+        EXPECT_EQ(now.st_mode & 07777, 0600u);
+        EXPECT_EQ(now.st_uid, before.st_uid);
+        EXPECT_EQ(now.st_gid, before.st_gid);
+        EXPECT_EQ(opts.st_mode & 07777, 0660u);
+    };
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_NE(test::ReadText(UserReg()), kUserReg);
+    same("installed");
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+    same("uninstalled");
+}
+
+// A user.reg that is a link stays one: the file it names is edited, and
+// replaced in its own folder.
+TEST_F(PrefixRun, AUserRegLinkStaysALinkAndTheFileItNamesIsEdited) {
+    const std::wstring real = dir_ / "registry/user.reg";
+    test::WriteText(real, kUserReg);
+    fs::remove(Native(UserReg()));
+    fs::create_symlink(Native(real), Native(UserReg()));
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_TRUE(fs::is_symlink(Native(UserReg())));
+    EXPECT_NE(test::ReadText(real).find("\"dinput\"=\"native,builtin\""), std::string::npos);
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(fs::is_symlink(Native(UserReg())));
+    EXPECT_EQ(fs::read_symlink(Native(UserReg())), Native(real));
+    EXPECT_EQ(test::ReadText(real), kUserReg);
+    EXPECT_FALSE(test::Exists(real + L".vt4patch-new"));
+    EXPECT_FALSE(test::Exists(UserReg() + L".vt4patch-new"));
+}
+
+TEST_F(PrefixRun, AUserRegWithoutAFinalLineEndComesBackByteForByte) {
+    const std::string original = std::string(kUserReg).substr(0, std::string(kUserReg).size() - 1);
+    const std::string withoutOurKey =
+        "WINE REGISTRY Version 2\n\n#arch=win64\n\n[Software\\\\Wine\\\\Direct3D] 1702737602\n\"renderer\"=\"gl\"";
+    for (const std::string& text : {original, withoutOurKey}) {
+        SCOPED_TRACE(text);
+        test::WriteText(UserReg(), text);
+        ASSERT_EQ(Install(), RunResult::Success) << log_;
+        EXPECT_NE(test::ReadText(UserReg()), text);
+        ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+        EXPECT_EQ(test::ReadText(UserReg()), text);
+    }
+}
+
+TEST_F(PrefixRun, AUtf16UserRegIsLeftAloneWithAWarning) {
+    std::string utf16("\xFF\xFE", 2);
+    for (const char c : std::string(kUserReg)) utf16 += std::string{c, '\0'};
+    test::WriteText(UserReg(), utf16);
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("warning: " + Native(UserReg()) +
+                       " is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe were not "
+                       "set: start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\"\n"))
+        << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), utf16);
+    EXPECT_EQ(Record().at("wine.dll_overrides"), "not set");
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), utf16);
+}
+
+// Two patched copies of the game in one prefix share the overrides: the
+// uninstall of one leaves them while the other still needs them, and the
+// uninstall of the last takes them away.
+TEST_F(PrefixRun, TheOverridesStayWhileAnotherPatchedCopyInThePrefixNeedsThem) {
+    const std::wstring other = Prefix() + L"/drive_c/Program Files/Brasswick Releases/VT4 copy";
+    test::MakeSampleGame(other);
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success);
+    const std::string both = test::ReadText(UserReg());
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder " + Native(other) +
+                       " in the same Wine prefix needs them\n"))
+        << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), both);
+
+    // Patched again, then the other copy goes first: this one still needs them.
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(other, true), RunResult::Success);
+    EXPECT_NE(test::ReadText(UserReg()).find("\"dinput\"=\"native,builtin\""), std::string::npos);
+
+    // The last patched copy takes them away.
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()).find("native,builtin"), std::string::npos);
 }
 
 // ---- A running wineserver --------------------------------------------------------------

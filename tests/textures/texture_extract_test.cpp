@@ -440,12 +440,18 @@ TEST(TextureExtract, AcceptsAPathOfExactly200BytesAndTwoGibibyteSizesInTheHeader
     EXPECT_TRUE(run.ok) << test::Narrow(run.log);
 }
 
+// An older bundle's file (the installed list names it) is set aside and
+// dropped once the run has succeeded; a file of the user's is kept as a
+// backup, which stays. A failed run puts both back.
 TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "commit" : "revert");
         TempDir bundles, game;
-        test::WriteText(game / "vt4patch-hd-textures/good.dds", "the user's own");
+        test::WriteText(game / "vt4patch-hd-textures/good.dds", "the older bundle's");
+        test::WriteText(game / "vt4patch-hd-textures/mine.dds", "the user's own");
+        test::WriteText(game / "vt4patch-textures.txt", "# older\r\nvt4patch-hd-textures\\good.dds\r\n");
         OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/good.dds")),
+                          Encoded(Stored("vt4patch-hd-textures/mine.dds")),
                           Encoded(Stored("vt4patch-hd-textures/sub/deep/new.dds"))});
         const auto before = test::TakeSnapshot(game.path());
         RunChanges changes;
@@ -454,12 +460,14 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
         ASSERT_TRUE(run.ok) << test::Narrow(run.log);
         std::map<std::string, int> reported;
         for (const JournalEntry& entry : changes.Entries()) ++reported[entry.kind];
-        EXPECT_EQ(reported, (std::map<std::string, int>{{"aside", 1}, {"folder", 2}, {"new", 2}}));
+        // The older bundle's file is set aside, the user's own moved to its backup name.
+        EXPECT_EQ(reported, (std::map<std::string, int>{{"aside", 1}, {"folder", 2}, {"move", 1}, {"new", 3}}));
         if (commit) {
             ASSERT_TRUE(changes.Done());
             changes.Complete();
             EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/good.dds.vt4patch-replaced"));
             EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/good.dds"), Stored("x").data);
+            EXPECT_EQ(test::ReadText(game / "vt4patch-hd-textures/mine.dds.vt4patch-backup"), "the user's own");
         } else {
             LogCapture quiet;
             EXPECT_TRUE(changes.RollBack());

@@ -7,6 +7,7 @@
 
 #include "core/install_record.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "install/install_run.h"
 #include "platform/fault.h"
 #include "tests/support/bundle_support.h"
@@ -157,6 +158,43 @@ TEST(TextureInstall, AFailedReplacementKeepsTheOlderBundleAndTheUsersFiles) {
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "")
             << test::Narrow(run.log) << test::ReadText(game / "vt4patch-textures.txt");
     }
+}
+
+// A file of the user's under a bundle entry's name is kept as a backup while
+// the textures are installed, said so in one line, and put back by the
+// uninstall; an entry copied from another is treated the same.
+TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
+    TempDir game, bundles;
+    test::MakeSampleGame(game.path());
+    const std::vector<test::TextureFile> files = test::SampleTextures(1);
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x21, 0, true});
+    // A file written from the bundle and one copied from another entry.
+    const std::vector<std::string> own = {"vt4patch-hd-textures/mechs/atlas_body.dds",
+                                          "vt4patch-hd-textures/terrain/sand_copy.dds"};
+    for (const std::string& path : own) test::WriteText(game / path, "the user's own " + path);
+    const Snapshot before = test::TakeSnapshot(game.path());
+
+    const RunOutput run = Install(game, bundles, true);
+    ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
+    ExpectFiles(game, files);
+    for (const std::string& path : own) {
+        std::wstring shown = Utf8ToWide(path);
+        for (wchar_t& c : shown)
+            if (c == L'/') c = L'\\';
+        EXPECT_TRUE(Has(run.log, L"Keeping your own " + shown + L" as " + shown +
+                                     L".vt4patch-backup; uninstall puts it back\n"))
+            << test::Narrow(run.log);
+        EXPECT_EQ(test::ReadText(game / (path + ".vt4patch-backup")), "the user's own " + path);
+    }
+
+    // An update that keeps the textures keeps the backups too.
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+    for (const std::string& path : own)
+        EXPECT_EQ(test::ReadText(game / (path + ".vt4patch-backup")), "the user's own " + path);
+
+    LogCapture capture;
+    ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
 }
 
 }  // namespace

@@ -128,5 +128,18 @@ TEST_F(WineRegistryRun, AFailedRecordRollsTheValuesBack) {
     EXPECT_EQ(ValueText(L"dinput"), "<missing>");
 }
 
+TEST_F(WineRegistryRun, AFailedUpdateKeepsTheOverridesTheFirstInstallSet) {
+    if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
+    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+    const InstallRecord installed = Record();
+    // The update finds the values as the first install set them; its rollback
+    // puts back what it found, not what the first install found.
+    platform::fault::FailPath(L"vt4patch-install.ini");
+    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
+    EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
+    EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
+    EXPECT_EQ(Record(), installed);
+}
+
 }  // namespace
 }  // namespace vt4
