@@ -218,14 +218,15 @@ void WarnServerRunning(const std::wstring& prefix, bool installing) {
 
 }  // namespace
 
-WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir) {
+WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRoot) {
     WineOverridesPlan plan;
     if (platform::RunningUnderWine()) {
         plan.where = WineOverridesPlan::Where::Registry;
         return plan;
     }
     platform::WinePrefix prefix;
-    if (!platform::FindWinePrefix(gameDir, prefix)) return plan;
+    if (!prefixRoot.empty()) prefix.root = prefixRoot;
+    else if (!platform::FindWinePrefix(gameDir, prefix)) return plan;
     const std::wstring userReg = prefix.root + L"/" + WineUserRegName;
     if (!IsFile(userReg)) return plan;
     plan.where = WineOverridesPlan::Where::UserReg;

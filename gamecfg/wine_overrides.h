@@ -23,7 +23,9 @@ struct WineOverridesPlan {
     std::wstring userReg;  // UserReg: its user.reg
 };
 
-WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir);
+// `prefixRoot`, when given, is the prefix to use whatever the folder; else it
+// is the prefix that holds the folder.
+WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRoot = std::wstring());
 // The install plan's line, when there is somewhere to set them.
 void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 

@@ -15,6 +15,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 namespace {
@@ -237,7 +238,14 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     LogPrint(L"  ddraw.dll    %hs\n", plan.ddrawDigest.c_str());
     LogPrint(L"  vt4hook.ini %hs\n", plan.hookDigest.c_str());
     LogPrint(L"  record      %ls\n", recordPath.c_str());
-    LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+    // Under Wine a folder outside every prefix has no overrides to load the
+    // patch's DLLs: the game needs them on its command line instead.
+    if (plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere && platform::WindowsProgramsRunUnderWine())
+        LogPrint(L"\nThe game folder lies in no Wine prefix: start the game with the DLL overrides.\n"
+                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
+                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
+    else
+        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
     return RunResult::Success;
 }
 

@@ -127,7 +127,7 @@ bool CheckSettingsFiles(const std::wstring& gameDir, bool updateMode) {
 }  // namespace
 
 bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
-                 const HookPayload& payload, InstallPlan& plan, RunResult& result) {
+                 const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result) {
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     plan.updateMode = IsFile(recordPath);
     if (!CheckSettingsFiles(gameDir, plan.updateMode)) {
@@ -167,7 +167,7 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     plan.movies = LoadMovieList();
     plan.moviesOn = components.hdMovies && !plan.movies.empty();
     PrintMovieStatus(plan.movies, plan.moviesOn);
-    plan.wineOverrides = PlanWineOverrides(gameDir);
+    plan.wineOverrides = PlanWineOverrides(gameDir, winePrefix);
 
     PrintPlan(gameDir, plan);
     return true;

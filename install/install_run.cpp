@@ -29,7 +29,7 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
 
     InstallPlan plan;
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;
-    if (!PlanInstall(gameDir, components, searchDir, payload, plan, result)) return result;
+    if (!PlanInstall(gameDir, components, searchDir, controls.winePrefix, payload, plan, result)) return result;
     if (controls.dryRun) {
         LogPrint(L"Dry run: nothing was changed.\n");
         return RunResult::Success;
