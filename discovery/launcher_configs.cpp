@@ -16,8 +16,11 @@ struct YamlLine {
 // A scalar as written: quoted (single or double), or plain up to a comment.
 std::string Scalar(std::string text) {
     text = Trim(text);
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-        return text.substr(1, text.size() - 2);
+    if (!text.empty() && (text.front() == '"' || text.front() == '\'')) {
+        // Up to the closing quote; a comment may follow it.
+        const std::size_t close = text.find(text.front(), 1);
+        return close == std::string::npos ? std::string() : text.substr(1, close - 1);
+    }
     const std::size_t comment = text.find(" #");
     if (comment != std::string::npos) text = Trim(text.substr(0, comment));
     return text;
