@@ -241,7 +241,7 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     // Under Wine a folder outside every prefix has no overrides to load the
     // patch's DLLs: the game needs them on its command line instead.
     if (plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere && platform::WindowsProgramsRunUnderWine())
-        LogPrint(L"\nThe game folder lies in no Wine prefix: start the game with the DLL overrides.\n"
+        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
                  L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
                  L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
     else

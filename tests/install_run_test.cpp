@@ -76,7 +76,7 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     // overrides on its command line, which the closing lines give.
     const std::wstring closing =
         platform::WindowsProgramsRunUnderWine() && !underWine
-            ? L"\nThe game folder lies in no Wine prefix: start the game with the DLL overrides.\n"
+            ? L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
               L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%\n"
               L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n"
             : L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n";

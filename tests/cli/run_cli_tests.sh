@@ -363,7 +363,7 @@ VDF
         expect badpfx stderr "error: not a Wine prefix (no drive_c and user.reg): $work/cwd"
     game loose
     if run loose 0 "" install --yes "$work/loose"; then
-        expect loose stdout "The game folder lies in no Wine prefix: start the game with the DLL overrides."
+        expect loose stdout "The overrides are not set in a Wine prefix; start the game with them:"
         expect loose stdout '  Steam launch options:  WINEDLLOVERRIDES="dinput,ddraw=n,b" %command%'
         count loose "Launch with the new shortcut" 0
     fi
