@@ -33,6 +33,15 @@ Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
             if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(L"--bundles needs a folder");
             controls.bundleDir = args[++i];
         }
+        else if ((install && a == L"--prefix") || (action != CommandAction::Find && a == L"--appid")) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage(a == L"--prefix" ? L"--prefix needs a folder" : L"--appid needs a number");
+            const std::wstring& value = args[++i];
+            if (a == L"--prefix") controls.winePrefix = value;
+            else if (value.find_first_not_of(L"0123456789") != std::wstring::npos || value.size() > 10)
+                return Usage(L"--appid needs a number: ", value);
+            else command.steamAppId = value;
+        }
         else if (IsOption(a)) return Usage(L"unknown option ", a);
         else if (action == CommandAction::Find) return Usage(L"unexpected argument ", a);
         else if (command.folder.empty()) command.folder = a;

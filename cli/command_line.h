@@ -25,6 +25,9 @@ struct Command {
     Components components;
     // --yes, --dry-run and --bundles (its folder as given).
     RunControls controls;
+    // --appid: the copy of this Steam app (or non-Steam shortcut) is the
+    // game folder; empty for none. --prefix goes to `controls.winePrefix`.
+    std::wstring steamAppId;
     const wchar_t* problem = L"";
     std::wstring detail;
 };

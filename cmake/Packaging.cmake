@@ -2,7 +2,7 @@
 # - native build: a Debian package of the console tools with the man page and
 #   the bash completion;
 # - Windows build: a zip of the release, the setup program, the console
-#   program, the README and the copyright file.
+#   program, the README and the licence.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME vt4patch)
@@ -11,9 +11,10 @@ set(CPACK_PACKAGE_VENDOR "Vanteon 4: Hirelings Modernization Patch")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Modernization patch for Vanteon 4: Hirelings 3.1c")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
-# The project has stated no licence yet: both packages carry the copyright
-# file that says so.
-set(VT4_COPYRIGHT_FILE ${CMAKE_SOURCE_DIR}/COPYRIGHT)
+# The project's licence is the MIT licence (LICENSE); the Debian package
+# carries it in Debian's copyright format.
+set(VT4_PACKAGE_MAINTAINER "The Vanteon 4 Modernization Patch developers <developers@vanteon4-patch.invalid>"
+    CACHE STRING "The Debian package's maintainer, a name and an address")
 
 if(WIN32)
   # The zip unpacks to one folder: the programs and their texts side by side.
@@ -22,7 +23,7 @@ if(WIN32)
     install(TARGETS vt4setup RUNTIME DESTINATION .)
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${VT4_COPYRIGHT_FILE} DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -36,28 +37,61 @@ else()
     install(TARGETS vt4bundle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 
-  # Debian keeps manual pages compressed, without a time stamp inside.
-  set(_man ${CMAKE_BINARY_DIR}/packaging/vt4patch.1.gz)
-  add_custom_command(OUTPUT ${_man}
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-                     COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/vt4patch.1 > ${_man}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/vt4patch.1 VERBATIM)
-  add_custom_target(vt4manpage ALL DEPENDS ${_man})
-  install(FILES ${_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian keeps manual pages and changelogs compressed, without a time
+  # stamp inside.
+  set(_packaging ${CMAKE_BINARY_DIR}/packaging)
+  set(_debian_version ${PROJECT_VERSION}-1)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.Debian.in ${_packaging}/changelog.Debian @ONLY)
+  set(_compressed)
+  foreach(_file vt4patch.1 vt4bundle.1 changelog.Debian)
+    if(_file STREQUAL "changelog.Debian")
+      set(_source ${_packaging}/${_file})
+    else()
+      set(_source ${CMAKE_SOURCE_DIR}/packaging/${_file})
+    endif()
+    add_custom_command(OUTPUT ${_packaging}/${_file}.gz
+                       COMMAND gzip -9n -c ${_source} > ${_packaging}/${_file}.gz
+                       DEPENDS ${_source} VERBATIM)
+    list(APPEND _compressed ${_packaging}/${_file}.gz)
+  endforeach()
+  add_custom_target(vt4manpage ALL DEPENDS ${_compressed})
+  install(FILES ${_packaging}/vt4patch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET vt4bundle)
+    install(FILES ${_packaging}/vt4bundle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/vt4patch.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vt4patch)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${_packaging}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian's place for it: /usr/share/doc/<package>/copyright.
-  install(FILES ${VT4_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The package is not meant for Debian's archive: there is no bug asking
+  # for it to close.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vt4patch)
+  # The compiler's name in .comment sections is of no use in a package;
+  # strip(1) keeps it.
+  find_program(VT4_OBJCOPY NAMES objcopy)
+  if(VT4_OBJCOPY)
+    foreach(_program vt4patch vt4bundle)
+      if(TARGET ${_program})
+        install(CODE "execute_process(COMMAND ${VT4_OBJCOPY} --remove-section=.comment
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_program}\")")
+      endif()
+    endforeach()
+  endif()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vanteon 4: Hirelings Modernization Patch")
-  set(CPACK_PACKAGE_DESCRIPTION "Installs, checks and removes the modernization patch of the game \
-Vanteon 4: Hirelings, release 3.1c, in game folders on this machine, also inside Wine, Proton, Lutris \
-and Bottles prefixes.")
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  # The console tools; the game itself is not in it.
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VT4_PACKAGE_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION "Installs, checks and removes the modernization patch of the game
+Vanteon 4: Hirelings, release 3.1c, in game folders on this machine, also
+inside Wine, Proton, Lutris and Bottles prefixes, where it sets the DLL
+overrides the patch needs. vt4bundle makes and checks the bundles of
+upscaled textures.")
   # The libraries it links (libc, libstdc++, libcrypto) decide its dependencies.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

@@ -11,6 +11,15 @@ function(vt4_target_defaults target)
                            -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  # The release's hardening, as Debian builds its packages: checked buffer
+  # functions, a stack protector, and relocations read-only after start-up.
+  # (Debian's compiler makes position-independent executables already; it is
+  # asked for all the same.)
+  if(VT4_HARDEN AND NOT WIN32)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -fPIE)
+    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+    target_link_options(${target} PRIVATE -pie -Wl,-z,relro,-z,now)
+  endif()
   if(VT4_SANITIZE_THREAD)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)

@@ -38,6 +38,10 @@ struct RunControls {
     // Where an install looks for the texture bundle files; empty for the
     // folder of the running program.
     std::wstring bundleDir;
+    // The Wine prefix whose user.reg gets the game's DLL overrides, when it
+    // does not hold the game folder (Proton's prefix beside a Steam copy, or
+    // one the user names); empty: the prefix around the folder, if any.
+    std::wstring winePrefix;
 };
 
 // What the window hands to its worker thread.

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/file_names.h"
 #include "core/text.h"
+#include "discovery/steam_copies.h"
 #include "platform/directories.h"
 #include "platform/real_path.h"
 
@@ -10,8 +11,8 @@ namespace vt4 {
 namespace {
 
 // How deep below drive_c the release's folder is looked for: deep enough for
-// "Program Files (x86)\<site>\<release>" and "users\<name>\<release>".
-constexpr int kSearchDepth = 3;
+// "Program Files (x86)\<site>\<release>" and "users\<name>\Games\<release>".
+constexpr int kSearchDepth = 4;
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return AsciiLower(a) == AsciiLower(b); }
 
@@ -48,6 +49,23 @@ void Walk(const std::wstring& folder, int depth, bool atDriveC, FolderList& foun
     }
 }
 
+FoundGame FromSteamCopy(const SteamCopy& copy) {
+    FoundGame game;
+    game.folder = copy.folder;
+    game.prefix = copy.prefix;
+    game.steamLibrary = copy.library;
+    game.steamShortcut = copy.library.empty();
+    return game;
+}
+
+std::wstring SteamName(PrefixOrigin origin) {
+    switch (origin) {
+        case PrefixOrigin::SteamFlatpak: return L"Flatpak Steam";
+        case PrefixOrigin::SteamSnap: return L"snap Steam";
+        default: return L"Steam";
+    }
+}
+
 }  // namespace
 
 std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix) {
@@ -63,28 +81,77 @@ std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix) {
 
 std::vector<FoundGame> FindGames(const GameSearchInputs& inputs) {
     std::vector<FoundGame> games;
-    auto add = [&games](const std::wstring& folder, bool inCurrentDirectory, const SearchedPrefix& prefix) {
+    auto add = [&games](FoundGame game) {
         for (const FoundGame& g : games)
-            if (g.folder == folder) return;
-        games.push_back(FoundGame{folder, inCurrentDirectory, prefix});
+            if (g.folder == game.folder) return;
+        games.push_back(std::move(game));
     };
-    std::wstring current;
-    if (!inputs.currentDirectory.empty() && IsFile(JoinPath(inputs.currentDirectory, GameExeName)) &&
-        platform::RealPath(inputs.currentDirectory, current))
-        add(current, true, SearchedPrefix{});
     for (const SearchedPrefix& prefix : ListWinePrefixes(inputs))
-        for (const std::wstring& folder : GameFoldersInPrefix(prefix.path)) add(folder, false, prefix);
+        for (const std::wstring& folder : GameFoldersInPrefix(prefix.path)) add(FoundGame{folder, false, prefix, {}, false});
+    for (const SteamCopy& copy : FindSteamCopies(inputs)) add(FromSteamCopy(copy));
+
+    std::wstring current;
+    if (inputs.currentDirectory.empty() || !IsFile(JoinPath(inputs.currentDirectory, GameExeName)) ||
+        !platform::RealPath(inputs.currentDirectory, current))
+        return games;
+    FoundGame here;
+    here.folder = current;
+    for (auto it = games.begin(); it != games.end(); ++it) {
+        if (it->folder != current) continue;
+        here = std::move(*it);
+        games.erase(it);
+        break;
+    }
+    here.inCurrentDirectory = true;
+    games.insert(games.begin(), std::move(here));
     return games;
 }
 
+std::wstring PrefixBeside(const FoundGame& game) {
+    return game.steamLibrary.empty() && !game.steamShortcut ? std::wstring() : game.prefix.path;
+}
+
+int ChooseGame(const std::vector<FoundGame>& games) {
+    if (games.size() == 1) return 0;
+    for (std::size_t i = 0; i < games.size(); ++i)
+        if (games[i].inCurrentDirectory) return static_cast<int>(i);
+    int inWinePrefix = -1;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        if (games[i].prefix.origin != PrefixOrigin::WinePrefixVariable || games[i].prefix.path.empty()) continue;
+        if (inWinePrefix >= 0) return -1;
+        inWinePrefix = static_cast<int>(i);
+    }
+    return inWinePrefix;
+}
+
+bool FindSteamCopyOf(const std::wstring& folder, const GameSearchInputs& inputs, FoundGame& game) {
+    std::wstring real;
+    if (!platform::RealPath(folder, real)) return false;
+    for (const SteamCopy& copy : FindSteamCopies(inputs)) {
+        if (copy.folder != real) continue;
+        game = FromSteamCopy(copy);
+        return true;
+    }
+    return false;
+}
+
 std::wstring DescribePlace(const FoundGame& game) {
-    if (game.inCurrentDirectory) return L"the current directory";
     const SearchedPrefix& p = game.prefix;
+    const std::wstring here = game.inCurrentDirectory ? L"the current directory" : L"";
+    if (game.steamShortcut || !game.steamLibrary.empty()) {
+        std::wstring text = game.steamShortcut ? L"a non-Steam game in " + SteamName(p.origin) + L" (shortcut " + p.appId
+                                               : L"the " + SteamName(p.origin) + L" library " + game.steamLibrary +
+                                                     L" (app " + p.appId;
+        text += p.path.empty() ? L", no Proton prefix yet)" : L", prefix " + p.path + L")";
+        return here.empty() ? text : here + L", " + text;
+    }
+    if (!here.empty()) return here;
     switch (p.origin) {
         case PrefixOrigin::WinePrefixVariable: return L"the Wine prefix " + p.path + L" (WINEPREFIX)";
         case PrefixOrigin::HomeWine: return L"the Wine prefix " + p.path;
         case PrefixOrigin::Steam: return L"the Steam prefix " + p.path + L" (app " + p.appId + L")";
         case PrefixOrigin::SteamFlatpak: return L"the Flatpak Steam prefix " + p.path + L" (app " + p.appId + L")";
+        case PrefixOrigin::SteamSnap: return L"the snap Steam prefix " + p.path + L" (app " + p.appId + L")";
         case PrefixOrigin::Lutris: return L"the Lutris prefix " + p.path;
         case PrefixOrigin::Bottles: return L"the Bottles prefix " + p.path;
         case PrefixOrigin::BottlesFlatpak: return L"the Flatpak Bottles prefix " + p.path;

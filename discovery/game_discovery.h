@@ -1,5 +1,6 @@
 // Finding the game folder when the user names none: the current directory,
-// then every Wine prefix of this user (see wine_prefixes.h).
+// every Wine prefix of this user (see wine_prefixes.h) and the copies that
+// Steam keeps (see steam_copies.h).
 #pragma once
 
 #include <string>
@@ -12,17 +13,38 @@ namespace vt4 {
 struct FoundGame {
     std::wstring folder;      // holds VT4Hire.exe; links followed
     bool inCurrentDirectory = false;
-    SearchedPrefix prefix;    // where it was found, unless in the current directory
+    // The prefix that holds the folder or, for a copy that Steam keeps,
+    // Proton's prefix beside it (its path is empty when there is none:
+    // a game only in the current directory, or one Steam has not started yet).
+    SearchedPrefix prefix;
+    // A copy that Steam keeps: the library of an installed game, or empty
+    // with `steamShortcut` set for a non-Steam game added to Steam.
+    std::wstring steamLibrary;
+    bool steamShortcut = false;
 };
 
 // The game folders inside one prefix: the release's default folders under the
 // two Program Files folders, and every folder named like the release's
-// install folder at most three levels below drive_c, outside drive_c/windows.
+// install folder at most four levels below drive_c, outside drive_c/windows.
 // Only folders that hold VT4Hire.exe count.
 std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix);
 
-// Every game folder, in the order of the search, each once.
+// Every game folder, in the order of the search, each once. A folder in the
+// current directory comes first, with what the rest of the search knows of it.
 std::vector<FoundGame> FindGames(const GameSearchInputs& inputs);
+
+// The prefix the install must be told of: Proton's prefix of a copy that
+// Steam keeps, which lies beside the folder, not around it. Empty otherwise.
+std::wstring PrefixBeside(const FoundGame& game);
+
+// The game a command uses when the user names none: the only one; else the
+// one in the current directory; else the only one inside the prefix that
+// WINEPREFIX names. -1 when none or no single one.
+int ChooseGame(const std::vector<FoundGame>& games);
+
+// The copy that Steam keeps of the folder `folder` (matched by its real
+// path), for a folder the user names. False when Steam keeps none there.
+bool FindSteamCopyOf(const std::wstring& folder, const GameSearchInputs& inputs, FoundGame& game);
 
 // Where it was found, for a person: "the current directory", "the Steam
 // prefix /home/.../pfx (app 2981350)" and the like.

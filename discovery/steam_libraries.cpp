@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "discovery/vdf_text.h"
 #include "platform/files.h"
 
 namespace vt4 {

@@ -1,6 +1,8 @@
 #include "discovery/wine_prefixes.h"
 
 #include "core/paths.h"
+#include "discovery/config_file.h"
+#include "discovery/launcher_configs.h"
 #include "discovery/steam_libraries.h"
 #include "platform/directories.h"
 #include "platform/locations.h"
@@ -8,6 +10,10 @@
 
 namespace vt4 {
 namespace {
+
+std::wstring DataHome(const GameSearchInputs& in) {
+    return !in.xdgDataHome.empty() ? in.xdgDataHome : JoinPath(in.home, L".local\\share");
+}
 
 // Collects prefixes in order, dropping a folder already taken.
 class PrefixList {
@@ -40,7 +46,7 @@ private:
 // The Steam installations of this user, native first, each once.
 std::vector<std::pair<std::wstring, PrefixOrigin>> SteamRoots(const GameSearchInputs& in) {
     std::vector<std::pair<std::wstring, PrefixOrigin>> roots;
-    const std::wstring dataHome = !in.xdgDataHome.empty() ? in.xdgDataHome : JoinPath(in.home, L".local\\share");
+    const std::wstring dataHome = DataHome(in);
     roots.emplace_back(JoinPath(dataHome, L"Steam"), PrefixOrigin::Steam);
     roots.emplace_back(JoinPath(in.home, L".local\\share\\Steam"), PrefixOrigin::Steam);
     roots.emplace_back(JoinPath(in.home, L".steam\\steam"), PrefixOrigin::Steam);
@@ -48,23 +54,57 @@ std::vector<std::pair<std::wstring, PrefixOrigin>> SteamRoots(const GameSearchIn
     const std::wstring flatpak = JoinPath(in.home, L".var\\app\\com.valvesoftware.Steam");
     roots.emplace_back(JoinPath(flatpak, L".local\\share\\Steam"), PrefixOrigin::SteamFlatpak);
     roots.emplace_back(JoinPath(flatpak, L"data\\Steam"), PrefixOrigin::SteamFlatpak);
+    const std::wstring snap = JoinPath(in.home, L"snap\\steam\\common");
+    roots.emplace_back(JoinPath(snap, L".local\\share\\Steam"), PrefixOrigin::SteamSnap);
+    roots.emplace_back(JoinPath(snap, L".steam\\steam"), PrefixOrigin::SteamSnap);
     return roots;
 }
 
 void AddSteamPrefixes(const GameSearchInputs& in, PrefixList& list) {
-    std::vector<std::wstring> seen;
-    for (const auto& [root, origin] : SteamRoots(in)) {
-        for (const std::wstring& library : SteamLibraries(root)) {
-            std::wstring real;
-            if (!platform::RealPath(library, real)) continue;
-            bool known = false;
-            for (const std::wstring& s : seen) known = known || s == real;
-            if (known) continue;
-            seen.push_back(real);
-            const std::wstring compat = JoinPath(real, L"steamapps\\compatdata");
-            for (const platform::DirEntry& app : PrefixList::Folders(compat))
-                list.Add(JoinPath(JoinPath(compat, app.name), L"pfx"), origin, app.name);
+    for (const SteamLibraryOfUser& library : ListSteamLibraries(in)) {
+        const std::wstring compat = JoinPath(library.path, L"steamapps\\compatdata");
+        for (const platform::DirEntry& app : PrefixList::Folders(compat))
+            list.Add(JoinPath(JoinPath(compat, app.name), L"pfx"), library.origin, app.name);
+    }
+}
+
+// A path from a launcher's settings: "~/" stands for the home folder.
+std::wstring FromSettings(const std::wstring& path, const GameSearchInputs& in) {
+    if (path.rfind(L"~/", 0) == 0 && !in.home.empty()) return JoinPath(in.home, path.substr(2));
+    return path;
+}
+
+// Lutris installs each game into a prefix of its own, by default below
+// ~/Games; the game's file in Lutris's settings names it wherever it is.
+void AddLutrisPrefixes(const GameSearchInputs& in, PrefixList& list) {
+    list.AddChildren(JoinPath(in.home, L"Games"), PrefixOrigin::Lutris);
+    const std::wstring configHome = !in.xdgConfigHome.empty() ? in.xdgConfigHome : JoinPath(in.home, L".config");
+    for (const std::wstring& games : {JoinPath(configHome, L"lutris\\games"),
+                                      JoinPath(in.home, L".var\\app\\net.lutris.Lutris\\config\\lutris\\games")}) {
+        std::vector<platform::DirEntry> files;
+        if (!IsDirectory(games) || !platform::ListDirectory(JoinPath(games, L"*.yml"), files)) continue;
+        for (const platform::DirEntry& file : files) {
+            std::string text;
+            if (file.isDirectory || !ReadConfigText(JoinPath(games, file.name), text)) continue;
+            const std::wstring prefix = LutrisGamePrefix(text);
+            if (!prefix.empty()) list.Add(FromSettings(prefix, in), PrefixOrigin::Lutris);
         }
+    }
+}
+
+// Bottles keeps its bottles in its data folder, or in a folder of the user's
+// choice that its data.yml names.
+void AddBottlesPrefixes(const GameSearchInputs& in, PrefixList& list) {
+    const std::pair<std::wstring, PrefixOrigin> homes[] = {
+        {JoinPath(DataHome(in), L"bottles"), PrefixOrigin::Bottles},
+        {JoinPath(in.home, L".var\\app\\com.usebottles.bottles\\data\\bottles"), PrefixOrigin::BottlesFlatpak},
+    };
+    for (const auto& [home, origin] : homes) {
+        list.AddChildren(JoinPath(home, L"bottles"), origin);
+        std::string text;
+        if (!ReadConfigText(JoinPath(home, L"data.yml"), text)) continue;
+        const std::wstring custom = BottlesCustomPath(text);
+        if (!custom.empty()) list.AddChildren(FromSettings(custom, in), origin);
     }
 }
 
@@ -76,6 +116,7 @@ GameSearchInputs ReadGameSearchInputs() {
     platform::GetEnvVar(L"HOME", in.home);
     platform::GetEnvVar(L"WINEPREFIX", in.winePrefix);
     platform::GetEnvVar(L"XDG_DATA_HOME", in.xdgDataHome);
+    platform::GetEnvVar(L"XDG_CONFIG_HOME", in.xdgConfigHome);
     return in;
 }
 
@@ -85,13 +126,24 @@ std::vector<SearchedPrefix> ListWinePrefixes(const GameSearchInputs& in) {
     if (in.home.empty()) return list.Take();
     list.Add(JoinPath(in.home, L".wine"), PrefixOrigin::HomeWine);
     AddSteamPrefixes(in, list);
-    // Lutris installs each game into a prefix of its own below ~/Games.
-    list.AddChildren(JoinPath(in.home, L"Games"), PrefixOrigin::Lutris);
-    const std::wstring dataHome = !in.xdgDataHome.empty() ? in.xdgDataHome : JoinPath(in.home, L".local\\share");
-    list.AddChildren(JoinPath(dataHome, L"bottles\\bottles"), PrefixOrigin::Bottles);
-    list.AddChildren(JoinPath(in.home, L".var\\app\\com.usebottles.bottles\\data\\bottles\\bottles"),
-                     PrefixOrigin::BottlesFlatpak);
+    AddLutrisPrefixes(in, list);
+    AddBottlesPrefixes(in, list);
     return list.Take();
+}
+
+std::vector<SteamLibraryOfUser> ListSteamLibraries(const GameSearchInputs& in) {
+    std::vector<SteamLibraryOfUser> libraries;
+    if (in.home.empty()) return libraries;
+    for (const auto& [root, origin] : SteamRoots(in)) {
+        for (const std::wstring& library : SteamLibraries(root)) {
+            std::wstring real;
+            if (!platform::RealPath(library, real)) continue;
+            bool known = false;
+            for (const SteamLibraryOfUser& l : libraries) known = known || l.path == real;
+            if (!known) libraries.push_back(SteamLibraryOfUser{real, root, origin});
+        }
+    }
+    return libraries;
 }
 
 }  // namespace vt4

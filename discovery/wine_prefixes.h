@@ -1,6 +1,7 @@
 // The Wine prefixes of this user where a Windows game may be installed: the
-// one WINEPREFIX names, ~/.wine, Steam's compatibility prefixes (native and
-// Flatpak Steam, every library) and the prefixes of Lutris and Bottles.
+// one WINEPREFIX names, ~/.wine, Steam's compatibility prefixes (native,
+// Flatpak and snap Steam, every library) and the prefixes of Lutris and
+// Bottles.
 #pragma once
 
 #include <string>
@@ -9,7 +10,16 @@
 namespace vt4 {
 
 // Who made the prefix; it decides how the prefix is described.
-enum class PrefixOrigin { WinePrefixVariable, HomeWine, Steam, SteamFlatpak, Lutris, Bottles, BottlesFlatpak };
+enum class PrefixOrigin {
+    WinePrefixVariable,
+    HomeWine,
+    Steam,
+    SteamFlatpak,
+    SteamSnap,
+    Lutris,
+    Bottles,
+    BottlesFlatpak,
+};
 
 struct SearchedPrefix {
     std::wstring path;  // the folder that holds drive_c, links followed
@@ -21,9 +31,10 @@ struct SearchedPrefix {
 // ReadGameSearchInputs; tests fill it themselves.
 struct GameSearchInputs {
     std::wstring currentDirectory;
-    std::wstring home;          // empty when HOME is not set
-    std::wstring winePrefix;    // empty when WINEPREFIX is not set
-    std::wstring xdgDataHome;   // empty when XDG_DATA_HOME is not set
+    std::wstring home;           // empty when HOME is not set
+    std::wstring winePrefix;     // empty when WINEPREFIX is not set
+    std::wstring xdgDataHome;    // empty when XDG_DATA_HOME is not set
+    std::wstring xdgConfigHome;  // empty when XDG_CONFIG_HOME is not set
 };
 
 GameSearchInputs ReadGameSearchInputs();
@@ -31,5 +42,15 @@ GameSearchInputs ReadGameSearchInputs();
 // Every existing prefix (a folder holding drive_c), in the order of the
 // search, each once however many routes lead to it.
 std::vector<SearchedPrefix> ListWinePrefixes(const GameSearchInputs& inputs);
+
+// One library of one of this user's Steam installations.
+struct SteamLibraryOfUser {
+    std::wstring path;       // the folder holding "steamapps", links followed
+    std::wstring steamRoot;  // the installation whose list names it
+    PrefixOrigin origin = PrefixOrigin::Steam;  // Steam, SteamFlatpak or SteamSnap
+};
+
+// Every library of every Steam installation (native, Flatpak, snap), each once.
+std::vector<SteamLibraryOfUser> ListSteamLibraries(const GameSearchInputs& inputs);
 
 }  // namespace vt4

@@ -301,18 +301,62 @@ bool UndoUserRegEdit(const std::wstring& userReg, const DllOverrideUndo& undo, b
 
 }  // namespace
 
-bool IsUserRegOfGameFolder(const WineOverridesPlan& plan, const std::string& userReg) {
-    return plan.where == WineOverridesPlan::Where::UserReg && WideToUtf8(plan.userReg) == userReg;
+namespace {
+
+// The path with "/" between its names and none at the end.
+std::wstring Slashed(std::wstring path) {
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    while (path.size() > 1 && path.back() == L'/') path.pop_back();
+    return path;
 }
 
-WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir) {
+bool IsDigits(const std::wstring& text) {
+    if (text.empty()) return false;
+    for (const wchar_t c : text)
+        if (c < L'0' || c > L'9') return false;
+    return true;
+}
+
+// A Steam copy's Proton prefix lies beside it, in the same library:
+// <library>/steamapps/common/<game> and <library>/steamapps/compatdata/<id>/pfx.
+bool IsProtonPrefixBeside(const std::wstring& gameDir, const std::wstring& prefixRoot) {
+    const std::wstring game = Slashed(gameDir), prefix = Slashed(prefixRoot);
+    const std::size_t gameCut = game.rfind(L'/');
+    if (gameCut == std::wstring::npos || gameCut == 0) return false;
+    const std::wstring common = game.substr(0, gameCut);
+    const std::size_t commonCut = common.rfind(L'/');
+    if (commonCut == std::wstring::npos || AsciiLower(common.substr(commonCut + 1)) != L"common") return false;
+    const std::wstring library = common.substr(0, commonCut + 1);  // with its "/"
+    if (prefix.size() <= library.size() || prefix.compare(0, library.size(), library) != 0) return false;
+    // compatdata/<id>/pfx
+    const std::wstring rest = prefix.substr(library.size());
+    const std::size_t first = rest.find(L'/'), second = first == std::wstring::npos ? first : rest.find(L'/', first + 1);
+    if (second == std::wstring::npos) return false;
+    return AsciiLower(rest.substr(0, first)) == L"compatdata" && IsDigits(rest.substr(first + 1, second - first - 1)) &&
+           AsciiLower(rest.substr(second + 1)) == L"pfx";
+}
+
+}  // namespace
+
+bool IsUserRegOfGameFolder(const std::wstring& gameDir, const std::string& userReg) {
+    const WineOverridesPlan plan = PlanWineOverrides(gameDir);
+    if (plan.where == WineOverridesPlan::Where::UserReg) return WideToUtf8(plan.userReg) == userReg;
+    const std::wstring named = Slashed(Utf8ToWide(userReg));
+    const std::size_t cut = named.rfind(L'/');
+    return cut != std::wstring::npos && named.substr(cut + 1) == WineUserRegName &&
+           IsProtonPrefixBeside(gameDir, named.substr(0, cut));
+}
+
+WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRoot) {
     WineOverridesPlan plan;
     if (platform::RunningUnderWine()) {
         plan.where = WineOverridesPlan::Where::Registry;
         return plan;
     }
     platform::WinePrefix prefix;
-    if (!platform::FindWinePrefix(gameDir, prefix)) return plan;
+    if (!prefixRoot.empty()) prefix.root = prefixRoot;
+    else if (!platform::FindWinePrefix(gameDir, prefix)) return plan;
     const std::wstring userReg = prefix.root + L"/" + WineUserRegName;
     if (!IsFile(userReg)) return plan;
     plan.where = WineOverridesPlan::Where::UserReg;
@@ -397,13 +441,13 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
     // Only the user.reg of the prefix that holds the game folder: the journal
     // is a file anyone could have edited.
     if (entry.kind != JournalWineUserReg || entry.fields.size() < 2) return false;
-    const WineOverridesPlan plan = PlanWineOverrides(gameDir);
-    if (!IsUserRegOfGameFolder(plan, entry.fields[0])) return false;
+    if (!IsUserRegOfGameFolder(gameDir, entry.fields[0])) return false;
+    const std::wstring userReg = Utf8ToWide(entry.fields[0]);
     DllOverrideUndo undo;
     undo.createdKey = entry.fields[1];
     if ((!undo.createdKey.empty() && undo.createdKey != DllOverridesKey) || !ParseUndoFields(entry.fields, 2, undo))
         return false;
-    return UndoUserRegEdit(plan.userReg, undo, changed);
+    return UndoUserRegEdit(userReg, undo, changed);
 }
 
 void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
@@ -444,7 +488,7 @@ void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& recor
                 WarnNotText(place, false);
                 return;
             case UserRegRead::Read: {
-                if (!IsUserRegOfGameFolder(PlanWineOverrides(gameDir), where)) {
+                if (!IsUserRegOfGameFolder(gameDir, where)) {
                     // The record is a file anyone could have edited, or it came
                     // along with a copy of the prefix: only this game folder's
                     // prefix is edited.

@@ -24,10 +24,13 @@ struct WineOverridesPlan {
     std::wstring userReg;  // UserReg: its user.reg
 };
 
-WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir);
+// `prefixRoot`, when given, is the prefix to use whatever the folder; else it
+// is the prefix that holds the folder.
+WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRoot = std::wstring());
 // The user.reg named by a file (the record, the journal) is the one of the
-// prefix that holds the game folder, as `plan` found it.
-bool IsUserRegOfGameFolder(const WineOverridesPlan& plan, const std::string& userReg);
+// prefix that holds the game folder, or of the Proton prefix beside a Steam
+// copy in the same library: only those are edited on the word of a file.
+bool IsUserRegOfGameFolder(const std::wstring& gameDir, const std::string& userReg);
 // The install plan's line, when there is somewhere to set them.
 void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "run/run_changes.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 namespace {
@@ -201,7 +202,14 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     LogPrint(L"  ddraw.dll    %hs\n", plan.ddrawDigest.c_str());
     LogPrint(L"  vt4hook.ini %hs\n", plan.hookDigest.c_str());
     LogPrint(L"  record      %ls\n", recordPath.c_str());
-    LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+    // Under Wine a folder outside every prefix has no overrides to load the
+    // patch's DLLs: the game needs them on its command line instead.
+    if (plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere && platform::WindowsProgramsRunUnderWine())
+        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
+                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
+                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
+    else
+        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
     return RunResult::Success;
 }
 

@@ -2,12 +2,15 @@
 
 #include "core/digest.h"
 #include "core/paths.h"
+#include "core/record_keys.h"
 #include "core/runlog.h"
 #include "core/settings_file.h"
+#include "core/text.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "platform/files.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 namespace {
@@ -124,10 +127,27 @@ bool CheckSettingsFiles(const std::wstring& gameDir, bool updateMode) {
     return false;
 }
 
+// The prefix an update keeps the overrides in when none is named: the one the
+// previous install set them in, when that prefix was named then (no prefix
+// holds the folder) and its user.reg is still there. Otherwise they would stay
+// behind there with no record left to remove them.
+std::wstring PreviousOverridesPrefix(const std::wstring& gameDir, const InstallRecord& previous) {
+    const auto in = previous.find(record_key::WineOverridesIn);
+    if (in == previous.end() || in->second == WineOverridesInRegistry) return std::wstring();
+    platform::WinePrefix around;
+    if (platform::FindWinePrefix(gameDir, around)) return std::wstring();
+    const std::wstring userReg = Utf8ToWide(in->second);
+    const std::size_t sep = userReg.find_last_of(L"/\\");
+    if (sep == std::wstring::npos || userReg.substr(sep + 1) != WineUserRegName || !IsFile(userReg) ||
+        !IsUserRegOfGameFolder(gameDir, in->second))
+        return std::wstring();
+    return userReg.substr(0, sep);
+}
+
 }  // namespace
 
 bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
-                 const HookPayload& payload, InstallPlan& plan, RunResult& result) {
+                 const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result) {
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     plan.updateMode = IsFile(recordPath);
     if (!CheckSettingsFiles(gameDir, plan.updateMode)) {
@@ -167,7 +187,8 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     plan.movies = LoadMovieList();
     plan.moviesOn = components.hdMovies && !plan.movies.empty();
     PrintMovieStatus(plan.movies, plan.moviesOn);
-    plan.wineOverrides = PlanWineOverrides(gameDir);
+    plan.wineOverrides = PlanWineOverrides(
+        gameDir, !winePrefix.empty() || !plan.updateMode ? winePrefix : PreviousOverridesPrefix(gameDir, plan.previous));
 
     PrintPlan(gameDir, plan);
     return true;

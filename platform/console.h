@@ -15,4 +15,8 @@ void InitConsole();
 // drawn only then).
 bool StderrIsTerminal();
 
+// `text` as one word for the system's command shell, ready to paste: in
+// single quotes for a POSIX shell, in double quotes for cmd.exe.
+std::wstring QuoteForShell(const std::wstring& text);
+
 }  // namespace vt4::platform

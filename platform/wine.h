@@ -35,6 +35,10 @@ std::wstring WindowsPathInPrefix(const std::wstring& path, const WinePrefix& pre
 // prefix folder's device and inode numbers, held by a live server.
 bool IsWineServerRunning(const std::wstring& prefixRoot);
 
+// Whether Windows programs on this machine run under Wine: always on the
+// native build; on the Windows build, when it runs under Wine.
+bool WindowsProgramsRunUnderWine();
+
 // Windows build: whether it runs under Wine (ntdll.dll exports
 // wine_get_version). Always false on the native build.
 bool RunningUnderWine();

@@ -93,7 +93,7 @@ TEST_F(DiscoveryTest, FindsTheGameInASteamPrefixOfASecondLibrary) {
 }
 
 // Which folders inside a prefix count.
-TEST_F(DiscoveryTest, LooksForTheReleaseFolderThreeLevelsDeepOutsideWindows) {
+TEST_F(DiscoveryTest, LooksForTheReleaseFolderFourLevelsDeepOutsideWindows) {
     const struct {
         std::string folder;
         bool found;
@@ -102,7 +102,8 @@ TEST_F(DiscoveryTest, LooksForTheReleaseFolderThreeLevelsDeepOutsideWindows) {
         {"drive_c/" + kRelease, true},
         {"drive_c/Games/VANTEON HIRELINGS - brasswick gearbale", true},
         {"drive_c/users/pilot/" + kRelease, true},
-        {"drive_c/users/pilot/Games/" + kRelease, false},  // four levels down
+        {"drive_c/users/pilot/Games/" + kRelease, true},  // four levels down
+        {"drive_c/users/pilot/Games/Brasswick/" + kRelease, false},  // five
         {"drive_c/windows/" + kRelease, false},
         {"drive_c/Games/Vanteon Hirelings", false},  // another name
     };
@@ -149,6 +150,119 @@ TEST_F(DiscoveryTest, SearchesEveryPlaceInOrderAndCountsEachFolderOnce) {
     // Without HOME only the current directory and WINEPREFIX are searched.
     inputs_.home.clear();
     EXPECT_EQ(FindGames(inputs_).size(), 2u);
+}
+
+// A game that Steam installed lies in steamapps/common/<installdir> of a
+// library, named by the library's app manifest; its prefix lies beside it.
+TEST_F(DiscoveryTest, FindsASteamCopyWithTheProtonPrefixBesideIt) {
+    TempDir library;
+    const std::wstring steam = home_ / "snap/steam/common/.local/share/Steam";
+    WriteText(steam + L"/steamapps/libraryfolders.vdf", LibraryList({steam, library.path()}));
+    WriteText(library / "steamapps/appmanifest_2981350.acf",
+              "\"AppState\"\n{\n\t\"appid\"\t\t\"2981350\"\n\t\"installdir\"\t\t\"Vanteon Hirelings\"\n}\n");
+    // Another game's manifest, and one whose folder does not hold the game.
+    WriteText(library / "steamapps/appmanifest_10.acf", "\"AppState\" { \"appid\" \"10\" \"installdir\" \"Other\" }");
+    WriteText(library / "steamapps/common/Other/other.exe", "MZ");
+    PutGame(library, "steamapps/common/Vanteon Hirelings");
+    WriteText(library / "steamapps/compatdata/2981350/pfx/user.reg", "WINE REGISTRY Version 2\n");
+    WriteText(library / "steamapps/compatdata/2981350/pfx/drive_c/windows/win.ini", "");
+
+    std::vector<FoundGame> games = FindGames(inputs_);
+    ASSERT_EQ(games.size(), 1u);
+    const std::wstring pfx = Real(library / "steamapps/compatdata/2981350/pfx");
+    EXPECT_EQ(games[0].folder, Real(library / "steamapps/common/Vanteon Hirelings"));
+    EXPECT_EQ(games[0].steamLibrary, Real(library.path()));
+    EXPECT_EQ(games[0].prefix.origin, PrefixOrigin::SteamSnap);
+    EXPECT_EQ(PrefixBeside(games[0]), pfx);
+    EXPECT_EQ(DescribePlace(games[0]),
+              L"the snap Steam library " + Real(library.path()) + L" (app 2981350, prefix " + pfx + L")");
+
+    // Named by the user, the folder is known as the same copy.
+    FoundGame copy;
+    ASSERT_TRUE(FindSteamCopyOf(library / "steamapps/common/Vanteon Hirelings", inputs_, copy));
+    EXPECT_EQ(PrefixBeside(copy), pfx);
+    EXPECT_FALSE(FindSteamCopyOf(library / "steamapps/common/Other", inputs_, copy));
+
+    // Run from inside it, it is the current directory's game and keeps its prefix.
+    inputs_.currentDirectory = library / "steamapps/common/Vanteon Hirelings";
+    games = FindGames(inputs_);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_TRUE(games[0].inCurrentDirectory);
+    EXPECT_EQ(PrefixBeside(games[0]), pfx);
+    EXPECT_EQ(DescribePlace(games[0]), L"the current directory, the snap Steam library " + Real(library.path()) +
+                                           L" (app 2981350, prefix " + pfx + L")");
+}
+
+// A game added to Steam as a non-Steam game: the shortcut in a user's
+// shortcuts.vdf names its program, and Proton's prefix carries the
+// shortcut's id. Before the game's first start there is no prefix yet.
+TEST_F(DiscoveryTest, FindsANonSteamGameThroughItsShortcut) {
+    TempDir games;
+    PutGame(games, "Vanteon Hirelings");
+    const std::string exe = "\"" + Narrow(games / "Vanteon Hirelings/VT4Hire.exe") + "\"";
+    std::string vdf("\0shortcuts\0\0" "0\0\x02" "appid\0\x36\x1b\x19\xaa", 25);
+    vdf += std::string("\x01" "Exe\0", 5) + exe + std::string("\0\x08\x08\x08", 4);
+    const std::wstring steam = home_ / ".local/share/Steam";
+    WriteText(steam + L"/userdata/1234/config/shortcuts.vdf", vdf);
+    WriteText(steam + L"/steamapps/libraryfolders.vdf", LibraryList({steam}));
+
+    std::vector<FoundGame> found = FindGames(inputs_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].steamShortcut);
+    EXPECT_EQ(found[0].folder, Real(games / "Vanteon Hirelings"));
+    EXPECT_EQ(found[0].prefix.appId, L"2853772086");
+    EXPECT_EQ(PrefixBeside(found[0]), L"");
+    EXPECT_EQ(DescribePlace(found[0]), L"a non-Steam game in Steam (shortcut 2853772086, no Proton prefix yet)");
+
+    WriteText(steam + L"/steamapps/compatdata/2853772086/pfx/drive_c/x.txt", "");
+    found = FindGames(inputs_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(PrefixBeside(found[0]), Real(steam + L"/steamapps/compatdata/2853772086/pfx"));
+}
+
+// Lutris names each game's prefix in its settings, wherever it lies; Bottles
+// may keep its bottles in a folder of the user's choice.
+TEST_F(DiscoveryTest, FindsLutrisAndBottlesPrefixesNamedInTheirSettings) {
+    TempDir elsewhere;
+    PutGame(elsewhere, "lutris-vt4/drive_c/Games/" + kRelease);
+    PutGame(elsewhere, "bottles/V4/drive_c/" + kRelease);
+    WriteText(home_ / ".config/lutris/games/vanteon-4-1700000000.yml",
+              "game:\n  exe: VT4Hire.exe\n  prefix: " + Narrow(elsewhere / "lutris-vt4") + "\nwine: {}\n");
+    WriteText(home_ / ".config/lutris/games/broken.yml", "game:\n  prefix: /no/such/prefix\n");
+    WriteText(home_ / ".local/share/bottles/data.yml", "custom_bottles_path: " + Narrow(elsewhere / "bottles") + "\n");
+
+    const std::vector<FoundGame> games = FindGames(inputs_);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].prefix.origin, PrefixOrigin::Lutris);
+    EXPECT_EQ(games[0].prefix.path, Real(elsewhere / "lutris-vt4"));
+    EXPECT_EQ(games[1].prefix.origin, PrefixOrigin::Bottles);
+    EXPECT_EQ(games[1].prefix.path, Real(elsewhere / "bottles/V4"));
+}
+
+// Which of several games a command takes without a folder named.
+TEST(ChooseGame, TheCurrentDirectoryThenWinePrefixElseNone) {
+    auto game = [](bool here, PrefixOrigin origin) {
+        FoundGame g;
+        g.folder = L"/g";
+        g.inCurrentDirectory = here;
+        g.prefix.path = L"/p";
+        g.prefix.origin = origin;
+        return g;
+    };
+    const FoundGame cwd = game(true, PrefixOrigin::HomeWine), wine = game(false, PrefixOrigin::WinePrefixVariable),
+                    steam = game(false, PrefixOrigin::Steam), lutris = game(false, PrefixOrigin::Lutris);
+    const struct {
+        std::vector<FoundGame> games;
+        int chosen;
+    } cases[] = {
+        {{}, -1},
+        {{steam}, 0},
+        {{cwd, wine, steam}, 0},
+        {{steam, wine, lutris}, 1},
+        {{steam, lutris}, -1},
+        {{wine, wine}, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChooseGame(c.games), c.chosen) << c.games.size();
 }
 
 TEST_F(DiscoveryTest, FindsNothingWhereNothingIs) {

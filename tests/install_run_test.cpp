@@ -72,8 +72,15 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
                        overrides + L"  - backups: options.ini.vt4patch-backup\n\n"));
     EXPECT_TRUE(Logged(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n"));
     EXPECT_TRUE(Logged(L"\nInstalled:\n  dinput.dll   "));
-    EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n"
-                       L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n"));
+    // The native build's folder lies in no prefix: the game needs the
+    // overrides on its command line, which the closing lines give.
+    const std::wstring closing =
+        platform::WindowsProgramsRunUnderWine() && !underWine
+            ? L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
+              L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%\n"
+              L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n"
+            : L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n";
+    EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n" + closing));
     EXPECT_FALSE(Logged(L"warning:"));
 
     EXPECT_EQ(test::ReadBytes(dir_ / "dinput.dll"), Payload(PayloadDinput));

@@ -11,6 +11,7 @@
 #include "core/runlog.h"
 #include "discovery/game_discovery.h"
 #include "install/install_run.h"
+#include "platform/console.h"
 #include "platform/entry.h"
 #include "platform/locations.h"
 #include "platform/shortcuts.h"
@@ -26,9 +27,9 @@ const wchar_t kHelp[] =
     L"\n"
     L"Usage:\n"
     L"  vt4patch install [<game folder>] [--yes] [--dry-run] [--vt5] [--full-company] [--hd-movies]\n"
-    L"                   [--hd-textures] [--bundles <folder>]\n"
-    L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run]\n"
-    L"  vt4patch status [<game folder>]\n"
+    L"                   [--hd-textures] [--bundles <folder>] [--prefix <folder>] [--appid <n>]\n"
+    L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run] [--appid <n>]\n"
+    L"  vt4patch status [<game folder>] [--appid <n>]\n"
     L"  vt4patch find\n"
     L"  vt4patch --help\n"
     L"\n"
@@ -42,9 +43,11 @@ const wchar_t kHelp[] =
     L"              patch is installed.\n"
     L"\n"
     L"Without a game folder, the game is looked for in the current directory, the Wine\n"
-    L"prefix named by WINEPREFIX, ~/.wine, Steam's Proton prefixes (every library, native\n"
-    L"and Flatpak Steam), and the prefixes of Lutris (~/Games) and Bottles. When more than\n"
-    L"one is found, they are listed and nothing is done.\n"
+    L"prefix named by WINEPREFIX, ~/.wine, Steam (the games of every library and their\n"
+    L"Proton prefixes, non-Steam games added to Steam; native, Flatpak and snap Steam),\n"
+    L"and the prefixes of Lutris and Bottles. Of several, the one in the current directory\n"
+    L"is used, then the one inside WINEPREFIX; otherwise they are listed and nothing is done.\n"
+    L"A game that Steam keeps gets its DLL overrides in its Proton prefix.\n"
     L"\n"
     L"Options:\n"
     L"  --yes           Go ahead without asking (otherwise the plan is confirmed with y).\n"
@@ -55,6 +58,9 @@ const wchar_t kHelp[] =
     L"  --hd-textures   Install the upscaled textures from the bundle files (*.vt4tex) next to\n"
     L"                  vt4patch (an update without it removes them).\n"
     L"  --bundles <folder>  Look for the texture bundle files in this folder instead.\n"
+    L"  --prefix <folder>   Set the Wine DLL overrides in this Wine prefix, whatever the\n"
+    L"                  game folder (a game looked for there is preferred).\n"
+    L"  --appid <n>     Use the game that Steam keeps as app (or non-Steam shortcut) n.\n"
     L"  --help          Show this text.\n"
     L"\n"
     L"Exit status of install and uninstall: 0 success, 1 failed, 2 not the supported\n"
@@ -86,34 +92,76 @@ std::wstring PatchState(const std::wstring& folder) {
            vt4::Utf8ToWide(version == record.end() || version->second.empty() ? "unknown" : version->second);
 }
 
+// The prefix --prefix names, made absolute; false, with the error printed,
+// when it is no Wine prefix.
+bool CheckNamedPrefix(std::wstring& prefix) {
+    prefix = AbsoluteFolder(prefix);
+    if (vt4::IsDirectory(vt4::JoinPath(prefix, L"drive_c")) && vt4::IsFile(vt4::JoinPath(prefix, L"user.reg")))
+        return true;
+    vt4::LogError(L"error: not a Wine prefix (no drive_c and user.reg): %ls\n", prefix.c_str());
+    return false;
+}
+
+// The games listed, each with the command that names it.
+void ListGames(const std::vector<vt4::FoundGame>& games, const wchar_t* command) {
+    std::wstring list;
+    for (const vt4::FoundGame& game : games)
+        list += L"  " + game.folder + L"\n    in " + vt4::DescribePlace(game) + L"\n    vt4patch " + command + L" " +
+                vt4::platform::QuoteForShell(game.folder) + L"\n";
+    vt4::LogError(L"error: %zu game folders found; name the one to use:\n%ls", games.size(), list.c_str());
+}
+
 // The folder a command works on: the one named, made absolute, or else the
-// one game folder that discovery finds. False, with `status` set, when there
-// is none or more than one.
-bool ChooseFolder(const std::wstring& named, const wchar_t* command, std::wstring& folder, std::wstring& note,
-                  int& status) {
-    if (!named.empty()) {
-        folder = AbsoluteFolder(named);
-        return true;
-    }
-    const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadGameSearchInputs());
-    if (games.size() == 1) {
-        folder = games[0].folder;
-        note = L"Found in " + vt4::DescribePlace(games[0]);
-        return true;
-    }
-    if (games.empty()) {
-        vt4::LogError(L"error: no game folder found in the current directory or in a Wine prefix\n"
-                      L"Name it: vt4patch %ls <game folder>\n",
-                      command);
-    } else {
-        std::wstring list;
-        for (const vt4::FoundGame& game : games)
-            list += L"  " + game.folder + L"\n    in " + vt4::DescribePlace(game) + L"\n";
-        vt4::LogError(L"error: %zu game folders found; name the one to use:\n%ls"
-                      L"Name it: vt4patch %ls <game folder>\n",
-                      games.size(), list.c_str(), command);
-    }
+// game folder that discovery finds and chooses (the one in the current
+// directory, then the one inside WINEPREFIX). A copy that Steam keeps brings
+// Proton's prefix beside it into `controls` for the DLL overrides, unless
+// --prefix named one. False, with `status` set, when there is none or no
+// single one.
+bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::wstring& folder,
+                  vt4::RunControls& controls, int& status) {
     status = kUsageError;
+    vt4::GameSearchInputs inputs = vt4::ReadGameSearchInputs();
+    if (!controls.winePrefix.empty()) {
+        if (!CheckNamedPrefix(controls.winePrefix)) return false;
+        inputs.winePrefix = controls.winePrefix;
+    }
+    if (!command.folder.empty()) {
+        if (!command.steamAppId.empty()) {
+            Usage(L"name a game folder or --appid, not both");
+            return false;
+        }
+        folder = AbsoluteFolder(command.folder);
+        vt4::FoundGame copy;
+        if (command.action == vt4::cli::CommandAction::Install && controls.winePrefix.empty() &&
+            vt4::FindSteamCopyOf(folder, inputs, copy))
+            controls.winePrefix = vt4::PrefixBeside(copy);
+        return true;
+    }
+    std::vector<vt4::FoundGame> games = vt4::FindGames(inputs);
+    if (!command.steamAppId.empty()) {
+        std::vector<vt4::FoundGame> ofApp;
+        for (vt4::FoundGame& game : games)
+            if (game.prefix.appId == command.steamAppId) ofApp.push_back(std::move(game));
+        if (ofApp.empty()) {
+            vt4::LogError(L"error: no game folder found for the Steam app %ls\n", command.steamAppId.c_str());
+            return false;
+        }
+        games = std::move(ofApp);
+    }
+    const int chosen = vt4::ChooseGame(games);
+    if (chosen >= 0) {
+        const vt4::FoundGame& game = games[static_cast<std::size_t>(chosen)];
+        folder = game.folder;
+        controls.foundNote = L"Found in " + vt4::DescribePlace(game);
+        if (controls.winePrefix.empty()) controls.winePrefix = vt4::PrefixBeside(game);
+        return true;
+    }
+    if (games.empty())
+        vt4::LogError(L"error: no game folder found in the current directory, in a Wine prefix or in Steam\n"
+                      L"Name it: vt4patch %ls <game folder>\n",
+                      name);
+    else
+        ListGames(games, name);
     return false;
 }
 
@@ -140,7 +188,7 @@ int Run(vt4::cli::Command command) {
     if (!controls.bundleDir.empty()) controls.bundleDir = AbsoluteFolder(controls.bundleDir);
     std::wstring folder;
     int status = 0;
-    if (!ChooseFolder(command.folder, name, folder, controls.foundNote, status)) return status;
+    if (!ChooseFolder(command, name, folder, controls, status)) return status;
     switch (command.action) {
     case CommandAction::Install:
         return static_cast<int>(vt4::RunInstall(folder, command.components, controls));

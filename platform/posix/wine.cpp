@@ -112,4 +112,6 @@ bool IsWineServerRunning(const std::wstring& prefixRoot) {
 
 bool RunningUnderWine() { return false; }
 
+bool WindowsProgramsRunUnderWine() { return true; }
+
 }  // namespace vt4::platform

@@ -11,3 +11,15 @@ bool StderrIsTerminal() {
 }
 
 }  // namespace vt4::platform
+
+namespace vt4::platform {
+
+std::wstring QuoteForShell(const std::wstring& text) {
+    // A Windows path holds no double quote; a trailing backslash would
+    // escape the closing quote for the program's own argument parsing.
+    std::wstring quoted = L"\"" + text;
+    if (!text.empty() && text.back() == L'\\') quoted += L'\\';
+    return quoted + L"\"";
+}
+
+}  // namespace vt4::platform

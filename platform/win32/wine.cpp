@@ -15,4 +15,6 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+bool WindowsProgramsRunUnderWine() { return RunningUnderWine(); }
+
 }  // namespace vt4::platform

@@ -188,7 +188,7 @@ run badopt 64 "" install --yes --bogus "$work/fresh" && expect badopt stderr "vt
 # at <folder> <home> <run arguments...>: a run in that folder with that home
 # folder, without WINEPREFIX (the paths hold no blanks).
 at() {
-    at_dir=$1 envs="env HOME=$2 WINEPREFIX= XDG_DATA_HOME="
+    at_dir=$1 envs="env HOME=$2 WINEPREFIX= XDG_DATA_HOME= XDG_CONFIG_HOME="
     shift 2
     cd "$at_dir" || exit 1
     run "$@"
@@ -203,7 +203,7 @@ at() {
 if [ -z "$runner" ]; then
     mkdir -p "$work/nowhere/home"
     at "$work/nowhere" "$work/nowhere/home" nodir 64 "" install --yes &&
-        expect nodir stderr "error: no game folder found in the current directory or in a Wine prefix"
+        expect nodir stderr "error: no game folder found in the current directory, in a Wine prefix or in Steam"
 fi
 run help 0 "" --help && count help "vt4patch install \[<game folder>\]" 1
 
@@ -312,10 +312,61 @@ VDF
         expect two stderr "error: 2 game folders found; name the one to use:"
         expect two stderr "  $found"
         expect two stderr "    in the Bottles prefix $bottle"
+        expect two stderr "    vt4patch install '$bottle/drive_c/Games/$release'"
     fi
     [ ! -f "$bottle/drive_c/Games/$release/vt4patch-install.ini" ] && passed=$((passed + 1)) ||
         { echo "FAIL two: installed although two games were found"; failed=$((failed + 1)); }
     at "$work/cwd" "$home" find3 0 "" find && count find3 "^/" 2
+    # Of the two, the one in the current directory is taken.
+    at "$found" "$home" herewins 0 "" install --dry-run && count herewins "^Install: $found\$" 1
+
+    # A game that Steam installed: steamapps/common/<installdir>, named by the
+    # library's app manifest, with Proton's prefix beside it in compatdata.
+    home3=$work/home3
+    steam3=$home3/.local/share/Steam
+    common="$steam3/steamapps/common/Vanteon Hirelings"
+    pfx3=$steam3/steamapps/compatdata/2981350/pfx
+    mkdir -p "$steam3/steamapps/common" "$pfx3/drive_c/windows" "$pfx3/dosdevices"
+    printf '"AppState"\n{\n\t"appid"\t\t"2981350"\n\t"installdir"\t\t"Vanteon Hirelings"\n}\n' \
+        >"$steam3/steamapps/appmanifest_2981350.acf"
+    printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n' >"$pfx3/user.reg"
+    game steamcopy
+    mv "$work/steamcopy" "$common"
+    if at "$work/cwd" "$home3" findcopy 0 "" find; then
+        expect findcopy stdout "$common"
+        expect findcopy stdout "  in the Steam library $steam3 (app 2981350, prefix $pfx3)"
+    fi
+    if at "$common" "$home3" copyinst 0 "" install --yes; then
+        count copyinst "^Install: $common\$" 1
+        count copyinst "set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe ($pfx3/user.reg)" 1
+        count copyinst "Launch with the new shortcut" 1
+    fi
+    grep -qF '[Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides]' "$pfx3/user.reg" &&
+        grep -qxF '"ddraw"="native,builtin"' "$pfx3/user.reg" && passed=$((passed + 1)) ||
+        { echo "FAIL copyinst: no overrides in $pfx3/user.reg"; failed=$((failed + 1)); }
+    at "$common" "$home3" copyst 0 "" status
+    # By its app id from anywhere, and uninstalled: the overrides go again.
+    at "$work/cwd" "$home3" copyun 0 "" uninstall --yes --appid 2981350
+    grep -qF 'VT4Hire.exe' "$pfx3/user.reg" && { echo "FAIL copyun: overrides left"; failed=$((failed + 1)); } ||
+        passed=$((passed + 1))
+    at "$work/cwd" "$home3" noapp 64 "" install --yes --appid 7 &&
+        expect noapp stderr "error: no game folder found for the Steam app 7"
+
+    # A folder in no prefix, with a prefix named by hand; and none at all.
+    game named
+    if run namedpfx 0 "" install --yes --prefix "$pfx3" "$work/named"; then
+        count namedpfx "($pfx3/user.reg)" 1
+    fi
+    grep -qF 'VT4Hire.exe' "$pfx3/user.reg" && passed=$((passed + 1)) ||
+        { echo "FAIL namedpfx: no overrides in the named prefix"; failed=$((failed + 1)); }
+    run badpfx 64 "" install --yes --prefix "$work/cwd" "$work/named" &&
+        expect badpfx stderr "error: not a Wine prefix (no drive_c and user.reg): $work/cwd"
+    game loose
+    if run loose 0 "" install --yes "$work/loose"; then
+        expect loose stdout "The overrides are not set in a Wine prefix; start the game with them:"
+        expect loose stdout '  Steam launch options:  WINEDLLOVERRIDES="dinput,ddraw=n,b" %command%'
+        count loose "Launch with the new shortcut" 0
+    fi
 fi
 
 # Textures from a bundle that vt4bundle made, natively. On a terminal (made

@@ -19,11 +19,18 @@ grep -q "^ Depends: .*libc6" "$work/info" || fail "no library dependencies"
 dpkg -x "$deb" "$work/root" || fail "dpkg -x"
 
 root=$work/root
-for f in usr/bin/vt4patch usr/bin/vt4bundle usr/share/man/man1/vt4patch.1.gz \
-         usr/share/bash-completion/completions/vt4patch usr/share/doc/vt4patch/copyright; do
+for f in usr/bin/vt4patch usr/bin/vt4bundle usr/share/man/man1/vt4patch.1.gz usr/share/man/man1/vt4bundle.1.gz \
+         usr/share/bash-completion/completions/vt4patch usr/share/doc/vt4patch/copyright \
+         usr/share/doc/vt4patch/changelog.Debian.gz; do
     [ -f "$root/$f" ] || fail "the package has no $f"
 done
 gzip -dc "$root/usr/share/man/man1/vt4patch.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "man page"
+gzip -dc "$root/usr/share/man/man1/vt4bundle.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "vt4bundle's man page"
+grep -q "^ Section: utils$" "$work/info" || fail "section"
+grep -q "^ Maintainer: .* <.*@.*>$" "$work/info" || fail "maintainer address"
+grep -q "^License: Expat$" "$root/usr/share/doc/vt4patch/copyright" || fail "licence"
+gzip -dc "$root/usr/share/doc/vt4patch/changelog.Debian.gz" | head -n 1 | grep -q "^vt4patch (.*-1) " ||
+    fail "changelog.Debian"
 bash -c ". '$root/usr/share/bash-completion/completions/vt4patch' && complete -p vt4patch" >/dev/null ||
     fail "bash completion does not load"
 
