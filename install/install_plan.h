@@ -41,9 +41,12 @@ struct InstallPlan {
 
 // Plans the run and prints the component status and the plan. False when the
 // run must end; `result` then holds its result.
-// `bundleDir` is where the texture bundle is looked for.
+// `bundleDir` is where the texture bundle is looked for; `searchedFolders`,
+// when not empty, names the folders searched in the line that says none was
+// found there.
 bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
-                 const HookPayload& payload, InstallPlan& plan, RunResult& result);
+                 const HookPayload& payload, InstallPlan& plan, RunResult& result,
+                 const std::wstring& searchedFolders = std::wstring());
 
 // Applies the plan; rolls back and fails when a required step fails.
 RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan);

@@ -5,6 +5,7 @@
 #include "core/run_guard.h"
 #include "core/runlog.h"
 #include "gamecfg/interrupted_run.h"
+#include "gamecfg/unfinished_run.h"
 #include "platform/locations.h"
 
 namespace vt4 {
@@ -19,17 +20,21 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
     // Held until the run returns: the plan the user confirms is still true
     // when it is applied.
     platform::FolderLock lock;
-    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    // A dry run changes nothing, not even what an earlier run left behind:
-    // a run cut short is undone only by a run that goes on to change things.
-    if (!controls.dryRun) {
+    // A dry run changes nothing, not even the lock file or what an earlier
+    // run left behind (it also works in a folder the user may only read): a
+    // run cut short is undone only by a run that goes on to change things,
+    // and a dry run only reports it.
+    if (controls.dryRun) {
+        if (ReportUnfinishedRun(gameDir, FindUnfinishedRun(gameDir))) return RunResult::Failed;
+    } else {
+        if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
         RemoveStaleTemporaries(gameDir);
         if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
     }
 
     InstallPlan plan;
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;
-    if (!PlanInstall(gameDir, components, searchDir, payload, plan, result)) return result;
+    if (!PlanInstall(gameDir, components, searchDir, payload, plan, result, controls.bundleSearch)) return result;
     if (controls.dryRun) {
         LogPrint(L"Dry run: nothing was changed.\n");
         return RunResult::Success;

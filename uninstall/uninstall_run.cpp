@@ -14,6 +14,7 @@
 #include "core/run_header.h"
 #include "core/runlog.h"
 #include "gamecfg/interrupted_run.h"
+#include "gamecfg/unfinished_run.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
@@ -21,6 +22,7 @@
 #include "media/movies.h"
 #include "platform/files.h"
 #include "uninstall/uninstall_files.h"
+#include "uninstall/wine_overrides_left.h"
 
 namespace vt4 {
 namespace {
@@ -37,7 +39,7 @@ std::string ExpectedDigest(const InstallRecord& record, const char* key, int pay
     return digest;
 }
 
-void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
+void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const InstallRecord& overrides) {
     LogPrint(L"Plan:\n");
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DinputName);
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DdrawName);
@@ -48,7 +50,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
         LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
     if (IsFile(JoinPath(gameDir, TextureListName)))
         LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
-    PrintWineOverridesRemovalPlan(record);
+    PrintWineOverridesRemovalPlan(overrides);
     LogPrint(L"  - restore backups\n\n");
 }
 
@@ -63,18 +65,30 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
         LogError(L"error: VT4Hire.exe is running. Close the game first.\n");
         return RunResult::GameRunning;
     }
+    // A folder that holds neither the game nor anything the patch noted is
+    // not the game folder: nothing there is the patch's to remove, and not
+    // even the lock file is made there.
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
+    if (!IsFile(JoinPath(gameDir, GameExeName)) && !IsFile(recordPath) &&
+        !IsFile(JoinPath(gameDir, WineOverridesLeftName))) {
+        LogError(L"error: VT4Hire.exe not found in the install directory, and no install record: nothing to "
+                 L"uninstall there\n");
+        return RunResult::Failed;
+    }
 
     // Held until the run returns.
     platform::FolderLock lock;
-    if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
-    // A dry run changes nothing, not even what an earlier run left behind:
-    // a run cut short is undone only by a run that goes on to change things.
-    if (!controls.dryRun) {
+    // A dry run changes nothing, not even the lock file or what an earlier
+    // run left behind: it only reports a run cut short, which a real run
+    // undoes first.
+    if (controls.dryRun) {
+        if (ReportUnfinishedRun(gameDir, FindUnfinishedRun(gameDir))) return RunResult::Failed;
+    } else {
+        if (!LockGameFolder(gameDir, lock)) return RunResult::Failed;
         RemoveStaleTemporaries(gameDir);
         if (!RecoverInterruptedRun(gameDir)) return RunResult::Failed;
     }
 
-    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;
     bool tooLarge = false;
     const bool haveRecord = ReadInstallRecord(recordPath, record, &tooLarge);
@@ -89,7 +103,11 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     const ProxyDigests digests{ExpectedDigest(record, record_key::FileDinput, PayloadDinput),
                                ExpectedDigest(record, record_key::FileDdraw, PayloadDdraw)};
 
-    PrintPlan(gameDir, record);
+    // The overrides an earlier uninstall had to leave count as this record's
+    // when there is no record.
+    InstallRecord left;
+    const InstallRecord& overrides = !haveRecord && ReadOverridesLeft(gameDir, left) ? left : record;
+    PrintPlan(gameDir, record, overrides);
     if (controls.dryRun) {
         LogPrint(L"Dry run: nothing was changed.\n");
         return RunResult::Success;
@@ -103,10 +121,19 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // the patch's file of that name is gone.
     RemovePatchFiles(gameDir, record, haveRecord, digests);
     RestoreBackups(gameDir, digests);
-    RemoveWineOverrides(record);
+    bool noted = false;
+    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, noted);
+    if (!kept) {
+        RemoveWineOverrides(overrides);
+        ForgetOverridesLeft(gameDir);
+    }
 
     // Last, so that a run cut short still finds the record next time.
-    platform::RemoveFile(recordPath);
+    if (!kept || noted) platform::RemoveFile(recordPath);
+    if (kept) {
+        LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see above).\n");
+        return RunResult::WineOverridesKept;
+    }
     LogPrint(L"\nUninstall complete.\n");
     return RunResult::Success;
 }
