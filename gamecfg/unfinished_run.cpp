@@ -4,6 +4,7 @@
 #include "core/run_journal.h"
 #include "core/runlog.h"
 #include "gamecfg/wine_overrides.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 
@@ -23,7 +24,7 @@ UnfinishedRun FindUnfinishedRun(const std::wstring& gameDir) {
 }
 
 bool ReportUnfinishedRun(const std::wstring& gameDir, UnfinishedRun found) {
-    const std::wstring path = JoinPath(gameDir, RunJournalName);
+    const std::wstring path = platform::DisplayPath(JoinPath(gameDir, RunJournalName));
     switch (found) {
         case UnfinishedRun::None:
             return false;

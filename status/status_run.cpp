@@ -184,7 +184,7 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         problems += changed + CheckWineOverrides(gameDir, options.verbose, report);
     } else if (IsFile(recordPath)) {
         report.patch = L"record unreadable";
-        LogError(L"error: could not read the install record %ls\n", recordPath.c_str());
+        LogError(L"error: could not read the install record %ls\n", platform::DisplayPath(recordPath).c_str());
         ++problems;
     } else {
         LogPrint(L"Patch: not installed\n");

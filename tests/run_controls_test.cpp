@@ -102,6 +102,7 @@ TEST(DryRun, DryRunsAndStatusOnlyRead) {
         }
         const auto before = Times(dir.path());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform::fault::Reset();
         platform::fault::FailNth(1);
         LogCapture capture;
         EXPECT_TRUE(look.run()) << Narrow(capture.text());

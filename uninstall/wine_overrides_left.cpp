@@ -9,6 +9,7 @@
 #include "gamecfg/dll_overrides.h"
 #include "gamecfg/override_state.h"
 #include "gamecfg/wine_overrides.h"
+#include "platform/display_path.h"
 #include "platform/files.h"
 #include "platform/wine.h"
 
@@ -110,11 +111,12 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
         if (key.rfind("wine.", 0) == 0 || key == record_key::ToolVersion) note[key] = value;
     const std::wstring notePath = JoinPath(gameDir, WineOverridesLeftName);
     noted = WriteInstallRecord(notePath, note);
+    const std::wstring shown = platform::DisplayPath(notePath);
     LogError(L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for VT4Hire.exe "
              L"stay in its user.reg; %ls\n"
              L"  Remove them now through the running server with:\n%ls",
              prefix.c_str(),
-             noted ? (L"the next install or uninstall removes them (noted in " + notePath + L")").c_str()
+             noted ? (L"the next install or uninstall removes them (noted in " + shown + L")").c_str()
                    : L"the install record stays, so that the next uninstall removes them",
              Commands(prefix, record, values).c_str());
     return true;

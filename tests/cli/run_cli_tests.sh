@@ -185,6 +185,8 @@ done
 # status and a dry run report it too, and fail.
 run damaged-status 1 "" status "$work/damaged" &&
     count damaged-status "^error: .*vt4patch-journal.txt, the journal of an interrupted run, is damaged or cannot be read" 1
+# Linux paths in Linux output use '/'.
+[ -n "$runner" ] || count damaged-status "/damaged/vt4patch-journal.txt, the journal" 1
 run damaged-dry 1 "" install --dry-run "$work/damaged" && count damaged-dry "Dry run: nothing was changed." 0
 diff -r "$work/damaged.orig" "$work/damaged" >/dev/null && passed=$((passed + 1)) ||
     { echo "FAIL damaged: the folder changed"; failed=$((failed + 1)); }
