@@ -188,6 +188,10 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         ++problems;
     } else {
         LogPrint(L"Patch: not installed\n");
+        if (IsFile(JoinPath(gameDir, WineOverridesLeftName)))
+            LogPrint(L"Wine DLL overrides: left by an uninstall while a wineserver ran; the next install or "
+                     L"uninstall removes them (%ls)\n",
+                     WineOverridesLeftName);
     }
 
     report.problems = problems;

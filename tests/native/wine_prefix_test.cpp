@@ -25,6 +25,7 @@
 #include "platform/common/shell_link.h"
 #include "platform/fault.h"
 #include "platform/wine.h"
+#include "status/status_run.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -312,6 +313,15 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-install.ini"));
     EXPECT_FALSE(test::Exists(Game() + L"/dinput.dll"));
     ASSERT_TRUE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
+    {
+        test::LogCapture status;
+        EXPECT_EQ(RunStatus(Game()), StatusResult::AsRecorded);
+        EXPECT_NE(Narrow(status.text()).find("Patch: not installed\nWine DLL overrides: left by an uninstall while a "
+                                             "wineserver ran; the next install or uninstall removes them "
+                                             "(vt4patch-wine-overrides.ini)\n"),
+                  std::string::npos)
+            << Narrow(status.text());
+    }
 
     // Still running: the next uninstall keeps them again.
     ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
