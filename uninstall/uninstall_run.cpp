@@ -65,16 +65,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
         LogError(L"error: VT4Hire.exe is running. Close the game first.\n");
         return RunResult::GameRunning;
     }
-    // A folder that holds neither the game nor anything the patch noted is
-    // not the game folder: nothing there is the patch's to remove, and not
-    // even the lock file is made there.
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    if (!IsFile(JoinPath(gameDir, GameExeName)) && !IsFile(recordPath) &&
-        !IsFile(JoinPath(gameDir, WineOverridesLeftName))) {
-        LogError(L"error: VT4Hire.exe not found in the install directory, and no install record: nothing to "
-                 L"uninstall there\n");
-        return RunResult::Failed;
-    }
 
     // Held until the run returns.
     platform::FolderLock lock;

@@ -210,6 +210,17 @@ int Run(vt4::cli::Command command) {
         result = vt4::RunInstall(folder, command.components, controls);
         break;
     case CommandAction::Uninstall:
+        // A folder that holds neither the game nor anything the patch noted
+        // is not the game folder: nothing there is the patch's to remove, and
+        // not even the lock file is made there.
+        if (!vt4::IsFile(vt4::JoinPath(folder, vt4::GameExeName)) &&
+            !vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName)) &&
+            !vt4::IsFile(vt4::JoinPath(folder, vt4::WineOverridesLeftName))) {
+            vt4::LogError(L"error: VT4Hire.exe not found in the game folder, and no install record: nothing to "
+                          L"uninstall in %ls\n",
+                          vt4::platform::DisplayPath(folder).c_str());
+            return static_cast<int>(vt4::RunResult::Failed);
+        }
         result = vt4::RunUninstall(folder, controls);
         break;
     default:

@@ -201,8 +201,7 @@ done
 # leaves nothing there, not even a lock file.
 mkdir -p "$work/notgame"
 if run notgame 1 "" uninstall --yes "$work/notgame"; then
-    expect notgame stderr \
-        "error: VT4Hire.exe not found in the install directory, and no install record: nothing to uninstall there"
+    count notgame "^error: VT4Hire.exe not found in the game folder, and no install record: nothing to uninstall in .*notgame\$" 1
     count notgame "Uninstall complete" 0
 fi
 [ -z "$(ls -A "$work/notgame")" ] && passed=$((passed + 1)) ||

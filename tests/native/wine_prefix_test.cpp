@@ -313,15 +313,12 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-install.ini"));
     EXPECT_FALSE(test::Exists(Game() + L"/dinput.dll"));
     ASSERT_TRUE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
-    {
-        test::LogCapture status;
-        EXPECT_EQ(RunStatus(Game()), StatusResult::AsRecorded);
-        EXPECT_NE(Narrow(status.text()).find("Patch: not installed\nWine DLL overrides: left by an uninstall while a "
-                                             "wineserver ran; the next install or uninstall removes them "
-                                             "(vt4patch-wine-overrides.ini)\n"),
-                  std::string::npos)
-            << Narrow(status.text());
-    }
+    capture_.Clear();
+    EXPECT_EQ(RunStatus(Game()), StatusResult::AsRecorded);
+    log_ = Narrow(capture_.text());
+    EXPECT_TRUE(Logged("Patch: not installed\nWine DLL overrides: left by an uninstall while a wineserver ran; the "
+                       "next install or uninstall removes them (vt4patch-wine-overrides.ini)\n"))
+        << log_;
 
     // Still running: the next uninstall keeps them again.
     ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
@@ -330,6 +327,7 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     server.Stop();
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
     EXPECT_TRUE(Logged("  - remove the Wine DLL overrides for VT4Hire.exe (" + Native(UserReg()) + ")\n")) << log_;
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
     EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
 }
