@@ -11,7 +11,7 @@ Command Usage(const wchar_t* problem, const std::wstring& detail = std::wstring(
     return command;
 }
 
-bool IsOption(const std::wstring& arg) { return arg.rfind(L"--", 0) == 0; }
+bool IsOption(const std::wstring& arg) { return arg.size() > 1 && arg[0] == L'-'; }
 
 // The options each command takes; an option of another command is unknown.
 Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
@@ -19,11 +19,13 @@ Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
     command.action = action;
     const bool install = action == CommandAction::Install;
     const bool changes = install || action == CommandAction::Uninstall;
+    const bool status = action == CommandAction::Status;
+    const bool find = action == CommandAction::Find;
     Components& components = command.components;
     RunControls& controls = command.controls;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::wstring& a = args[i];
-        if (changes && a == L"--yes") controls.assumeYes = true;
+        if (changes && (a == L"--yes" || a == L"-y")) controls.assumeYes = true;
         else if (changes && a == L"--dry-run") controls.dryRun = true;
         else if (install && a == L"--vt5") components.vt5Controls = true;
         else if (install && a == L"--full-company") components.fullCompany = true;
@@ -42,8 +44,10 @@ Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
                 return Usage(L"--appid needs a number: ", value);
             else command.steamAppId = value;
         }
+        else if (status && a == L"--verbose") command.verbose = true;
+        else if ((status || find) && a == L"--json") command.json = true;
         else if (IsOption(a)) return Usage(L"unknown option ", a);
-        else if (action == CommandAction::Find) return Usage(L"unexpected argument ", a);
+        else if (find) return Usage(L"unexpected argument ", a);
         else if (command.folder.empty()) command.folder = a;
         else return Usage(L"unexpected argument ", a);
     }
@@ -54,10 +58,12 @@ Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
 
 Command ParseCommandLine(const std::vector<std::wstring>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help")) {
-            Command help;
-            help.action = CommandAction::Help;
-            return help;
+        const bool help = args[i] == L"--help" || args[i] == L"-h" || (i == 1 && args[i] == L"help");
+        const bool version = args[i] == L"--version";
+        if (help || version) {
+            Command command;
+            command.action = help ? CommandAction::Help : CommandAction::Version;
+            return command;
         }
     }
     if (args.size() < 2) return Usage(L"missing command");
@@ -66,6 +72,7 @@ Command ParseCommandLine(const std::vector<std::wstring>& args) {
     if (command == L"uninstall") return ParseRun(args, CommandAction::Uninstall);
     if (command == L"status") return ParseRun(args, CommandAction::Status);
     if (command == L"find") return ParseRun(args, CommandAction::Find);
+    if (IsOption(command)) return Usage(L"unknown option ", command);
     return Usage(L"unknown command ", command);
 }
 

@@ -23,6 +23,10 @@ inline constexpr wchar_t MovieFolderName[] = L"vt4patch-hd";
 inline constexpr wchar_t TextureFolderName[] = L"vt4patch-hd-textures";
 inline constexpr wchar_t NormalFolderName[] = L"vt4patch-hd-normals";
 inline constexpr wchar_t TextureListName[] = L"vt4patch-textures.txt";
+// The Wine DLL overrides an uninstall had to leave in place while a wineserver
+// of the prefix ran: the install record's keys for them, in its format, for
+// the next run to remove them.
+inline constexpr wchar_t WineOverridesLeftName[] = L"vt4patch-wine-overrides.ini";
 // The texture bundle's part files, next to the setup program: the prefix, then
 // the release, a hyphen and anything, then the extension.
 inline constexpr wchar_t TexturePartPrefix[] = L"VT4Hire-ModernizationPatch-Textures-";

@@ -13,6 +13,9 @@ enum class RunResult : int {
     Failed = 1,
     UnsupportedInstall = 2,
     GameRunning = 3,  // also: the user declined the confirmation
+    // Uninstall (Linux build): done, but a wineserver of the prefix runs, so
+    // the Wine DLL overrides stay until the next run removes them.
+    WineOverridesKept = 4,
 };
 
 enum class RunMode : int { Install = 1, Uninstall = 2 };
@@ -42,6 +45,9 @@ struct RunControls {
     // does not hold the game folder (Proton's prefix beside a Steam copy, or
     // one the user names); empty: the prefix around the folder, if any.
     std::wstring winePrefix;
+    // The folders a front end searched for them, named in the line that says
+    // none were found; empty: "next to the installer".
+    std::wstring bundleSearch;
 };
 
 // What the window hands to its worker thread.

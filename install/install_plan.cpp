@@ -147,7 +147,8 @@ std::wstring PreviousOverridesPrefix(const std::wstring& gameDir, const InstallR
 }  // namespace
 
 bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
-                 const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result) {
+                 const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result,
+                 const std::wstring& searchedFolders) {
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     plan.updateMode = IsFile(recordPath);
     if (!CheckSettingsFiles(gameDir, plan.updateMode)) {
@@ -156,7 +157,7 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     }
 
     // A fresh search: part files may have come or gone since the program started.
-    plan.textures = DecideTextures(components.hdTextures, bundleDir, gameDir);
+    plan.textures = DecideTextures(components.hdTextures, bundleDir, gameDir, searchedFolders);
     const std::string hookTemplate(payload.hookTemplate.begin(), payload.hookTemplate.end());
     plan.hook = BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany,
                                 plan.textures.On());
@@ -175,6 +176,13 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     }
 
     if (plan.updateMode) ReadInstallRecord(recordPath, plan.previous);
+    // Overrides an uninstall had to leave while a wineserver ran are taken
+    // over with what they replaced, so that the next uninstall puts that back
+    // (it also deletes the note).
+    InstallRecord left;
+    if (ReadInstallRecord(JoinPath(gameDir, WineOverridesLeftName), left))
+        for (const auto& [key, value] : left)
+            if (key.rfind("wine.", 0) == 0) plan.previous.emplace(key, value);
     if (!Decide(gameDir, plan, OptionsIniName, std::string(), std::string(), false, plan.options) ||
         !Decide(gameDir, plan, DinputName, plan.dinputDigest, record_key::FileDinput, false, plan.dinput) ||
         !Decide(gameDir, plan, DdrawName, plan.ddrawDigest, record_key::FileDdraw, false, plan.ddraw) ||

@@ -42,9 +42,12 @@ struct InstallPlan {
 // Plans the run and prints the component status and the plan. False when the
 // run must end; `result` then holds its result.
 // `bundleDir` is where the texture bundle is looked for; `winePrefix` the
-// prefix of the DLL overrides when not the one around the folder.
+// prefix of the DLL overrides when not the one around the folder;
+// `searchedFolders`, when not empty, names the folders searched in the line
+// that says no bundle was found there.
 bool PlanInstall(const std::wstring& gameDir, const Components& components, const std::wstring& bundleDir,
-                 const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result);
+                 const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result,
+                 const std::wstring& searchedFolders = std::wstring());
 
 // Applies the plan; rolls back and fails when a required step fails.
 RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan);

@@ -20,7 +20,8 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
 
     InstallPlan plan;
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;
-    if (!PlanInstall(gameDir, components, searchDir, controls.winePrefix, payload, plan, result)) return result;
+    if (!PlanInstall(gameDir, components, searchDir, controls.winePrefix, payload, plan, result, controls.bundleSearch))
+        return result;
     if (!GoAhead(controls, L"Apply the patch?", result)) return result;
     return ApplyInstall(gameDir, payload, plan);
 }

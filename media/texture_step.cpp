@@ -12,9 +12,11 @@
 
 namespace vt4 {
 
-TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir) {
+TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir,
+                           const std::wstring& searched) {
     TexturePlan plan;
     plan.switchOn = switchOn;
+    plan.searched = searched;
     plan.bundle = FindTextureBundle(bundleDir);
     plan.installedId = InstalledTextureBundleId(gameDir);
     if (!switchOn) {
@@ -37,6 +39,11 @@ void PrintTextureStatus(const TexturePlan& plan) {
             LogPrint(L"Upscaled textures: on, already installed (Ctrl+F10 in game)\n");
             return;
         case TextureAction::None:
+            if (plan.switchOn && plan.bundle.parts.empty() && !plan.searched.empty()) {
+                LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found in %ls\n",
+                         TexturePartPrefix, plan.searched.c_str());
+                return;
+            }
             if (plan.switchOn && plan.bundle.parts.empty()) {
                 LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found next to the "
                          L"installer\n",

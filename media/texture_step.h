@@ -16,6 +16,7 @@ struct TexturePlan {
     TextureAction action = TextureAction::None;
     TextureBundle bundle;     // found next to the setup program when the run planned
     std::string installedId;  // of the textures an earlier run installed, or empty
+    std::wstring searched;    // the folders searched, when the front end names them
 
     // The textures count as on for the hook configuration and the record.
     bool On() const { return action == TextureAction::AlreadyInstalled || action == TextureAction::InstallFromBundle; }
@@ -27,7 +28,10 @@ struct TexturePlan {
 
 // Searches `bundleDir` for a bundle and reads the installed bundle's id; an
 // incomplete bundle never disturbs installed textures.
-TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir);
+// `searched`, when not empty, names the folders searched in the status line
+// that says no part file was found.
+TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir,
+                           const std::wstring& searched = std::wstring());
 
 void PrintTextureStatus(const TexturePlan& plan);
 void PrintTexturePlan(const TexturePlan& plan);

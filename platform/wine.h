@@ -32,7 +32,10 @@ std::wstring WindowsPathInPrefix(const std::wstring& path, const WinePrefix& pre
 
 // Native build: whether a wineserver of the prefix is running, found as Wine
 // finds its server: the socket in the user's server folder named after the
-// prefix folder's device and inode numbers, held by a live server.
+// prefix folder's device and inode numbers, held by a live server; or, for a
+// server whose /tmp is private (Flatpak Steam, Bottles), its process in /proc
+// working in that server folder, holding the prefix open or started with
+// WINEPREFIX naming it.
 bool IsWineServerRunning(const std::wstring& prefixRoot);
 
 // Whether Windows programs on this machine run under Wine: always on the

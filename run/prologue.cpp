@@ -1,5 +1,7 @@
 #include "run/prologue.h"
 
+#include "run/unfinished_run.h"
+
 #include "core/run_guard.h"
 #include "core/runlog.h"
 #include "run/recovery.h"
@@ -7,10 +9,12 @@
 namespace vt4 {
 
 bool PrepareFolder(const std::wstring& gameDir, const RunControls& controls, platform::FolderLock& lock) {
+    // A dry run changes nothing, not even the lock file or what an earlier
+    // run left behind (it also works in a folder the user may only read): a
+    // run cut short is undone only by a run that goes on to change things,
+    // and a dry run only reports it.
+    if (controls.dryRun) return !ReportUnfinishedRun(gameDir, FindUnfinishedRun(gameDir));
     if (!LockGameFolder(gameDir, lock)) return false;
-    // A dry run changes nothing, not even what an earlier run left behind:
-    // a run cut short is undone only by a run that goes on to change things.
-    if (controls.dryRun) return true;
     RemoveStaleTemporaries(gameDir);
     return RecoverInterruptedRun(gameDir);
 }

@@ -11,9 +11,10 @@
 namespace vt4 {
 
 // Takes the folder's lock into `lock` (held until the run returns, so that
-// the plan the user confirms is still true when it is applied) and, unless
-// this is a dry run, removes what an earlier run left behind and undoes a run
-// that was cut short. False, with the error printed, when the run must stop.
+// the plan the user confirms is still true when it is applied), removes what
+// an earlier run left behind and undoes a run that was cut short. A dry run
+// changes nothing: it takes no lock and only reports a run cut short. False,
+// with the error printed, when the run must stop.
 bool PrepareFolder(const std::wstring& gameDir, const RunControls& controls, platform::FolderLock& lock);
 
 // After the plan: true when the run goes on to change the folder. False for a

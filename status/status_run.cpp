@@ -10,9 +10,13 @@
 #include "core/progress.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
+#include "core/text.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
 #include "platform/contained_path.h"
+#include "gamecfg/override_state.h"
+#include "run/unfinished_run.h"
+#include "platform/display_path.h"
 #include "platform/files.h"
 #include "platform/name_cache.h"
 #include "status/recorded_files.h"
@@ -21,8 +25,7 @@ namespace vt4 {
 namespace {
 
 // The executable, then the core files: the same proof an install run asks for.
-bool IsSupportedRelease(const std::wstring& gameDir) {
-    std::string digest;
+bool IsSupportedRelease(const std::wstring& gameDir, std::string& digest) {
     if (!Sha256File(JoinPath(gameDir, GameExeName), digest)) {
         LogError(L"error: could not hash VT4Hire.exe\n");
         return false;
@@ -47,17 +50,16 @@ std::string ValueOr(const InstallRecord& record, const char* key, const char* fa
     return it == record.end() || it->second.empty() ? fallback : it->second;
 }
 
-void PrintComponents(const std::wstring& gameDir, const InstallRecord& record) {
-    std::wstring on;
-    auto add = [&on](bool isOn, const wchar_t* name) {
-        if (!isOn) return;
-        if (!on.empty()) on += L", ";
-        on += name;
+void PrintComponents(const std::wstring& gameDir, const InstallRecord& record, StatusReport& report) {
+    auto add = [&report](bool isOn, const wchar_t* name) {
+        if (isOn) report.components.push_back(name);
     };
     add(ReadHookSetting(gameDir, L"controls", L"vt5") == 1, L"Vanteon 5-style controls");
     add(ReadHookSetting(gameDir, L"campaign", L"full_company") == 1, L"full company in campaign missions");
     add(ValueOr(record, record_key::HdMovies, "") == "1", L"upscaled movies");
     add(ValueOr(record, record_key::HdTextures, "") == "1", L"upscaled textures");
+    std::wstring on;
+    for (const std::wstring& name : report.components) on += (on.empty() ? L"" : L", ") + name;
     LogPrint(L"Components: %ls\n", on.empty() ? L"none" : on.c_str());
 }
 
@@ -75,8 +77,10 @@ bool Locate(const std::wstring& gameDir, const std::wstring& name, std::wstring&
            platform::Containment::Inside;
 }
 
-// Checks every recorded file; the number that differ or are gone.
-int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& files) {
+// Checks every recorded file into the report; prints the ones with a problem,
+// or every one when asked. The number that differ or are gone.
+int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& files, bool verbose,
+               StatusReport& report) {
     // A file that is missing would cost a scan of its folder for another
     // spelling: each folder's names are read once instead (status writes nothing).
     const platform::FolderNameCache names;
@@ -90,31 +94,75 @@ int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& fil
         total += sizes.back();
     }
 
-    LogPrint(L"\nFiles:\n");
     int problems = 0;
-    ProgressStep progress(L"Checking files", total);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const RecordedFile& file = files[i];
-        std::wstring path;
-        bool exists = false;
-        const wchar_t* state = L"ok";
-        if (!Locate(gameDir, file.name, path, exists)) {
-            state = L"changed";  // a link or a special file where the patch put a file
-        } else if (!exists) {
-            state = L"missing";
-        } else if (!file.digest.empty()) {
-            std::string digest;
-            if (!Sha256File(path, digest) || digest != file.digest) state = L"changed";
-            progress.Advance(sizes[i]);
+    {
+        ProgressStep progress(L"Checking files", total);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const RecordedFile& file = files[i];
+            std::wstring path;
+            bool exists = false;
+            const wchar_t* state = L"ok";
+            if (!Locate(gameDir, file.name, path, exists)) {
+                state = L"changed";  // a link or a special file where the patch put a file
+            } else if (!exists) {
+                state = L"missing";
+            } else if (!file.digest.empty()) {
+                std::string digest;
+                if (!Sha256File(path, digest) || digest != file.digest) state = L"changed";
+                progress.Advance(sizes[i]);
+            }
+            if (state[0] != L'o') ++problems;
+            report.files.push_back({file.name, state});
         }
-        if (state[0] != L'o') ++problems;
-        LogPrint(L"  %-8ls %ls\n", state, file.name.c_str());
+    }
+    if (problems > 0 || verbose) {
+        LogPrint(L"\nFiles:\n");
+        for (const StatusReport::File& file : report.files)
+            if (verbose || file.state[0] != L'o')
+                LogPrint(L"  %-8ls %ls\n", file.state, platform::DisplayPath(file.name).c_str());
     }
     return problems;
 }
 
-StatusResult RunStatusSteps(const std::wstring& gameDir, const std::wstring& foundNote) {
-    PrintRunHeader(L"status", gameDir, foundNote);
+// The overrides a game folder inside a prefix needs; the number missing or
+// set so that Wine loads its own DLLs first (an unreadable place counts as
+// one).
+int CheckWineOverrides(const std::wstring& gameDir, bool verbose, StatusReport& report) {
+    const WineOverrideState state = ReadWineOverrideState(gameDir);
+    if (!state.needed) return 0;
+    report.overridesPlace = state.place;
+    report.overridesReadable = state.readable;
+    if (!state.readable) {
+        LogError(L"warning: could not read %ls; the Wine DLL overrides for VT4Hire.exe were not checked\n",
+                 state.place.c_str());
+        return 1;
+    }
+    int problems = 0;
+    for (const WineOverrideValue& value : state.values) {
+        const wchar_t* status = !value.present ? L"missing" : value.loadsNative ? L"ok" : L"builtin";
+        if (status[0] != L'o') ++problems;
+        report.overrides.push_back({value.dll, value.mode, status});
+    }
+    if (problems == 0 && !verbose) {
+        LogPrint(L"Wine DLL overrides: set (%ls)\n", state.place.c_str());
+        return 0;
+    }
+    LogPrint(L"\nWine DLL overrides for VT4Hire.exe (%ls):\n", state.place.c_str());
+    for (const StatusReport::Override& value : report.overrides) {
+        if (value.state[0] == L'm')
+            LogPrint(L"  %-8ls %hs\n", value.state, value.dll.c_str());
+        else if (verbose || value.state[0] != L'o')
+            LogPrint(L"  %-8ls %hs=%hs\n", value.state, value.dll.c_str(), value.mode.c_str());
+    }
+    if (problems > 0)
+        LogPrint(L"The game loads Wine's own dinput.dll and ddraw.dll, not the patch's. Install again with the "
+                 L"programs of that prefix closed, or start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\".\n");
+    return problems;
+}
+
+StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& options, StatusReport& report) {
+    report.folder = gameDir;
+    PrintRunHeader(L"status", gameDir, options.foundNote);
     if (!IsDirectory(gameDir)) {
         LogError(L"error: install directory not found\n");
         return StatusResult::NotSupported;
@@ -124,44 +172,71 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const std::wstring& fou
         return StatusResult::NotSupported;
     }
     // An unsupported folder is still described: a patch on it may need removing.
-    const bool supported = IsSupportedRelease(gameDir);
+    const bool supported = IsSupportedRelease(gameDir, report.exeDigest);
+    report.release = supported ? L"supported" : L"unsupported";
     LogPrint(supported ? L"\nRelease: 3.1c, supported\n" : L"\nRelease: not the supported release 3.1c\n");
+
+    // A run cut short leaves the folder between two states, whatever the
+    // record says.
+    const UnfinishedRun unfinished = FindUnfinishedRun(gameDir);
+    int problems = ReportUnfinishedRun(gameDir, unfinished) ? 1 : 0;
+    report.interruptedRun = unfinished == UnfinishedRun::None      ? L"none"
+                            : unfinished == UnfinishedRun::Pending ? L"pending"
+                                                                   : L"damaged";
 
     InstallRecord record;
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    int problems = 0;
     if (ReadInstallRecord(recordPath, record)) {
-        LogPrint(L"Patch: installed, version %hs, %hs\n", ValueOr(record, record_key::ToolVersion, "unknown").c_str(),
-                 ValueOr(record, record_key::InstalledUtc, "time unknown").c_str());
-        PrintComponents(gameDir, record);
+        report.patch = L"installed";
+        report.version = ValueOr(record, record_key::ToolVersion, "unknown");
+        report.installedUtc = ValueOr(record, record_key::InstalledUtc, "time unknown");
+        LogPrint(L"Patch: installed, version %hs, %hs\n", report.version.c_str(), report.installedUtc.c_str());
+        PrintComponents(gameDir, record, report);
         const std::vector<RecordedFile> files = ListRecordedFiles(gameDir, record);
-        problems = CheckFiles(gameDir, files);
-        if (problems == 0)
+        const int changed = CheckFiles(gameDir, files, options.verbose, report);
+        if (changed == 0)
             LogPrint(L"\nAll %zu recorded files are as installed.\n", files.size());
         else
-            LogPrint(L"\n%d of %zu recorded files changed or missing.\n", problems, files.size());
+            LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, files.size());
+        problems += changed + CheckWineOverrides(gameDir, options.verbose, report);
     } else if (IsFile(recordPath)) {
-        LogError(L"error: could not read the install record %ls\n", recordPath.c_str());
-        problems = 1;
+        report.patch = L"record unreadable";
+        LogError(L"error: could not read the install record %ls\n", platform::DisplayPath(recordPath).c_str());
+        ++problems;
     } else {
         LogPrint(L"Patch: not installed\n");
+        if (IsFile(JoinPath(gameDir, WineOverridesLeftName)))
+            LogPrint(L"Wine DLL overrides: left by an uninstall while a wineserver ran; the next install or "
+                     L"uninstall removes them (%ls)\n",
+                     WineOverridesLeftName);
     }
 
+    report.problems = problems;
     if (!supported) return StatusResult::NotSupported;
     return problems > 0 ? StatusResult::ChangedOrMissing : StatusResult::AsRecorded;
 }
 
 }  // namespace
 
-StatusResult RunStatus(const std::wstring& gameDir, const std::wstring& foundNote) {
+StatusResult RunStatus(const std::wstring& gameDir, const StatusOptions& options, StatusReport* report) {
+    StatusReport local;
+    StatusReport& out = report ? *report : local;
+    out = StatusReport{};
     // The check changes nothing, so a check cut short by an exception only
     // leaves its answer open: it counts as a problem found.
     try {
-        return RunStatusSteps(gameDir, foundNote);
+        out.result = RunStatusSteps(gameDir, options, out);
     } catch (...) {
         LogUnexpectedFailure();
-        return StatusResult::ChangedOrMissing;
+        out.result = StatusResult::ChangedOrMissing;
     }
+    return out.result;
+}
+
+StatusResult RunStatus(const std::wstring& gameDir, const std::wstring& foundNote) {
+    StatusOptions options;
+    options.foundNote = foundNote;
+    return RunStatus(gameDir, options);
 }
 
 }  // namespace vt4

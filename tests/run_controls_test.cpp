@@ -2,14 +2,22 @@
 // where the folder was found, and progress events for the long steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/progress.h"
+#include "core/run_journal.h"
 #include "core/runlog.h"
 #include "install/install_run.h"
 #include "media/movies.h"
+#include "platform/fault.h"
+#include "status/status_run.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -55,6 +63,86 @@ TEST(DryRun, InstallAndUninstallPrintTheirPlanAndChangeNothing) {
     EXPECT_NE(log.find(L"  - restore backups\n\nDry run: nothing was changed.\n"), std::wstring::npos);
     EXPECT_EQ(log.find(L"Remove the patch?"), std::wstring::npos);
     EXPECT_EQ(test::DiffSnapshots(installed, test::TakeSnapshot(dir.path())), "");
+}
+
+// The modification time of every entry below `folder` and of the folder
+// itself: a file made and deleted again still changes the folder's time.
+std::map<std::string, std::filesystem::file_time_type> Times(const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, fs::file_time_type> times{{".", fs::last_write_time(fs::path(folder))}};
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(folder)))
+        times[entry.path().generic_string()] = entry.last_write_time();
+    return times;
+}
+
+// A dry run and a status check change nothing on disk, not even the folder's
+// times (no lock file comes and goes), and need no right to write: the fault
+// switch would fail the first change the platform layer was asked for.
+TEST(DryRun, DryRunsAndStatusOnlyRead) {
+    TempDir dir;
+    test::MakeSampleGame(dir.path());
+    struct Look {
+        const char* name;
+        bool installed;
+        std::function<bool()> run;
+    } const looks[] = {
+        {"install --dry-run", false,
+         [&] { return RunInstall(dir.path(), test::WithMovies(true), DryRun()) == RunResult::Success; }},
+        {"status", false, [&] { return RunStatus(dir.path()) == StatusResult::AsRecorded; }},
+        {"install --dry-run (update)", true,
+         [&] { return RunInstall(dir.path(), test::WithMovies(false), DryRun()) == RunResult::Success; }},
+        {"uninstall --dry-run", true, [&] { return RunUninstall(dir.path(), DryRun()) == RunResult::Success; }},
+        {"status (installed)", true, [&] { return RunStatus(dir.path()) == StatusResult::AsRecorded; }},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        if (look.installed && !test::Exists(dir / "vt4patch-install.ini")) {
+            LogCapture quiet;
+            ASSERT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+        }
+        const auto before = Times(dir.path());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform::fault::Reset();
+        platform::fault::FailNth(1);
+        LogCapture capture;
+        EXPECT_TRUE(look.run()) << Narrow(capture.text());
+        EXPECT_EQ(platform::fault::Count(), 0);
+        platform::fault::Reset();
+        EXPECT_TRUE(Times(dir.path()) == before) << "the folder's times changed";
+    }
+}
+
+// A dry run over a run cut short says so and fails, as the real run would
+// stop or first undo it; it changes nothing.
+TEST(DryRun, ReportsARunCutShort) {
+    const std::wstring damaged = L"vt4patch journal 1\nnew\tdinput.dll\t0123456789abcdef\n";
+    for (const bool isDamaged : {false, true}) {
+        TempDir dir;
+        test::MakeSampleGame(dir.path());
+        if (isDamaged) {
+            test::WriteText(dir / "vt4patch-journal.txt", Narrow(damaged));
+        } else {
+            RunJournal journal;
+            ASSERT_TRUE(journal.Begin(dir.path()));
+            ASSERT_TRUE(journal.NoteNew(dir / "dinput.dll"));
+            journal.Abandon();
+        }
+        const test::Snapshot before = test::TakeSnapshot(dir.path());
+        for (const bool install : {true, false}) {
+            SCOPED_TRACE(std::string(isDamaged ? "damaged, " : "pending, ") + (install ? "install" : "uninstall"));
+            LogCapture capture;
+            const RunResult result =
+                install ? RunInstall(dir.path(), Components{}, DryRun()) : RunUninstall(dir.path(), DryRun());
+            EXPECT_EQ(result, RunResult::Failed);
+            const std::wstring log = capture.text();
+            EXPECT_NE(log.find(isDamaged ? L", the journal of an interrupted run, is damaged"
+                                         : L"error: a run was cut short here (its journal "),
+                      std::wstring::npos)
+                << Narrow(log);
+            EXPECT_EQ(log.find(L"Dry run: nothing was changed."), std::wstring::npos);
+        }
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
+    }
 }
 
 // A dry run on a folder that fails its checks ends as the run would.

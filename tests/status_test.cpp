@@ -8,6 +8,13 @@
 #include <string>
 
 #include "core/install_record.h"
+#include "core/run_journal.h"
+#include "gamecfg/dll_overrides.h"
+#include "gamecfg/override_state.h"
+#include "platform/display_path.h"
+#include "platform/registry.h"
+#include "platform/wine.h"
+#include "uninstall/uninstall_run.h"
 #include "install/install_run.h"
 #include "core/text.h"
 #include "media/movies.h"
@@ -33,13 +40,16 @@ class Status : public testing::Test {
 protected:
     void SetUp() override { test::MakeSampleGame(dir_.path()); }
 
-    StatusResult Check() {
+    StatusResult Check(bool verbose = false) {
         capture_.Clear();
-        const StatusResult r = RunStatus(dir_.path());
+        StatusOptions options;
+        options.verbose = verbose;
+        const StatusResult r = RunStatus(dir_.path(), options);
         log_ = capture_.text();
         return r;
     }
-    bool Logged(const std::wstring& text) const { return log_.find(text) != std::wstring::npos; }
+    // File names show with the system's separator.
+    bool Logged(const std::wstring& text) const { return log_.find(platform::DisplayPath(text)) != std::wstring::npos; }
     void Install() { ASSERT_EQ(RunInstall(dir_.path(), true, test::WithMovies(true)), RunResult::Success); }
     void AddTextures() {
         WriteText(dir_ / "vt4patch-textures.txt", kTextureList);
@@ -56,6 +66,12 @@ TEST_F(Status, AFreshInstallIsAsRecorded) {
     Install();
     AddTextures();
     EXPECT_EQ(Check(), StatusResult::AsRecorded) << Narrow(log_);
+    // Only problems are listed: there are none.
+    EXPECT_FALSE(Logged(L"Files:")) << Narrow(log_);
+    EXPECT_FALSE(Logged(L"  ok  "));
+    EXPECT_TRUE(Logged(L"\nAll "));
+
+    EXPECT_EQ(Check(true), StatusResult::AsRecorded) << Narrow(log_);
     EXPECT_TRUE(Logged(L"vt4patch 3.0.0 - status\nInstall: " + dir_.path() + L"\n\n"));
     EXPECT_TRUE(Logged(L"\nRelease: 3.1c, supported\nPatch: installed, version 3.0.0, "));
     EXPECT_TRUE(Logged(L"Components: upscaled movies\n\nFiles:\n  ok       dinput.dll\n  ok       ddraw.dll\n"
@@ -89,9 +105,12 @@ TEST_F(Status, NamesEveryChangedAndMissingFileAndChangesNothing) {
     EXPECT_TRUE(Logged(L"  changed  " + movie + L"\n"));
     EXPECT_TRUE(Logged(L"  missing  vt4patch-hd-normals\\mech\\hull_n.dds\n"));
     EXPECT_TRUE(Logged(L"  missing  options.ini.vt4patch-backup\n"));
-    EXPECT_TRUE(Logged(L"  ok       dinput.dll\n"));
+    EXPECT_FALSE(Logged(L"  ok  ")) << "only the files with a problem are listed";
     EXPECT_TRUE(Logged(L"\n4 of "));
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+
+    EXPECT_EQ(Check(true), StatusResult::ChangedOrMissing);
+    EXPECT_TRUE(Logged(L"Files:\n  ok       dinput.dll\n  changed  ddraw.dll\n")) << Narrow(log_);
 }
 
 TEST_F(Status, TexturesRecordedWithoutTheirListShowTheListMissing) {
@@ -123,6 +142,151 @@ TEST_F(Status, AnotherReleaseOrNoGameIsNotSupported) {
     EXPECT_EQ(Check(), StatusResult::NotSupported);
     EXPECT_TRUE(Logged(L"error: VT4Hire.exe not found in the install directory\n"));
     EXPECT_EQ(RunStatus(dir_ / "no-such-folder"), StatusResult::NotSupported);
+}
+
+// A run cut short leaves its journal: the folder is between two states,
+// whatever the record says, and a damaged journal stops every run.
+TEST_F(Status, ARunCutShortIsReported) {
+    struct Case {
+        const char* name;
+        bool damaged;
+        const wchar_t* line;
+    } const cases[] = {
+        {"pending", false, L"error: a run was cut short here (its journal "},
+        {"damaged", true, L", the journal of an interrupted run, is damaged or cannot be read; every install and "
+                          L"uninstall stops until the game folder is put right by hand and the journal deleted\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MakeSampleGame(dir_.path());
+        if (c.damaged) {
+            WriteText(dir_ / "vt4patch-journal.txt", "vt4patch journal 1\nnew\tdinput.dll\t0123456789abcdef\n");
+        } else {
+            // As an install killed after it noted its first file.
+            RunJournal journal;
+            ASSERT_TRUE(journal.Begin(dir_.path()));
+            ASSERT_TRUE(journal.NoteNew(dir_ / "dinput.dll"));
+            journal.Abandon();
+        }
+        const test::Snapshot before = test::TakeSnapshot(dir_.path());
+        EXPECT_EQ(Check(), StatusResult::ChangedOrMissing) << Narrow(log_);
+        EXPECT_TRUE(Logged(c.line)) << Narrow(log_);
+        EXPECT_TRUE(Logged(L"Patch: not installed\n"));
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+        std::filesystem::remove(std::filesystem::path(dir_ / "vt4patch-journal.txt"));
+    }
+}
+
+// ---- The Wine DLL overrides -----------------------------------------------------------
+// Natively the game folder lies in a prefix and the overrides are in its
+// user.reg; the Windows build under Wine keeps them in the registry.
+
+class StatusOverrides : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::RunningUnderWine()) {
+            std::filesystem::create_directories(std::filesystem::path(dir_ / "pfx/drive_c/Games"));
+            std::filesystem::create_directories(std::filesystem::path(dir_ / "pfx/dosdevices"));
+            WriteText(UserReg(), "WINE REGISTRY Version 2\n\n#arch=win64\n");
+        }
+        test::MakeSampleGame(Game());
+        LogCapture quiet;
+        ASSERT_EQ(RunInstall(Game(), true, Components{}), RunResult::Success);
+    }
+    void TearDown() override {
+        LogCapture quiet;
+        RunUninstall(Game(), true);
+    }
+    std::wstring Game() const { return dir_ / "pfx/drive_c/Games/VT4"; }
+    std::wstring UserReg() const { return dir_ / "pfx/user.reg"; }
+
+    // Sets one override's mode, or removes it when `mode` is null.
+    void SetMode(const char* dll, const char* mode) {
+        if (platform::RunningUnderWine()) {
+            if (!mode) {
+                ASSERT_TRUE(platform::DeleteUserRegistryValue(DllOverridesKeyW, Utf8ToWide(dll)));
+                return;
+            }
+            platform::RegistryValue value;
+            value.type = platform::kRegistryString;
+            for (const char c : std::string(mode) + '\0') value.data.insert(value.data.end(), {static_cast<unsigned char>(c), 0});
+            ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, Utf8ToWide(dll), value));
+            return;
+        }
+        std::string text = test::ReadText(UserReg());
+        const std::string line = "\"" + std::string(dll) + "\"=\"native,builtin\"\n";
+        const std::size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, line.size(), mode ? "\"" + std::string(dll) + "\"=\"" + mode + "\"\n" : std::string());
+        WriteText(UserReg(), text);
+    }
+    StatusResult Check() {
+        LogCapture capture;
+        const StatusResult result = RunStatus(Game(), StatusOptions{});
+        log_ = Narrow(capture.text());
+        return result;
+    }
+    bool Logged(const std::string& text) const { return log_.find(text) != std::string::npos; }
+
+    TempDir dir_;
+    std::string log_;
+};
+
+TEST_F(StatusOverrides, SetAsInstalledIsAsRecorded) {
+    EXPECT_EQ(Check(), StatusResult::AsRecorded) << log_;
+    EXPECT_TRUE(Logged("Wine DLL overrides: set (")) << log_;
+}
+
+TEST_F(StatusOverrides, MissingOrBuiltinOverridesAreProblems) {
+    struct Case {
+        const char* dll;
+        const char* mode;
+        const char* line;
+    } const cases[] = {
+        {"dinput", nullptr, "  missing  dinput\n"},
+        {"ddraw", "builtin", "  builtin  ddraw=builtin\n"},
+        {"ddraw", "b,n", "  builtin  ddraw=b,n\n"},
+    };
+    const std::string installed = platform::RunningUnderWine() ? std::string() : test::ReadText(UserReg());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetMode(c.dll, c.mode);
+        EXPECT_EQ(Check(), StatusResult::ChangedOrMissing) << log_;
+        EXPECT_TRUE(Logged("\nWine DLL overrides for VT4Hire.exe (")) << log_;
+        EXPECT_TRUE(Logged(c.line)) << log_;
+        EXPECT_TRUE(Logged("The game loads Wine's own dinput.dll and ddraw.dll, not the patch's."));
+        // Only the problem is listed.
+        EXPECT_FALSE(Logged("  ok  ")) << log_;
+        // Put back as installed for the next case.
+        if (platform::RunningUnderWine())
+            SetMode(c.dll, "native,builtin");
+        else
+            WriteText(UserReg(), installed);
+        EXPECT_EQ(Check(), StatusResult::AsRecorded) << log_;
+    }
+}
+
+TEST(OverridesInUserReg, ReadsTheKeysValuesOnly) {
+    const std::string text =
+        "WINE REGISTRY Version 2\r\n"
+        "[Software\\\\Wine\\\\DllOverrides] 1\r\n"
+        "\"ddraw\"=\"native\"\r\n"
+        "[software\\\\wine\\\\appdefaults\\\\vt4hire.exe\\\\dlloverrides] 2\r\n"
+        "#time=1\r\n"
+        "\"DInput\"=\" n , b\"\r\n"
+        "\"ddraw\"=\"builtin,native\"\r\n"
+        "[Software\\\\Wine\\\\Direct3D] 3\r\n"
+        "\"ddraw\"=\"native\"\r\n";
+    const std::vector<WineOverrideValue> values = DllOverridesInUserReg(text);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].dll, "ddraw");
+    EXPECT_TRUE(values[0].present);
+    EXPECT_EQ(values[0].mode, "builtin,native");
+    EXPECT_FALSE(values[0].loadsNative);
+    EXPECT_EQ(values[1].dll, "dinput");
+    EXPECT_EQ(values[1].mode, " n , b");
+    EXPECT_TRUE(values[1].loadsNative);
+    EXPECT_FALSE(DllOverridesInUserReg("[Software\\\\Wine\\\\DllOverrides]\n\"ddraw\"=\"native\"\n")[0].present);
 }
 
 }  // namespace

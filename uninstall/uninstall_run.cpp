@@ -12,6 +12,7 @@
 #include "core/payload.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
+#include "run/unfinished_run.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "run/prologue.h"
 #include "uninstall/uninstall_files.h"
+#include "uninstall/wine_overrides_left.h"
 
 namespace vt4 {
 namespace {
@@ -36,7 +38,7 @@ std::string ExpectedDigest(const InstallRecord& record, const char* key, int pay
     return digest;
 }
 
-void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
+void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const InstallRecord& overrides) {
     LogPrint(L"Plan:\n");
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DinputName);
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DdrawName);
@@ -47,7 +49,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record) {
         LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
     if (IsFile(JoinPath(gameDir, TextureListName)))
         LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
-    PrintWineOverridesRemovalPlan(record);
+    PrintWineOverridesRemovalPlan(overrides);
     LogPrint(L"  - restore backups\n\n");
 }
 
@@ -62,11 +64,11 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
         LogError(L"error: VT4Hire.exe is running. Close the game first.\n");
         return RunResult::GameRunning;
     }
+    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
 
     platform::FolderLock lock;
     if (!PrepareFolder(gameDir, controls, lock)) return RunResult::Failed;
 
-    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     InstallRecord record;
     bool tooLarge = false;
     const bool haveRecord = ReadInstallRecord(recordPath, record, &tooLarge);
@@ -81,7 +83,11 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     const ProxyDigests digests{ExpectedDigest(record, record_key::FileDinput, PayloadDinput),
                                ExpectedDigest(record, record_key::FileDdraw, PayloadDdraw)};
 
-    PrintPlan(gameDir, record);
+    // The overrides an earlier uninstall had to leave count as this record's
+    // when there is no record.
+    InstallRecord left;
+    const InstallRecord& overrides = !haveRecord && ReadOverridesLeft(gameDir, left) ? left : record;
+    PrintPlan(gameDir, record, overrides);
     RunResult result = RunResult::Failed;
     if (!GoAhead(controls, L"Remove the patch?", result)) return result;
 
@@ -89,10 +95,19 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // the patch's file of that name is gone.
     RemovePatchFiles(gameDir, record, haveRecord, digests);
     RestoreBackups(gameDir, digests);
-    RemoveWineOverrides(gameDir, record);
+    bool noted = false;
+    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, noted);
+    if (!kept) {
+        RemoveWineOverrides(gameDir, overrides);
+        ForgetOverridesLeft(gameDir);
+    }
 
     // Last, so that a run cut short still finds the record next time.
-    platform::RemoveFile(recordPath);
+    if (!kept || noted) platform::RemoveFile(recordPath);
+    if (kept) {
+        LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see above).\n");
+        return RunResult::WineOverridesKept;
+    }
     LogPrint(L"\nUninstall complete.\n");
     return RunResult::Success;
 }

@@ -1,9 +1,11 @@
 // vt4patch: the console front end of the setup program's engine, for game
 // folders on this machine (also inside Wine and Proton prefixes).
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/json_report.h"
 #include "cli/terminal_progress.h"
 #include "core/install_record.h"
 #include "core/paths.h"
@@ -11,7 +13,9 @@
 #include "core/runlog.h"
 #include "discovery/game_discovery.h"
 #include "install/install_run.h"
+#include "media/texture_bundle.h"
 #include "platform/console.h"
+#include "platform/display_path.h"
 #include "platform/entry.h"
 #include "platform/locations.h"
 #include "platform/shortcuts.h"
@@ -21,6 +25,8 @@
 namespace {
 
 constexpr int kUsageError = 64;
+// EX_NOINPUT: the game folder named is not there.
+constexpr int kNoInput = 66;
 
 const wchar_t kHelp[] =
     L"vt4patch %ls - modernization patch for Vanteon 4: Hirelings 3.1c\n"
@@ -29,16 +35,17 @@ const wchar_t kHelp[] =
     L"  vt4patch install [<game folder>] [--yes] [--dry-run] [--vt5] [--full-company] [--hd-movies]\n"
     L"                   [--hd-textures] [--bundles <folder>] [--prefix <folder>] [--appid <n>]\n"
     L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run] [--appid <n>]\n"
-    L"  vt4patch status [<game folder>] [--appid <n>]\n"
-    L"  vt4patch find\n"
-    L"  vt4patch --help\n"
+    L"  vt4patch status [<game folder>] [--appid <n>] [--verbose] [--json]\n"
+    L"  vt4patch find [--json]\n"
+    L"  vt4patch --help | --version\n"
     L"\n"
     L"Commands:\n"
-    L"  install     Check that the folder holds the supported release 3.1c, show the plan,\n"
-    L"              and patch it. An install over a patched folder updates it.\n"
-    L"  uninstall   Remove the patch from the folder and put back every file it replaced.\n"
-    L"  status      Check, changing nothing, that the folder is the supported release and\n"
-    L"              that every file the patch installed is as it was installed.\n"
+    L"  install     Check that the game folder holds the supported release 3.1c, show the\n"
+    L"              plan, and patch it. An install over a patched game folder updates it.\n"
+    L"  uninstall   Remove the patch from the game folder and put back every file it replaced.\n"
+    L"  status      Check, changing nothing, that the game folder is the supported release,\n"
+    L"              that every file the patch installed is as it was installed, that the\n"
+    L"              Wine DLL overrides are set, and that no run was cut short there.\n"
     L"  find        List every game folder found, with its Wine prefix and whether the\n"
     L"              patch is installed.\n"
     L"\n"
@@ -50,24 +57,30 @@ const wchar_t kHelp[] =
     L"A game that Steam keeps gets its DLL overrides in its Proton prefix.\n"
     L"\n"
     L"Options:\n"
-    L"  --yes           Go ahead without asking (otherwise the plan is confirmed with y).\n"
+    L"  -y, --yes       Go ahead without asking (otherwise the plan is confirmed with y).\n"
     L"  --dry-run       Show everything up to the plan and stop; nothing is changed.\n"
     L"  --vt5           Vanteon 5-style controls (throttle and key layout, mouse aim point).\n"
     L"  --full-company  Campaign missions that allow lancemates allow a full company of 7.\n"
     L"  --hd-movies     Install the upscaled movies (an update without it removes them).\n"
     L"  --hd-textures   Install the upscaled textures from the bundle files (*.vt4tex) next to\n"
-    L"                  vt4patch (an update without it removes them).\n"
+    L"                  vt4patch or in the current directory (an update without it removes them).\n"
     L"  --bundles <folder>  Look for the texture bundle files in this folder instead.\n"
     L"  --prefix <folder>   Set the Wine DLL overrides in this Wine prefix, whatever the\n"
     L"                  game folder (a game looked for there is preferred).\n"
     L"  --appid <n>     Use the game that Steam keeps as app (or non-Steam shortcut) n.\n"
-    L"  --help          Show this text.\n"
+    L"  --verbose       status: list every file, not only those changed or missing.\n"
+    L"  --json          status, find: print one JSON object (see the man page).\n"
+    L"  -h, --help      Show this text.\n"
+    L"  --version       Show the version.\n"
     L"\n"
     L"Exit status of install and uninstall: 0 success, 1 failed, 2 not the supported\n"
     L"release (nothing changed), 3 the game is running or the plan was declined,\n"
-    L"64 wrong usage, or no game folder named and not exactly one found.\n"
+    L"4 uninstalled but the Wine DLL overrides kept while a wineserver runs (the next\n"
+    L"run removes them), 64 wrong usage, or no game folder named and not exactly one\n"
+    L"found, 66 the game folder named does not exist.\n"
     L"Exit status of status: 0 everything as installed (or the patch not installed),\n"
-    L"1 a file changed or missing, 2 not the supported release.\n"
+    L"1 a file changed or missing, a Wine DLL override missing or set to builtin, or a\n"
+    L"run cut short, 2 not the supported release, 66 no such game folder.\n"
     L"Exit status of find: 0 a game folder found, 1 none.\n";
 
 int Usage(const wchar_t* problem, const std::wstring& detail = std::wstring()) {
@@ -80,16 +93,6 @@ std::wstring AbsoluteFolder(const std::wstring& folder) {
     std::wstring absolute;
     if (!vt4::platform::FullPath(folder, absolute)) absolute = folder;
     return absolute;
-}
-
-std::wstring PatchState(const std::wstring& folder) {
-    vt4::InstallRecord record;
-    if (!vt4::ReadInstallRecord(vt4::JoinPath(folder, vt4::InstallRecordName), record))
-        return vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName)) ? L"installed (record unreadable)"
-                                                                            : L"not installed";
-    const auto version = record.find(vt4::record_key::ToolVersion);
-    return L"installed, version " +
-           vt4::Utf8ToWide(version == record.end() || version->second.empty() ? "unknown" : version->second);
 }
 
 // The prefix --prefix names, made absolute; false, with the error printed,
@@ -165,38 +168,116 @@ bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::ws
     return false;
 }
 
-int Find() {
+int Find(bool json) {
     const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadGameSearchInputs());
+    std::vector<vt4::cli::PatchState> states;
+    for (const vt4::FoundGame& game : games) states.push_back(vt4::cli::ReadPatchState(game.folder));
+    if (json) {
+        vt4::platform::WriteStdout(vt4::cli::FindJson(games, states));
+        return games.empty() ? 1 : 0;
+    }
     if (games.empty()) {
         vt4::LogPrint(L"No game folder found.\n");
         return 1;
     }
-    for (const vt4::FoundGame& game : games)
-        vt4::LogPrint(L"%ls\n  in %ls\n  patch: %ls\n", game.folder.c_str(), vt4::DescribePlace(game).c_str(),
-                      PatchState(game.folder).c_str());
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        std::wstring patch = states[i].state;
+        if (!states[i].version.empty()) patch += L", version " + vt4::Utf8ToWide(states[i].version);
+        vt4::LogPrint(L"%ls\n  in %ls\n  patch: %ls\n", games[i].folder.c_str(),
+                      vt4::DescribePlace(games[i]).c_str(), patch.c_str());
+    }
     return 0;
+}
+
+bool HasTextureParts(const std::wstring& folder) {
+    return vt4::IsDirectory(folder) && !vt4::FindTextureBundle(folder).parts.empty();
+}
+
+// Where an install looks for the texture bundle files: the folder named with
+// --bundles, which must hold them when the textures are asked for; otherwise
+// the program's folder, then the current directory. False for wrong usage.
+bool ChooseBundleFolder(const vt4::cli::Command& command, vt4::RunControls& controls) {
+    if (!controls.bundleDir.empty()) {
+        controls.bundleDir = AbsoluteFolder(controls.bundleDir);
+        controls.bundleSearch = vt4::platform::DisplayPath(controls.bundleDir);
+        if (command.components.hdTextures && !HasTextureParts(controls.bundleDir)) {
+            vt4::LogError(L"vt4patch: --bundles %ls: %ls\nTry 'vt4patch --help'.\n", controls.bundleSearch.c_str(),
+                          vt4::IsDirectory(controls.bundleDir)
+                              ? L"no texture bundle files (VT4Hire-ModernizationPatch-Textures-*.vt4tex) in this folder"
+                              : L"no such folder");
+            return false;
+        }
+        return true;
+    }
+    if (!command.components.hdTextures) return true;
+    const std::wstring program = vt4::platform::ModuleDirectory();
+    const std::wstring current = vt4::platform::CurrentDirectory();
+    controls.bundleDir = !HasTextureParts(program) && HasTextureParts(current) ? current : program;
+    controls.bundleSearch = vt4::platform::DisplayPath(program);
+    if (current != program) controls.bundleSearch += L" or " + vt4::platform::DisplayPath(current);
+    return true;
+}
+
+// Drops the run's own lines: a JSON answer is the only thing on standard
+// output. Errors and warnings still reach standard error.
+int ErrorsOnly(bool error, const std::wstring& text) { return error ? vt4::platform::WriteStderr(text) : 0; }
+
+int Status(const std::wstring& folder, const vt4::cli::Command& command, const std::wstring& note) {
+    vt4::StatusOptions options;
+    options.verbose = command.verbose;
+    options.foundNote = note;
+    if (!command.json) return static_cast<int>(vt4::RunStatus(folder, options));
+    vt4::StatusReport report;
+    vt4::LogStreamWriter = ErrorsOnly;
+    vt4::RunStatus(folder, options, &report);
+    vt4::LogStreamWriter = nullptr;
+    vt4::platform::WriteStdout(vt4::cli::StatusJson(report));
+    return static_cast<int>(report.result);
 }
 
 // Runs what the command line asks for on the folder named or found.
 int Run(vt4::cli::Command command) {
     using vt4::cli::CommandAction;
-    if (command.action == CommandAction::Find) return Find();
+    if (command.action == CommandAction::Find) return Find(command.json);
     const wchar_t* name = command.action == CommandAction::Install     ? L"install"
                           : command.action == CommandAction::Uninstall ? L"uninstall"
                                                                        : L"status";
     vt4::RunControls& controls = command.controls;
-    if (!controls.bundleDir.empty()) controls.bundleDir = AbsoluteFolder(controls.bundleDir);
+    if (command.action == CommandAction::Install && !ChooseBundleFolder(command, controls)) return kUsageError;
     std::wstring folder;
     int status = 0;
     if (!ChooseFolder(command, name, folder, controls, status)) return status;
+    if (!vt4::IsDirectory(folder)) {
+        vt4::LogError(L"error: game folder not found: %ls\n", vt4::platform::DisplayPath(folder).c_str());
+        return kNoInput;
+    }
+    vt4::RunResult result = vt4::RunResult::Success;
     switch (command.action) {
     case CommandAction::Install:
-        return static_cast<int>(vt4::RunInstall(folder, command.components, controls));
+        result = vt4::RunInstall(folder, command.components, controls);
+        break;
     case CommandAction::Uninstall:
-        return static_cast<int>(vt4::RunUninstall(folder, controls));
+        // A folder that holds neither the game nor anything the patch noted
+        // is not the game folder: nothing there is the patch's to remove, and
+        // not even the lock file is made there.
+        if (!vt4::IsFile(vt4::JoinPath(folder, vt4::GameExeName)) &&
+            !vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName)) &&
+            !vt4::IsFile(vt4::JoinPath(folder, vt4::WineOverridesLeftName))) {
+            vt4::LogError(L"error: VT4Hire.exe not found in the game folder, and no install record: nothing to "
+                          L"uninstall in %ls\n",
+                          vt4::platform::DisplayPath(folder).c_str());
+            return static_cast<int>(vt4::RunResult::Failed);
+        }
+        result = vt4::RunUninstall(folder, controls);
+        break;
     default:
-        return static_cast<int>(vt4::RunStatus(folder, controls.foundNote));
+        return Status(folder, command, controls.foundNote);
     }
+    // The question found no answer: standard input is closed or not a
+    // terminal, as under a script or a launcher.
+    if (result == vt4::RunResult::GameRunning && !controls.assumeYes && std::feof(stdin))
+        vt4::LogPrint(L"No answer on standard input: use --yes to go ahead without asking.\n");
+    return static_cast<int>(result);
 }
 
 int RunCommand(const std::vector<std::wstring>& args) {
@@ -205,8 +286,13 @@ int RunCommand(const std::vector<std::wstring>& args) {
         vt4::LogPrint(kHelp, vt4::ToolVersion);
         return 0;
     }
+    if (command.action == vt4::cli::CommandAction::Version) {
+        vt4::LogPrint(L"vt4patch %ls\n", vt4::ToolVersion);
+        return 0;
+    }
     if (command.action == vt4::cli::CommandAction::Usage) return Usage(command.problem, command.detail);
-    vt4::cli::StartProgressLine();
+    // A JSON answer is the whole output: no progress line beside it.
+    if (!command.json) vt4::cli::StartProgressLine();
     // The install run writes its shortcuts through COM on Windows.
     const bool com = vt4::platform::ComInitialize();
     const int status = Run(command);

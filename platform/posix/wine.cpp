@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +64,81 @@ bool ServerLives(const std::string& folder) {
     return query.l_type != F_UNLCK;
 }
 
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string ReadSmallFile(const std::string& path) {
+    posix::Fd file(posix::OpenRetry(path, O_RDONLY));
+    std::string text;
+    char chunk[4096];
+    long n = 0;
+    while (file.valid() && text.size() < (1u << 20) && (n = posix::ReadSome(file.get(), chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether process `pid` is a wineserver: its name, or its program's name.
+bool IsServerProcess(const std::string& pid) {
+    if (StartsWith(ReadSmallFile("/proc/" + pid + "/comm"), "wineserver")) return true;
+    const std::string cmdline = ReadSmallFile("/proc/" + pid + "/cmdline");
+    return StartsWith(BaseName(cmdline.substr(0, cmdline.find('\0'))), "wineserver");
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the server process serves the prefix: it works in the server
+// folder named after the prefix's device and inode, holds the prefix folder
+// open, or was started with WINEPREFIX naming it. Each of these holds also
+// where the server's /tmp is not the program's (Flatpak, Bottles), as /proc
+// shows the process's own view.
+bool ServesPrefix(const std::string& pid, const std::string& serverFolderName, const struct stat& prefix) {
+    const std::string base = "/proc/" + pid;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink((base + "/cwd").c_str(), target, sizeof target - 1);
+    if (n > 0 && BaseName(std::string(target, static_cast<std::size_t>(n))) == serverFolderName) return true;
+    if (DIR* fds = ::opendir((base + "/fd").c_str())) {
+        bool holds = false;
+        while (const dirent* entry = ::readdir(fds)) {
+            struct stat st;
+            if (entry->d_name[0] != '.' && ::stat((base + "/fd/" + entry->d_name).c_str(), &st) == 0 &&
+                S_ISDIR(st.st_mode) && SameFile(st, prefix))
+                holds = true;
+        }
+        ::closedir(fds);
+        if (holds) return true;
+    }
+    const std::string environ = ReadSmallFile(base + "/environ");
+    for (std::size_t at = 0; at < environ.size();) {
+        const std::size_t end = std::min(environ.find('\0', at), environ.size());
+        const std::string entry = environ.substr(at, end - at);
+        struct stat st;
+        if (StartsWith(entry, "WINEPREFIX=") && ::stat(entry.c_str() + 11, &st) == 0 && SameFile(st, prefix))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool ServerProcessRuns(const std::string& serverFolderName, const struct stat& prefix) {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (IsServerProcess(pid) && ServesPrefix(pid, serverFolderName, prefix)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
 }  // namespace
 
 bool FindWinePrefix(const std::wstring& folder, WinePrefix& prefix) {
@@ -107,7 +183,7 @@ bool IsWineServerRunning(const std::wstring& prefixRoot) {
     }
     for (const std::string& folder : folders)
         if (ServerLives(folder)) return true;
-    return false;
+    return ServerProcessRuns(name + 1, prefix);
 }
 
 bool RunningUnderWine() { return false; }

@@ -12,6 +12,14 @@ envs=
 
 rm -rf "$work"
 mkdir -p "$work"
+# File names inside the game folder show with the system's separator.
+if [ -n "$runner" ]; then sep='\'; else sep=/; fi
+
+# stamps <folder>: every entry with its modification and change times, the
+# folder's own included.
+stamps() {
+    find "$1" -printf '%p %T@ %C@\n' | sort
+}
 
 # run <name> <expected status> <stdin text> <vt4patch arguments...>
 run() {
@@ -174,17 +182,65 @@ for command in install uninstall; do
             "^error: .*vt4patch-journal.txt, the journal of an interrupted run, is damaged; it was kept and nothing was changed\$" 1
     fi
 done
+# status and a dry run report it too, and fail.
+run damaged-status 1 "" status "$work/damaged" &&
+    count damaged-status "^error: .*vt4patch-journal.txt, the journal of an interrupted run, is damaged or cannot be read" 1
+# Linux paths in Linux output use '/'.
+[ -n "$runner" ] || count damaged-status "/damaged/vt4patch-journal.txt, the journal" 1
+run damaged-dry 1 "" install --dry-run "$work/damaged" && count damaged-dry "Dry run: nothing was changed." 0
 diff -r "$work/damaged.orig" "$work/damaged" >/dev/null && passed=$((passed + 1)) ||
     { echo "FAIL damaged: the folder changed"; failed=$((failed + 1)); }
 
-# No such folder.
-if run nofolder 1 "" install --yes "$work/no-such-folder"; then
-    expect nofolder stderr "error: install directory not found"
+# No such folder: the path is named, with EX_NOINPUT.
+for command in install uninstall status; do
+    run "nofolder-$command" 66 "" "$command" "$work/no-such-folder" &&
+        count "nofolder-$command" "^error: game folder not found: .*no-such-folder\$" 1
+done
+
+# A folder that holds neither the game nor a record: uninstall refuses and
+# leaves nothing there, not even a lock file.
+mkdir -p "$work/notgame"
+if run notgame 1 "" uninstall --yes "$work/notgame"; then
+    count notgame "^error: VT4Hire.exe not found in the game folder, and no install record: nothing to uninstall in .*notgame\$" 1
+    count notgame "Uninstall complete" 0
+fi
+[ -z "$(ls -A "$work/notgame")" ] && passed=$((passed + 1)) ||
+    { echo "FAIL notgame: something was left in the folder"; failed=$((failed + 1)); }
+
+# No answer to the question (standard input closed, as under a script).
+game noanswer
+if run noanswer 3 "" install "$work/noanswer"; then
+    count noanswer "Apply the patch? \[y/N\] Aborted.\$" 1
+    expect noanswer stdout "No answer on standard input: use --yes to go ahead without asking."
 fi
 
 # Usage.
 run noargs 64 "" && expect noargs stderr "vt4patch: missing command"
 run badopt 64 "" install --yes --bogus "$work/fresh" && expect badopt stderr "vt4patch: unknown option --bogus"
+# A short option is never taken for the game folder.
+run shortopt 64 "" install -x "$work/fresh" && expect shortopt stderr "vt4patch: unknown option -x"
+run version 0 "" --version && expect version stdout "vt4patch 3.0.0"
+game shorty
+run shorty 0 "" install -y "$work/shorty" && count shorty "^Install: .*shorty\$" 1
+# Textures asked for from a folder without bundle files: wrong usage, before
+# anything runs.
+mkdir -p "$work/emptybundles"
+game nobundle
+cp -r "$work/nobundle" "$work/nobundle.orig"
+if run nobundle1 64 "" install --yes --hd-textures --bundles "$work/no-such-bundles" "$work/nobundle"; then
+    count nobundle1 "^vt4patch: --bundles .*no-such-bundles: no such folder\$" 1
+    count nobundle1 "Install:" 0
+fi
+if run nobundle2 64 "" install --yes --hd-textures --bundles "$work/emptybundles" "$work/nobundle"; then
+    count nobundle2 "^vt4patch: --bundles .*emptybundles: no texture bundle files (VT4Hire-ModernizationPatch-Textures-\*.vt4tex) in this folder\$" 1
+fi
+diff -r "$work/nobundle.orig" "$work/nobundle" >/dev/null && passed=$((passed + 1)) ||
+    { echo "FAIL nobundle: the folder changed"; failed=$((failed + 1)); }
+# Without --bundles, the line says where the files were looked for.
+if run nobundle3 0 "" install --yes --hd-textures "$work/nobundle"; then
+    count nobundle3 "^Upscaled textures: not installed - the VT4Hire-ModernizationPatch-Textures-\*\.vt4tex files were not found in ." 1
+    count nobundle3 "next to the installer" 0
+fi
 # at <folder> <home> <run arguments...>: a run in that folder with that home
 # folder, without WINEPREFIX (the paths hold no blanks).
 at() {
@@ -207,17 +263,23 @@ if [ -z "$runner" ]; then
 fi
 run help 0 "" --help && count help "vt4patch install \[<game folder>\]" 1
 
-# Dry runs print their plan and change nothing.
+# Dry runs and status print their plan and change nothing, not even the
+# folder's times.
 game dry
 cp -r "$work/dry" "$work/dry.orig"
+stamps "$work/dry" >"$work/dry.times"
+sleep 0.05
 if run dry 0 "" install --dry-run --hd-movies "$work/dry"; then
     count dry "^  - install 21 upscaled movies in vt4patch-hd" 1
     expect dry stdout "Dry run: nothing was changed."
     count dry "Apply the patch?" 0
 fi
 run dryun 0 "" uninstall --dry-run "$work/dry" && expect dryun stdout "  - restore backups"
+run drystatus 0 "" status "$work/dry" && expect drystatus stdout "Patch: not installed"
 diff -r "$work/dry.orig" "$work/dry" >/dev/null && passed=$((passed + 1)) ||
     { echo "FAIL dry: the folder changed"; failed=$((failed + 1)); }
+stamps "$work/dry" | cmp -s - "$work/dry.times" && passed=$((passed + 1)) ||
+    { echo "FAIL dry: the times in the folder changed"; failed=$((failed + 1)); }
 
 # status: intact after an install, then one movie changed, one proxy DLL
 # replaced and one texture file deleted; the check itself changes nothing.
@@ -234,19 +296,34 @@ if run st1 0 "" status "$work/st"; then
     expect st1 stdout "Release: 3.1c, supported"
     count st1 "^Patch: installed, version 3.0.0, [0-9-]*T[0-9:]*Z\$" 1
     expect st1 stdout "Components: upscaled movies"
-    count st1 "^  ok  " 30
+    expect st1 stdout "All 30 recorded files are as installed."
+    # Only problems are listed; --verbose lists every file.
+    count st1 "^  ok  " 0
     count st1 "^  changed\|^  missing" 0
 fi
+run st1v 0 "" status --verbose "$work/st" && count st1v "^  ok  " 30
 movie=$(ls "$work/st/vt4patch-hd" | head -n 1)
 printf 'changed' >>"$work/st/vt4patch-hd/$movie"
 printf 'not the hook' >"$work/st/dinput.dll"
 rm "$work/st/vt4patch-hd-normals/b.dds"
 cp -r "$work/st" "$work/st.before"
 if run st2 1 "" status "$work/st"; then
-    expect st2 stdout "  changed  vt4patch-hd\\$movie"
+    expect st2 stdout "  changed  vt4patch-hd$sep$movie"
     expect st2 stdout "  changed  dinput.dll"
-    expect st2 stdout "  missing  vt4patch-hd-normals\\b.dds"
+    expect st2 stdout "  missing  vt4patch-hd-normals${sep}b.dds"
     expect st2 stdout "3 of 30 recorded files changed or missing."
+    count st2 "^  ok  " 0
+fi
+# One JSON object on one line, nothing else on standard output.
+if run stjson 1 "" status --json "$work/st"; then
+    count stjson "^{\"folder\":.*\"result\":1,\"release\":\"supported\",.*\"patch\":\"installed\",.*}\$" 1
+    count stjson "{\"name\":\"dinput.dll\",\"state\":\"changed\"}" 1
+    [ "$(wc -l <"$work/stjson.stdout")" -eq 1 ] && passed=$((passed + 1)) ||
+        { echo "FAIL stjson: more than one line on standard output"; failed=$((failed + 1)); }
+    if command -v python3 >/dev/null 2>&1; then
+        python3 -c 'import json, sys; d = json.load(sys.stdin); assert d["problems"] == 3, d' <"$work/stjson.stdout" &&
+            passed=$((passed + 1)) || { echo "FAIL stjson: not the JSON expected"; failed=$((failed + 1)); }
+    fi
 fi
 diff -r "$work/st.before" "$work/st" >/dev/null && passed=$((passed + 1)) ||
     { echo "FAIL st2: status changed the folder"; failed=$((failed + 1)); }
@@ -301,6 +378,9 @@ VDF
     [ -f "$found/vt4patch-install.ini" ] && passed=$((passed + 1)) ||
         { echo "FAIL auto: not installed in the Steam prefix"; failed=$((failed + 1)); }
     at "$work/cwd" "$home" find2 0 "" find && expect find2 stdout "  patch: installed, version 3.0.0"
+    if at "$work/cwd" "$home" findjson 0 "" find --json; then
+        expect findjson stdout "{\"games\":[{\"folder\":\"$found\",\"found_in\":\"the Steam prefix $pfx (app 2981350)\",\"prefix\":\"$pfx\",\"app_id\":\"2981350\",\"patch\":\"installed\",\"version\":\"3.0.0\"}]}"
+    fi
     at "$work/cwd" "$home" autost 0 "" status && expect autost stdout "Release: 3.1c, supported"
 
     # A second game, in a Bottles prefix: nothing is done without a folder.
@@ -404,13 +484,24 @@ if [ -n "$vt4bundle" ] && command -v script >/dev/null 2>&1; then
         expect texpipe stdout "Upscaled textures: 41 files installed (3 MB)"
         count texpipe " of 41 files" 0
     fi
-    run texst0 0 "" status "$work/texpipe" && expect texst0 stdout "  ok       vt4patch-hd-textures\\mech\\t7.dds"
+    run texst0 0 "" status --verbose "$work/texpipe" && expect texst0 stdout "  ok       vt4patch-hd-textures/mech/t7.dds"
     rm "$work/texpipe/vt4patch-hd-textures/mech/t7.dds"
     if run texst1 1 "" status "$work/texpipe"; then
-        expect texst1 stdout "  missing  vt4patch-hd-textures\\mech\\t7.dds"
+        expect texst1 stdout "  missing  vt4patch-hd-textures/mech/t7.dds"
         count texst1 "^  missing" 1
         count texst1 "Checking files" 0
     fi
+fi
+
+# The console also finds the bundle files in the current directory.
+if [ -n "$vt4bundle" ] && [ -d "$work/texbundles" ]; then
+    game texcwd
+    mkdir -p "$work/nowhere/home"
+    at "$work/texbundles" "$work/nowhere/home" texcwd 0 "" install --yes --hd-textures "$work/texcwd" &&
+        expect texcwd stdout "Upscaled textures: 41 files installed (3 MB)"
+    "$vt4bundle" --version >"$work/bundleversion.stdout" 2>&1
+    grep -qxF "vt4bundle 3.0.0" "$work/bundleversion.stdout" && passed=$((passed + 1)) ||
+        { echo "FAIL vt4bundle --version"; failed=$((failed + 1)); }
 fi
 
 echo "$passed passed, $failed failed"

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <fstream>
 #include <string>
 
 #include "core/install_record.h"
@@ -27,6 +28,7 @@
 #include "platform/common/shell_link.h"
 #include "platform/fault.h"
 #include "platform/wine.h"
+#include "status/status_run.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -243,7 +245,6 @@ TEST_F(PrefixRun, TheUndoOfTheEditKeepsWhatOthersWroteSince) {
                 ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
                 EXPECT_TRUE(Logged("Undid an interrupted run: 1 change(s) reverted\n")) << log_;
             } else {
-                test::LogCapture quiet;
                 EXPECT_TRUE(changes->RollBack());
             }
             EXPECT_EQ(test::ReadText(UserReg()), WrittenByOthers(start));
@@ -446,14 +447,42 @@ TEST_F(PrefixRun, RunningWineserverLeavesUserRegAloneWarnsAndSucceeds) {
     EXPECT_NE(test::ReadText(UserReg()), kUserReg);
 }
 
-TEST_F(PrefixRun, UninstallWhileAWineserverRunsWarnsAndLeavesUserReg) {
+// The uninstall leaves the overrides to the server, says how to remove them
+// through it, and keeps what the next run needs to remove them itself.
+TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     const std::string installed = test::ReadText(UserReg());
     FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Debian);
     EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
-    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
     EXPECT_TRUE(Logged("warning: a wineserver is running for the Wine prefix " + Native(Prefix()))) << log_;
+    // The install replaced ddraw's "builtin" and added dinput.
+    const std::string key = " 'HKCU\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides' /v ";
+    EXPECT_TRUE(Logged("  WINEPREFIX='" + Native(Prefix()) + "' wine reg add" + key + "ddraw /d 'builtin' /f\n"));
+    EXPECT_TRUE(Logged("  WINEPREFIX='" + Native(Prefix()) + "' wine reg delete" + key + "dinput /f\n"));
+    EXPECT_TRUE(Logged("\nUninstall complete, except the Wine DLL overrides (see above).\n"));
     EXPECT_EQ(test::ReadText(UserReg()), installed);
+    // The patch's files are gone; the note is all that is left of it.
+    EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-install.ini"));
+    EXPECT_FALSE(test::Exists(Game() + L"/dinput.dll"));
+    ASSERT_TRUE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
+    capture_.Clear();
+    EXPECT_EQ(RunStatus(Game()), StatusResult::AsRecorded);
+    log_ = Narrow(capture_.text());
+    EXPECT_TRUE(Logged("Patch: not installed\nWine DLL overrides: left by an uninstall while a wineserver ran; the "
+                       "next install or uninstall removes them (vt4patch-wine-overrides.ini)\n"))
+        << log_;
+
+    // Still running: the next uninstall keeps them again.
+    ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
+    EXPECT_TRUE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
+
+    server.Stop();
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_TRUE(Logged("  - remove the Wine DLL overrides for VT4Hire.exe (" + Native(UserReg()) + ")\n")) << log_;
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+    EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
 }
 
 // A prefix copied whole (cp -a A B) carries A's install record along: the
@@ -476,6 +505,95 @@ TEST_F(PrefixRun, UninstallInACopiedPrefixLeavesTheOriginalsUserRegAlone) {
         << log_;
     EXPECT_FALSE(Logged("Removed the Wine DLL overrides"));
 }
+
+// An install after such an uninstall takes the overrides over with what they
+// replaced: its uninstall gives user.reg back as it was before the first.
+TEST_F(PrefixRun, AnInstallTakesOverTheOverridesAnUninstallLeft) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    {
+        FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
+        ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
+    }
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    EXPECT_EQ(Record().at("wine.dll_overrides.previous.ddraw"), "\"ddraw\"=\"builtin\"");
+    EXPECT_EQ(Record().count("wine.dll_overrides.previous.dinput"), 0u);
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+    EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
+}
+
+// ---- A wineserver seen only in /proc ---------------------------------------------------
+// Flatpak Steam and Bottles run the server with a /tmp of its own, where its
+// socket cannot be seen: the server's process is found instead.
+
+struct ServerProcessCase {
+    const char* name;
+    const char* program;     // the name the process runs under
+    bool cwdInServerFolder;  // works in the folder named after the prefix
+    bool holdsPrefix;        // has the prefix folder open
+    const char* prefixVar;   // WINEPREFIX: "self", "other" or none
+    bool found;
+};
+
+class ServerProcess : public FakePrefix, public ::testing::WithParamInterface<ServerProcessCase> {
+protected:
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        FakePrefix::TearDown();
+    }
+    pid_t pid_ = -1;
+};
+
+TEST_P(ServerProcess, IsFoundByWhatItWorksOn) {
+    const ServerProcessCase& c = GetParam();
+    const std::string prefix = Native(Prefix());
+    struct stat st;
+    ASSERT_EQ(::stat(prefix.c_str(), &st), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    // Not in /tmp/.wine-<uid>: the folder stands in for one in a private /tmp.
+    const std::string cwd = c.cwdInServerFolder ? Native(dir_ / "private") + "/" + name : Native(dir_.path());
+    fs::create_directories(cwd);
+    fs::create_directories(Native(dir_ / "other"));
+    const std::string program = Native(dir_.path()) + "/" + c.program;
+    fs::copy_file("/bin/sleep", program);
+    const std::string variable = std::string("WINEPREFIX=") +
+                                 (std::string(c.prefixVar) == "self" ? prefix : Native(dir_ / "other"));
+    const char* argv[] = {program.c_str(), "60", nullptr};
+    const char* envSet[] = {variable.c_str(), nullptr};
+    const char* envNone[] = {nullptr};
+    const char* const* envp = c.prefixVar[0] ? envSet : envNone;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        if (::chdir(cwd.c_str()) != 0) ::_exit(1);
+        if (c.holdsPrefix && ::open(prefix.c_str(), O_RDONLY | O_DIRECTORY) < 0) ::_exit(1);
+        ::execve(program.c_str(), const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+        ::_exit(1);
+    }
+    ASSERT_GT(pid_, 0);
+    // Until the child runs the program: /proc shows its name.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/comm");
+        std::string comm;
+        std::getline(in, comm);
+        if (comm.rfind(c.program, 0) == 0) break;
+        ::usleep(10000);
+    }
+    EXPECT_EQ(platform::IsWineServerRunning(Prefix()), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerProcess,
+    ::testing::Values(ServerProcessCase{"InItsServerFolder", "wineserver", true, false, "", true},
+                      ServerProcessCase{"HoldingThePrefix", "wineserver", false, true, "", true},
+                      ServerProcessCase{"StartedForThePrefix", "wineserver64", false, false, "self", true},
+                      ServerProcessCase{"AnotherProgram", "sleep", true, true, "self", false},
+                      ServerProcessCase{"ForAnotherPrefix", "wineserver", false, false, "other", false}),
+    [](const ::testing::TestParamInfo<ServerProcessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vt4

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "install/install_run.h"
 #include "media/movies.h"
+#include "platform/display_path.h"
 #include "status/status_run.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
@@ -24,13 +25,18 @@ struct StatusOutput {
     std::wstring log;
 };
 
-StatusOutput Check(const TempDir& game) {
+StatusOutput Check(const TempDir& game, bool verbose = false) {
     LogCapture capture;
-    const StatusResult result = RunStatus(game.path());
+    StatusOptions options;
+    options.verbose = verbose;
+    const StatusResult result = RunStatus(game.path(), options);
     return {result, capture.text()};
 }
 
-bool Has(const std::wstring& log, const std::wstring& text) { return log.find(text) != std::wstring::npos; }
+// File names show with the system's separator.
+bool Has(const std::wstring& log, const std::wstring& text) {
+    return log.find(platform::DisplayPath(text)) != std::wstring::npos;
+}
 
 std::wstring Backslashed(const std::string& path) {
     std::wstring wide = Utf8ToWide(path);
@@ -57,7 +63,8 @@ protected:
 };
 
 TEST_F(TextureStatus, AFreshInstallListsEveryTextureFileAsOk) {
-    const StatusOutput status = Check(game_);
+    EXPECT_FALSE(Has(Check(game_).log, L"  ok  ")) << "only problems are listed";
+    const StatusOutput status = Check(game_, true);
     EXPECT_EQ(status.result, StatusResult::AsRecorded) << Narrow(status.log);
     EXPECT_TRUE(Has(status.log, L"Components: upscaled movies, upscaled textures\n"));
     EXPECT_TRUE(Has(status.log, L"  ok       vt4patch-textures.txt\n"));
@@ -81,7 +88,7 @@ TEST_F(TextureStatus, NamesAChangedMovieAReplacedDllAndADeletedTextureAndChanges
         << Narrow(status.log);
     EXPECT_TRUE(Has(status.log, L"  changed  dinput.dll\n"));
     EXPECT_TRUE(Has(status.log, L"  missing  " + Backslashed(deleted) + L"\n"));
-    EXPECT_TRUE(Has(status.log, L"  ok       ddraw.dll\n"));
+    EXPECT_FALSE(Has(status.log, L"  ok       ddraw.dll\n")) << "only the files with a problem are listed";
     EXPECT_TRUE(Has(status.log, L"\n3 of "));
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game_.path())), "");
 }

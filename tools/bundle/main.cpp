@@ -28,7 +28,8 @@ const wchar_t kHelp[] =
     L"      Packs the files below vt4patch-hd-textures\\ and vt4patch-hd-normals\\ of the source folder\n"
     L"      into part files named for the release (default: one part).\n"
     L"  vt4bundle verify <part files or folder>...\n"
-    L"      Checks the parts as the installer would, installing nothing; one line per problem.\n";
+    L"      Checks the parts as the installer would, installing nothing; one line per problem.\n"
+    L"  vt4bundle --help | --version\n";
 
 int Usage(const std::wstring& problem) {
     vt4::LogError(L"vt4bundle: %ls\nTry 'vt4bundle --help'.\n", problem.c_str());
@@ -155,6 +156,10 @@ int Verify(const std::vector<std::wstring>& args) {
 int ConsoleMain(const std::vector<std::wstring>& args) {
     if (args.size() >= 2 && (args[1] == L"--help" || args[1] == L"-h")) {
         vt4::LogPrint(kHelp, vt4::ToolVersion);
+        return 0;
+    }
+    if (args.size() >= 2 && args[1] == L"--version") {
+        vt4::LogPrint(L"vt4bundle %ls\n", vt4::ToolVersion);
         return 0;
     }
     if (args.size() < 2) return Usage(L"missing command");

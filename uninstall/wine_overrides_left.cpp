@@ -1,0 +1,130 @@
+#include "uninstall/wine_overrides_left.h"
+
+#include <vector>
+
+#include "core/paths.h"
+#include "core/record_keys.h"
+#include "core/runlog.h"
+#include "core/text.h"
+#include "gamecfg/dll_overrides.h"
+#include "gamecfg/override_state.h"
+#include "gamecfg/wine_overrides.h"
+#include "platform/display_path.h"
+#include "platform/files.h"
+#include "platform/wine.h"
+
+namespace vt4 {
+namespace {
+
+std::string Value(const InstallRecord& record, const std::string& key) {
+    const auto it = record.find(key);
+    return it == record.end() ? std::string() : it->second;
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The record keeps an earlier user.reg line with %XX for blanks and '%'.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
+            out += static_cast<char>(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A word for a POSIX shell, in single quotes.
+std::wstring Quoted(const std::wstring& text) {
+    std::wstring out = L"'";
+    for (const wchar_t c : text) out += c == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, c);
+    return out + L"'";
+}
+
+// The earlier mode of a value the install replaced, from the record; false
+// when the install added the value.
+bool EarlierMode(const InstallRecord& record, const std::string& dll, std::string& mode) {
+    const auto it = record.find(record_key::WineOverridesPreviousPrefix + dll);
+    if (it == record.end()) return false;
+    std::string key;
+    for (const char c : std::string(DllOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const WineOverrideValue& value : DllOverridesInUserReg("[" + key + "]\n" + Unescape(it->second) + "\n"))
+        if (value.dll == dll && value.present) {
+            mode = value.mode;
+            return true;
+        }
+    return false;
+}
+
+// What puts each value back through the running server: a delete for the
+// values the install added, the earlier mode for the ones it replaced.
+std::wstring Commands(const std::wstring& prefix, const InstallRecord& record,
+                      const std::vector<WineOverrideValue>& values) {
+    const std::wstring key = L"'HKCU\\" + std::wstring(DllOverridesKeyW) + L"'";
+    std::wstring commands;
+    for (const WineOverrideValue& value : values) {
+        if (!value.present || !LoadsNativeFirst(value.mode)) continue;
+        const std::wstring dll = Utf8ToWide(value.dll);
+        std::string earlier;
+        commands += L"  WINEPREFIX=" + Quoted(prefix) + L" wine reg ";
+        if (EarlierMode(record, value.dll, earlier))
+            commands += L"add " + key + L" /v " + dll + L" /d " + Quoted(Utf8ToWide(earlier)) + L" /f\n";
+        else
+            commands += L"delete " + key + L" /v " + dll + L" /f\n";
+    }
+    return commands;
+}
+
+}  // namespace
+
+bool ReadOverridesLeft(const std::wstring& gameDir, InstallRecord& note) {
+    return ReadInstallRecord(JoinPath(gameDir, WineOverridesLeftName), note);
+}
+
+bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record, bool& noted) {
+    noted = false;
+    const std::string where = Value(record, record_key::WineOverridesIn);
+    if (Value(record, record_key::WineOverrides) != WineOverridesSet || where.empty() ||
+        where == WineOverridesInRegistry)
+        return false;
+    const std::wstring userReg = Utf8ToWide(where);
+    const std::size_t sep = userReg.find_last_of(L"/\\");
+    if (sep == std::wstring::npos) return false;
+    const std::wstring prefix = userReg.substr(0, sep);
+    std::vector<unsigned char> bytes;
+    if (!platform::ReadWholeFile(userReg, bytes)) return false;
+    const std::vector<WineOverrideValue> values = DllOverridesInUserReg(std::string(bytes.begin(), bytes.end()));
+    bool set = false;
+    for (const WineOverrideValue& value : values) set = set || (value.present && LoadsNativeFirst(value.mode));
+    if (!set || !platform::IsWineServerRunning(prefix)) return false;
+
+    InstallRecord note;
+    for (const auto& [key, value] : record)
+        if (key.rfind("wine.", 0) == 0 || key == record_key::ToolVersion) note[key] = value;
+    const std::wstring notePath = JoinPath(gameDir, WineOverridesLeftName);
+    noted = WriteInstallRecord(notePath, note);
+    const std::wstring shown = platform::DisplayPath(notePath);
+    LogError(L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for VT4Hire.exe "
+             L"stay in its user.reg; %ls\n"
+             L"  Remove them now through the running server with:\n%ls",
+             prefix.c_str(),
+             noted ? (L"the next install or uninstall removes them (noted in " + shown + L")").c_str()
+                   : L"the install record stays, so that the next uninstall removes them",
+             Commands(prefix, record, values).c_str());
+    return true;
+}
+
+void ForgetOverridesLeft(const std::wstring& gameDir) {
+    const std::wstring path = JoinPath(gameDir, WineOverridesLeftName);
+    if (IsFile(path)) platform::RemoveFile(path);
+}
+
+}  // namespace vt4
