@@ -301,7 +301,10 @@ if run st1 0 "" status "$work/st"; then
     count st1 "^  ok  " 0
     count st1 "^  changed\|^  missing" 0
 fi
-run st1v 0 "" status --verbose "$work/st" && count st1v "^  ok  " 30
+# Under Wine the Windows build sets the two DLL overrides, listed beside the files.
+verbose_ok=30
+[ -z "$runner" ] || verbose_ok=32
+run st1v 0 "" status --verbose "$work/st" && count st1v "^  ok  " $verbose_ok
 movie=$(ls "$work/st/vt4patch-hd" | head -n 1)
 printf 'changed' >>"$work/st/vt4patch-hd/$movie"
 printf 'not the hook' >"$work/st/dinput.dll"
