@@ -60,6 +60,17 @@ std::vector<std::string> ProcessNames(const std::string& pid) {
     return names;
 }
 
+// A process that has ended and waits only for its parent to collect its
+// status (a zombie) still has its command name, but is not running.
+bool HasEnded(const std::string& pid) {
+    const std::string stat = ReadProcFile("/proc/" + pid + "/stat", 512);
+    // "pid (command name) state ...": the name may hold blanks and parentheses.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    const char state = stat[close + 2];
+    return state == 'Z' || state == 'X' || state == 'x';
+}
+
 bool IsProcessId(const char* name) {
     if (!*name) return false;
     for (; *name; ++name)
@@ -81,7 +92,7 @@ bool IsProcessRunning(const std::wstring& exeName) {
         if (!IsProcessId(entry->d_name)) continue;
         for (const std::string& name : ProcessNames(entry->d_name)) {
             if (posix::EqualIgnoringAsciiCase(name, wanted)) {
-                running = true;
+                running = !HasEnded(entry->d_name);
                 break;
             }
         }

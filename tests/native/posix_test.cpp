@@ -378,6 +378,27 @@ TEST(PosixProcess, NameLongerThanTheKernelKeepsAndGoneOnceEnded) {
     EXPECT_FALSE(platform::IsProcessRunning(upper));
 }
 
+// A program that has ended but that its parent has not yet waited for (a
+// zombie: a launcher, or a test runner as the first process of a namespace,
+// that reaps late) is not running.
+TEST(PosixProcess, AnEndedProgramNotYetWaitedForIsNotRunning) {
+    // Short enough for the kernel's command name, by which a zombie is still seen.
+    const std::string name = "z" + std::to_string(::getpid() % 100000) + ".exe";
+    TempDir dir;
+    const fs::path copy = fs::path(dir.path()) / name;
+    fs::copy_file("/bin/true", copy);
+    fs::permissions(copy, fs::perms::owner_exec, fs::perm_options::add);
+
+    pid_t pid = 0;
+    std::vector<char*> argv{const_cast<char*>(name.c_str()), nullptr};
+    ASSERT_EQ(::posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    siginfo_t info{};
+    // Waits for the end without reaping: the process stays as a zombie.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(platform::IsProcessRunning(std::wstring(name.begin(), name.end())));
+    ::waitpid(pid, nullptr, 0);
+}
+
 TEST(PosixProcess, WindowsPathAsFirstArgument) {
     // Wine shows the program's Windows path as the first argument.
     for (const std::string first : {"C:\\Games\\Vanteon\\VT4HIRE.exe", "/games/vanteon/vt4hire.exe"}) {
