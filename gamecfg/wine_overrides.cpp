@@ -339,6 +339,8 @@ bool IsProtonPrefixBeside(const std::wstring& gameDir, const std::wstring& prefi
 
 }  // namespace
 
+std::string UnescapeRecordedEntry(const std::string& text) { return Unescape(text); }
+
 bool IsUserRegOfGameFolder(const std::wstring& gameDir, const std::string& userReg) {
     const WineOverridesPlan plan = PlanWineOverrides(gameDir);
     if (plan.where == WineOverridesPlan::Where::UserReg) return WideToUtf8(plan.userReg) == userReg;

@@ -9,6 +9,7 @@
 #include "gamecfg/dll_overrides.h"
 #include "gamecfg/override_state.h"
 #include "gamecfg/wine_overrides.h"
+#include "platform/console.h"
 #include "platform/display_path.h"
 #include "platform/files.h"
 #include "platform/wine.h"
@@ -21,34 +22,6 @@ std::string Value(const InstallRecord& record, const std::string& key) {
     return it == record.end() ? std::string() : it->second;
 }
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The record keeps an earlier user.reg line with %XX for blanks and '%'.
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
-            out += static_cast<char>(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// A word for a POSIX shell, in single quotes.
-std::wstring Quoted(const std::wstring& text) {
-    std::wstring out = L"'";
-    for (const wchar_t c : text) out += c == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, c);
-    return out + L"'";
-}
-
 // The earlier mode of a value the install replaced, from the record; false
 // when the install added the value.
 bool EarlierMode(const InstallRecord& record, const std::string& dll, std::string& mode) {
@@ -56,7 +29,8 @@ bool EarlierMode(const InstallRecord& record, const std::string& dll, std::strin
     if (it == record.end()) return false;
     std::string key;
     for (const char c : std::string(DllOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    for (const WineOverrideValue& value : DllOverridesInUserReg("[" + key + "]\n" + Unescape(it->second) + "\n"))
+    const std::string block = "[" + key + "]\n" + UnescapeRecordedEntry(it->second) + "\n";
+    for (const WineOverrideValue& value : DllOverridesInUserReg(block))
         if (value.dll == dll && value.present) {
             mode = value.mode;
             return true;
@@ -74,9 +48,9 @@ std::wstring Commands(const std::wstring& prefix, const InstallRecord& record,
         if (!value.present || !LoadsNativeFirst(value.mode)) continue;
         const std::wstring dll = Utf8ToWide(value.dll);
         std::string earlier;
-        commands += L"  WINEPREFIX=" + Quoted(prefix) + L" wine reg ";
+        commands += L"  WINEPREFIX=" + platform::QuoteForShell(prefix) + L" wine reg ";
         if (EarlierMode(record, value.dll, earlier))
-            commands += L"add " + key + L" /v " + dll + L" /d " + Quoted(Utf8ToWide(earlier)) + L" /f\n";
+            commands += L"add " + key + L" /v " + dll + L" /d " + platform::QuoteForShell(Utf8ToWide(earlier)) + L" /f\n";
         else
             commands += L"delete " + key + L" /v " + dll + L" /f\n";
     }
