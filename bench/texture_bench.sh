@@ -11,10 +11,15 @@
 # threads as the installer's decoders (the hardware threads, at most 8);
 # wimlib-imagex apply has no thread setting of its own.
 # Paired runs: each round runs both, in alternating order, each into a fresh
-# folder; making the folders and warming the page cache are not timed. Prints
-# the medians, the ratio (goal: at most 1.0) and the peak resident memory of
-# each (GNU time), with the installer's memory bound:
-# (32 + threads + 1) x the largest entry + 32 MiB.
+# folder, and times `wimlib-imagex verify` of the same WIM, which decodes every
+# resource on one thread and writes nothing: the single-thread decode time.
+# Making the folders and warming the page cache are not timed. Prints the
+# medians, the ratio against wimlib-imagex apply (goal on a machine of two
+# hardware threads: at most 0.6), the ratio against half the single-thread
+# decode time (the bound two busy decoder threads could reach; 1.0 would be
+# that bound), and the peak resident memory of each (GNU time) with the
+# installer's memory bound: the queue's bytes + threads x 64 MiB (one block
+# per decoder) + 32 MiB.
 #
 #   bench/texture_bench.sh [rounds, default 5] [work folder on a disk]
 #
@@ -90,26 +95,40 @@ run_wim() {
     rm -rf "$work/wim"
 }
 
+run_verify() {
+    prepare
+    # Its note that the WIM holds no integrity table says nothing about the run.
+    timed wimverify wimlib-imagex verify "$data/textures.wim" 2>/dev/null
+}
+
 round=0
 while [ "$round" -lt "$rounds" ]; do
     if [ $((round % 2)) -eq 0 ]; then run_install; run_wim; else run_wim; run_install; fi
+    run_verify
     round=$((round + 1))
 done
 
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-paste -d' ' "$work/install.times" "$work/wimapply.times" | awk -v threads="$threads" -v largest="$largest" "$median_awk"'
+# The queue's byte bound of the 64-bit native build (media/texture_extract.h).
+queue_mib=512
+paste -d' ' "$work/install.times" "$work/wimapply.times" "$work/wimverify.times" |
+    awk -v threads="$threads" -v queue="$queue_mib" "$median_awk"'
     {
-        n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; r[n] = ours[n] / ref[n]
+        n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; dec[n] = $5 / 1e9; r[n] = ours[n] / ref[n]
         if ($2 > mem) mem = $2; if ($4 > rmem) rmem = $4
-        printf "round %d: vt4patch install %.3f s, wimlib-imagex apply %.3f s\n", n, ours[n], ref[n]
+        printf "round %d: vt4patch install %.3f s, wimlib-imagex apply %.3f s, wimlib-imagex verify %.3f s\n",
+            n, ours[n], ref[n], dec[n]
     }
     END {
-        printf "medians: vt4patch install --hd-textures %.3f s, wimlib-imagex apply %.3f s\n", median(ours, n), median(ref, n)
-        printf "time ratio (vt4patch / wimlib-imagex): %.3f (median of rounds), %.3f (ratio of medians); goal <= 1.0\n",
+        printf "medians: vt4patch install --hd-textures %.3f s, wimlib-imagex apply %.3f s, single-thread decode (wimlib-imagex verify) %.3f s\n",
+            median(ours, n), median(ref, n), median(dec, n)
+        printf "time ratio (vt4patch / wimlib-imagex apply): %.3f (median of rounds), %.3f (ratio of medians); goal <= 0.6 on two hardware threads\n",
             median(r, n), median(ours, n) / median(ref, n)
-        bound = ((32 + threads + 1) * largest + 32 * 1048576) / 1024
+        printf "two-core bound: half the single-thread decode time, %.3f s; install / bound %.3f\n",
+            median(dec, n) / 2, median(ours, n) / (median(dec, n) / 2)
+        bound = (queue + threads * 64 + 32) * 1024
         printf "peak resident memory: vt4patch %d KiB (%.1f MiB), wimlib-imagex %d KiB (%.1f MiB)\n",
             mem, mem / 1024, rmem, rmem / 1024
-        printf "memory bound of the installer: (32 + %d + 1) x %d bytes + 32 MiB = %d KiB (%.1f MiB)\n",
-            threads, largest, bound, bound / 1024
+        printf "memory bound of the installer: %d MiB queue + %d x 64 MiB + 32 MiB = %d KiB (%.1f MiB)\n",
+            queue, threads, bound, bound / 1024
     }'
