@@ -101,9 +101,9 @@ std::vector<WineOverrideValue> DllOverridesInUserReg(const std::string& text) {
     return values;
 }
 
-WineOverrideState ReadWineOverrideState(const std::wstring& gameDir) {
+WineOverrideState ReadWineOverrideState(const std::wstring& gameDir, const std::wstring& prefixRoot) {
     WineOverrideState state;
-    const WineOverridesPlan plan = PlanWineOverrides(gameDir);
+    const WineOverridesPlan plan = PlanWineOverrides(gameDir, prefixRoot);
     if (plan.where == WineOverridesPlan::Where::Nowhere) return state;
     state.needed = true;
     if (plan.where == WineOverridesPlan::Where::UserReg) {

@@ -29,7 +29,9 @@ struct WineOverrideState {
     std::vector<WineOverrideValue> values;  // ddraw, then dinput
 };
 
-WineOverrideState ReadWineOverrideState(const std::wstring& gameDir);
+// `prefixRoot`, when given, is the prefix to look in whatever the folder (the
+// Proton prefix beside a Steam copy, or one named by hand).
+WineOverrideState ReadWineOverrideState(const std::wstring& gameDir, const std::wstring& prefixRoot = std::wstring());
 
 // The values of the overrides key in the text of a user.reg, by lower-case
 // value name; the value's string as Wine stores it, unescaped. Other data

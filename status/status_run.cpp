@@ -127,8 +127,9 @@ int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& fil
 // The overrides a game folder inside a prefix needs; the number missing or
 // set so that Wine loads its own DLLs first (an unreadable place counts as
 // one).
-int CheckWineOverrides(const std::wstring& gameDir, bool verbose, StatusReport& report) {
-    const WineOverrideState state = ReadWineOverrideState(gameDir);
+int CheckWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRoot, bool verbose,
+                       StatusReport& report) {
+    const WineOverrideState state = ReadWineOverrideState(gameDir, prefixRoot);
     if (!state.needed) return 0;
     report.overridesPlace = state.place;
     report.overridesReadable = state.readable;
@@ -198,7 +199,7 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
             LogPrint(L"\nAll %zu recorded files are as installed.\n", files.size());
         else
             LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, files.size());
-        problems += changed + CheckWineOverrides(gameDir, options.verbose, report);
+        problems += changed + CheckWineOverrides(gameDir, options.winePrefix, options.verbose, report);
     } else if (IsFile(recordPath)) {
         report.patch = L"record unreadable";
         LogError(L"error: could not read the install record %ls\n", platform::DisplayPath(recordPath).c_str());

@@ -20,6 +20,9 @@ struct StatusOptions {
     bool verbose = false;
     // Printed after the header, as for the runs.
     std::wstring foundNote;
+    // The prefix whose DLL overrides the game needs when it is not the one
+    // around the folder: the Proton prefix beside a Steam copy, or --prefix.
+    std::wstring winePrefix;
 };
 
 // What the check found, for a front end that shows it its own way.

@@ -135,7 +135,7 @@ bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::ws
         }
         folder = AbsoluteFolder(command.folder);
         vt4::FoundGame copy;
-        if (command.action == vt4::cli::CommandAction::Install && controls.winePrefix.empty() &&
+        if (command.action != vt4::cli::CommandAction::Uninstall && controls.winePrefix.empty() &&
             vt4::FindSteamCopyOf(folder, inputs, copy))
             controls.winePrefix = vt4::PrefixBeside(copy);
         return true;
@@ -222,10 +222,11 @@ bool ChooseBundleFolder(const vt4::cli::Command& command, vt4::RunControls& cont
 // output. Errors and warnings still reach standard error.
 int ErrorsOnly(bool error, const std::wstring& text) { return error ? vt4::platform::WriteStderr(text) : 0; }
 
-int Status(const std::wstring& folder, const vt4::cli::Command& command, const std::wstring& note) {
+int Status(const std::wstring& folder, const vt4::cli::Command& command, const vt4::RunControls& controls) {
     vt4::StatusOptions options;
     options.verbose = command.verbose;
-    options.foundNote = note;
+    options.foundNote = controls.foundNote;
+    options.winePrefix = controls.winePrefix;
     if (!command.json) return static_cast<int>(vt4::RunStatus(folder, options));
     vt4::StatusReport report;
     vt4::LogStreamWriter = ErrorsOnly;
@@ -271,7 +272,7 @@ int Run(vt4::cli::Command command) {
         result = vt4::RunUninstall(folder, controls);
         break;
     default:
-        return Status(folder, command, controls.foundNote);
+        return Status(folder, command, controls);
     }
     // The question found no answer: standard input is closed or not a
     // terminal, as under a script or a launcher.

@@ -427,7 +427,24 @@ VDF
     grep -qF '[Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides]' "$pfx3/user.reg" &&
         grep -qxF '"ddraw"="native,builtin"' "$pfx3/user.reg" && passed=$((passed + 1)) ||
         { echo "FAIL copyinst: no overrides in $pfx3/user.reg"; failed=$((failed + 1)); }
-    at "$common" "$home3" copyst 0 "" status
+    at "$common" "$home3" copyst 0 "" status &&
+        expect copyst stdout "Wine DLL overrides: set ($pfx3/user.reg)"
+    # The overrides taken out of the prefix by hand: status says so, in both
+    # of its forms, whether the folder was found or named.
+    cp "$pfx3/user.reg" "$work/user.reg.kept"
+    awk '/^\[/ { skip = index($0, "VT4Hire.exe") > 0 } !skip' "$work/user.reg.kept" >"$pfx3/user.reg"
+    if at "$common" "$home3" copygone 1 "" status; then
+        expect copygone stdout "Wine DLL overrides for VT4Hire.exe ($pfx3/user.reg):"
+        expect copygone stdout "  missing  ddraw"
+        expect copygone stdout "  missing  dinput"
+    fi
+    at "$work/cwd" "$home3" copygonenamed 1 "" status "$common" &&
+        expect copygonenamed stdout "  missing  ddraw"
+    if at "$common" "$home3" copygonejson 1 "" status --json; then
+        [ "$(grep -o '"dll":"[a-z]*","mode":"","state":"missing"' "$work/copygonejson.stdout" | wc -l)" -eq 2 ] &&
+            passed=$((passed + 1)) || { echo "FAIL copygonejson: not two missing overrides"; failed=$((failed + 1)); }
+    fi
+    cp "$work/user.reg.kept" "$pfx3/user.reg"
     # By its app id from anywhere, and uninstalled: the overrides go again.
     at "$work/cwd" "$home3" copyun 0 "" uninstall --yes --appid 2981350
     grep -qF 'VT4Hire.exe' "$pfx3/user.reg" && { echo "FAIL copyun: overrides left"; failed=$((failed + 1)); } ||
