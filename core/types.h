@@ -7,6 +7,8 @@
 
 namespace vt4 {
 
+class RunEvents;
+
 // The result of an install or uninstall run; the values are fixed.
 enum class RunResult : int {
     Success = 0,
@@ -48,6 +50,9 @@ struct RunControls {
     // The folders a front end searched for them, named in the line that says
     // none were found; empty: "next to the installer".
     std::wstring bundleSearch;
+    // Where the run's lines, its question and its progress go
+    // (core/run_events.h); null: the standard streams.
+    RunEvents* events = nullptr;
 };
 
 // What the window hands to its worker thread.

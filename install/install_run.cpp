@@ -29,6 +29,7 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
 }  // namespace
 
 RunResult RunInstall(const std::wstring& gameDir, const Components& components, const RunControls& controls) {
+    const RunEventsScope events(controls.events);
     // An exception before the apply phase has changed nothing; the apply
     // phase catches its own and rolls back.
     try {

@@ -71,38 +71,41 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
         if (!changes.NewFile(target, movie.digest)) return failed(target);
         noted.insert(target);
     }
-    // Each movie is read or written once, whole: its size is its share.
-    ProgressStep progress(L"Upscaled movies", MovieSizeBytes(movies));
-    for (const MovieEntry& movie : movies) {
-        struct Done {
-            ProgressStep& progress;
-            std::uint64_t size;
-            ~Done() { progress.Advance(size); }
-        } done{progress, PayloadSize(movie.resourceId)};
-        std::wstring target;
-        if (!MoviePath(folder, movie.fileName, target)) continue;
-        const std::string key = record_key::MoviePrefix + movie.fileName;
-        if (IsFile(target)) {
-            if (FileHasDigest(target, movie.digest)) {
-                movieKeys[key] = movie.digest;
-                ++current;
-                continue;
+    {
+        // Each movie is read or written once, whole: its size is its share.
+        // The step ends before the line that sums it up.
+        ProgressStep progress(L"Upscaled movies", MovieSizeBytes(movies));
+        for (const MovieEntry& movie : movies) {
+            struct Done {
+                ProgressStep& progress;
+                std::uint64_t size;
+                ~Done() { progress.Advance(size); }
+            } done{progress, PayloadSize(movie.resourceId)};
+            std::wstring target;
+            if (!MoviePath(folder, movie.fileName, target)) continue;
+            const std::string key = record_key::MoviePrefix + movie.fileName;
+            if (IsFile(target)) {
+                if (FileHasDigest(target, movie.digest)) {
+                    movieKeys[key] = movie.digest;
+                    ++current;
+                    continue;
+                }
+                if (!previous.count(key)) {
+                    LogPrint(L"Keeping your own %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
+                    continue;
+                }
             }
-            if (!previous.count(key)) {
-                LogPrint(L"Keeping your own %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
-                continue;
-            }
+            // Written straight from the program's image, never copied in memory.
+            const unsigned char* data = nullptr;
+            std::size_t size = 0;
+            if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !changes.NewFile(target, movie.digest)))
+                return failed(target);
+            if (!writer.Add(target, data, size)) return failed(writer.Failed());
+            movieKeys[key] = movie.digest;
+            ++installed;
         }
-        // Written straight from the program's image, never copied in memory.
-        const unsigned char* data = nullptr;
-        std::size_t size = 0;
-        if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !changes.NewFile(target, movie.digest)))
-            return failed(target);
-        if (!writer.Add(target, data, size)) return failed(writer.Failed());
-        movieKeys[key] = movie.digest;
-        ++installed;
+        if (!writer.Finish()) return failed(writer.Failed());
     }
-    if (!writer.Finish()) return failed(writer.Failed());
 
     // Movies an earlier run installed that this list no longer has.
     InstallRecord dropped;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/paths.h"
+#include "core/progress.h"
 #include "core/runlog.h"
 #include "core/text.h"
 #include "media/texture_list.h"
@@ -27,8 +28,6 @@
 #include "platform/threads.h"
 
 namespace vt4 {
-
-TextureProgressFn TextureProgressSink = nullptr;
 
 namespace {
 
@@ -57,16 +56,14 @@ struct ExtractionState {
     JournalFiles* keptAsBackup;  // the same; may be null
 
     std::mutex progressLock;
-    TextureProgress progress;
+    ProgressStep* progress = nullptr;  // while the files are written
 };
 
 void ReportFailure(ExtractionState& state, const std::wstring& text) { state.queue.Fail(text); }
 
 void CountWritten(ExtractionState& state, std::uint64_t bytes) {
     std::lock_guard<std::mutex> guard(state.progressLock);
-    ++state.progress.filesDone;
-    state.progress.bytesDone += bytes;
-    if (TextureProgressSink) TextureProgressSink(state.progress);
+    if (state.progress) state.progress->Advance(bytes, 1);
 }
 
 // Makes the target's folders and moves a file already at the target aside,
@@ -371,8 +368,9 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     std::vector<std::wstring> listed;
     if (changes && ReadTextureList(gameDir, listed))
         for (const std::wstring& relative : listed) state.listed.insert(AsciiLower(JoinPath(gameDir, relative)));
-    state.progress.fileCount = bundle.fileCount;
-    state.progress.bytesTotal = bundle.unpackedBytes;
+    // The step ends before the run's lines about its outcome.
+    auto progress = std::make_unique<ProgressStep>(L"Upscaled textures", bundle.unpackedBytes, bundle.fileCount);
+    state.progress = progress.get();
     const unsigned threadCount = std::min(std::max(platform::HardwareThreads(), 1u), kMaxDecoderThreads);
     // Every thread started is joined below, also when a later one cannot
     // start: the failure makes the started ones end without taking a job.
@@ -400,6 +398,8 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
         if (thread.joinable()) thread.join();
 
     CopyEntries(state, copies);
+    state.progress = nullptr;
+    progress.reset();
     if (!state.queue.Failed() && relativePaths.size() != bundle.fileCount)
         ReportFailure(state, L"the texture bundle lists " + std::to_wstring(bundle.fileCount) +
                                  L" files but holds " + std::to_wstring(relativePaths.size()));

@@ -17,21 +17,10 @@ namespace vt4 {
 // 32 jobs); one job always goes through, however large.
 inline constexpr std::uint64_t MaxQueuedTextureBytes = sizeof(void*) >= 8 ? 512ull << 20 : 128ull << 20;
 
-// Progress of an extraction, reported as files are written.
-struct TextureProgress {
-    std::uint32_t filesDone = 0;
-    std::uint32_t fileCount = 0;
-    std::uint64_t bytesDone = 0;
-    std::uint64_t bytesTotal = 0;
-};
-// Called from the decoder threads (never two at once); null for none. Set by a
-// front end before a run.
-using TextureProgressFn = void (*)(const TextureProgress& progress);
-extern TextureProgressFn TextureProgressSink;
-
-// Installs every file of `bundle` below `gameDir`. `relativePaths` receives the
-// relative path of every entry (backslashes), `textureFiles` the full path of
-// every file written. Each folder made, file written and existing file set
+// Installs every file of `bundle` below `gameDir`, reporting the files and
+// bytes written as the progress of the step "Upscaled textures".
+// `relativePaths` receives the relative path of every entry (backslashes),
+// `textureFiles` the full path of every file written. Each folder made, file written and existing file set
 // aside is reported to `changes` first, when given (without it an existing
 // file is overwritten). On failure it prints one "error: " line and returns
 // false; the run rolls back what was reported.

@@ -223,6 +223,7 @@ StatusResult RunStatus(const std::wstring& gameDir, const StatusOptions& options
     StatusReport local;
     StatusReport& out = report ? *report : local;
     out = StatusReport{};
+    const RunEventsScope events(options.events);
     // The check changes nothing, so a check cut short by an exception only
     // leaves its answer open: it counts as a problem found.
     try {

@@ -9,6 +9,8 @@
 
 namespace vt4 {
 
+class RunEvents;
+
 enum class StatusResult : int {
     AsRecorded = 0,        // also: the patch is not installed
     ChangedOrMissing = 1,  // a recorded file or an override differs or is gone, or a run stopped half-way
@@ -23,6 +25,8 @@ struct StatusOptions {
     // The prefix whose DLL overrides the game needs when it is not the one
     // around the folder: the Proton prefix beside a Steam copy, or --prefix.
     std::wstring winePrefix;
+    // Where the check's lines and progress go; null: the standard streams.
+    RunEvents* events = nullptr;
 };
 
 // What the check found, for a front end that shows it its own way.

@@ -5,7 +5,8 @@
 #include <chrono>
 
 #include "cli/progress_line.h"
-#include "cli/progress_text.h"
+#include "cli/terminal_progress.h"
+#include "core/progress_text.h"
 
 namespace vt4::cli {
 namespace {
@@ -59,6 +60,7 @@ TEST(ProgressText, StepsInMegabytesAndPercent) {
         event.done = c.done;
         event.total = c.total;
         EXPECT_EQ(StepProgressText(event), c.text) << c.done << " of " << c.total;
+        EXPECT_EQ(ProgressText(event, 5.0), c.text);
     }
 }
 
@@ -81,13 +83,45 @@ TEST(ProgressText, TexturesInFilesAndMegabytesWithRateAndTimeLeft) {
          L"Upscaled textures: 5 of 9000 files, 1 of 3601 MB, 1.0 MB/s, 1:00:00 left"},
     };
     for (const auto& c : cases) {
-        TextureProgress progress;
+        ProgressEvent progress;
+        progress.kind = ProgressKind::Advance;
+        progress.step = L"Upscaled textures";
         progress.filesDone = c.files;
         progress.fileCount = c.count;
-        progress.bytesDone = c.done;
-        progress.bytesTotal = c.total;
+        progress.done = c.done;
+        progress.total = c.total;
         EXPECT_EQ(TextureProgressText(progress, c.seconds), c.text) << c.files << " files";
+        // A step that counts files is drawn in files.
+        EXPECT_EQ(ProgressText(progress, c.seconds), c.text);
     }
+}
+
+// The console's events on a terminal: the line is drawn on standard error,
+// taken down before a line of the run and when its step ends.
+TEST(TerminalEvents, DrawTheStepAndTakeItDownBeforeARunLineAndAtTheEnd) {
+    constexpr std::uint64_t MiB = 1u << 20;
+    TerminalEvents events;
+    ProgressEvent event;
+    event.step = L"Upscaled movies";
+    event.total = 10 * MiB;
+    const std::wstring first = L"Upscaled movies: 0 of 10 MB (0%)";
+    const std::wstring last = L"Upscaled movies: 10 of 10 MB (100%)";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    events.Progress(event);
+    events.Line(L"Keeping your own vt4patch-hd\\intro.mp4\n");
+    event.kind = ProgressKind::Advance;
+    event.done = 10 * MiB;
+    events.Progress(event);
+    event.kind = ProgressKind::Finish;
+    events.Progress(event);
+    events.Error(L"error: x\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "Keeping your own vt4patch-hd\\intro.mp4\n");
+    const auto down = [](std::size_t chars) { return "\r" + std::string(chars, ' ') + "\r"; };
+    EXPECT_EQ(err, "\r" + std::string(first.begin(), first.end()) + down(first.size()) + "\r" +
+                       std::string(last.begin(), last.end()) + down(last.size()) + "error: x\n");
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/progress.h"
+#include "core/run_events.h"
 #include "core/run_journal.h"
 #include "core/runlog.h"
 #include "install/install_run.h"
@@ -151,50 +153,166 @@ TEST(DryRun, KeepsTheResultOfAFailedCheck) {
     EXPECT_EQ(RunInstall(dir / "no-such-folder", Components{}, DryRun()), RunResult::Failed);
 }
 
-std::vector<ProgressEvent> g_events;
-void Record(const ProgressEvent& event) { g_events.push_back(event); }
+// Everything a run reports, in order: its lines (E for the error output, L
+// for the normal one), its questions (Q) and its progress events (P).
+class RecordedEvents : public RunEvents {
+public:
+    struct Entry {
+        char what;
+        std::wstring text;
+        ProgressEvent progress;
+    };
+    void Line(const std::wstring& text) override { Add({'L', text, {}}); }
+    void Error(const std::wstring& text) override { Add({'E', text, {}}); }
+    bool Ask(const std::wstring& question) override {
+        Add({'Q', question, {}});
+        return answer;
+    }
+    void Progress(const ProgressEvent& event) override { Add({'P', event.step, event}); }
 
-TEST(Progress, TheMovieCopiesReportEveryByteBetweenStartAndFinish) {
+    std::vector<Entry> Of(char what) const {
+        std::vector<Entry> of;
+        for (const Entry& entry : entries)
+            if (entry.what == what) of.push_back(entry);
+        return of;
+    }
+    std::wstring Lines() const {
+        std::wstring text;
+        for (const Entry& entry : entries)
+            if (entry.what == 'L' || entry.what == 'E') text += entry.text;
+        return text;
+    }
+
+    bool answer = false;
+    std::vector<Entry> entries;
+
+private:
+    void Add(Entry entry) {
+        std::lock_guard<std::mutex> guard(lock_);
+        entries.push_back(std::move(entry));
+    }
+    std::mutex lock_;
+};
+
+TEST(RunEvents, TheMovieCopiesReportEveryByteBetweenStartAndFinish) {
     TempDir dir;
     test::MakeSampleGame(dir.path());
-    g_events.clear();
-    ProgressSink = Record;
-    {
-        LogCapture quiet;
-        EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
-    }
-    ProgressSink = nullptr;
+    RecordedEvents events;
+    RunControls controls;
+    controls.assumeYes = true;
+    controls.events = &events;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(true), controls), RunResult::Success);
+    // Every line went to the events, none to the standard streams.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(events.Lines().find(L"vt4patch 3.0.0 - install\n"), std::wstring::npos) << Narrow(events.Lines());
+    EXPECT_TRUE(events.Of('Q').empty());
+
+    const std::vector<RecordedEvents::Entry> progress = events.Of('P');
     const std::uint64_t total = MovieSizeBytes(LoadMovieList());
     ASSERT_GT(total, 0u);
-    ASSERT_EQ(g_events.size(), 21u + 2u);
-    EXPECT_EQ(g_events.front().kind, ProgressKind::Start);
-    EXPECT_EQ(g_events.front().total, total);
+    ASSERT_EQ(progress.size(), 21u + 2u);
+    EXPECT_EQ(progress.front().progress.kind, ProgressKind::Start);
+    EXPECT_EQ(progress.front().text, L"Upscaled movies");
+    EXPECT_EQ(progress.front().progress.total, total);
     std::uint64_t last = 0;
-    for (std::size_t i = 1; i + 1 < g_events.size(); ++i) {
-        EXPECT_EQ(g_events[i].kind, ProgressKind::Advance);
-        EXPECT_GT(g_events[i].done, last);
-        last = g_events[i].done;
+    for (std::size_t i = 1; i + 1 < progress.size(); ++i) {
+        EXPECT_EQ(progress[i].progress.kind, ProgressKind::Advance);
+        EXPECT_EQ(progress[i].progress.fileCount, 0u);  // counted in bytes
+        EXPECT_GT(progress[i].progress.done, last);
+        last = progress[i].progress.done;
     }
-    EXPECT_EQ(g_events.back().kind, ProgressKind::Finish);
-    EXPECT_EQ(g_events.back().done, total);
+    EXPECT_EQ(progress.back().progress.kind, ProgressKind::Finish);
+    EXPECT_EQ(progress.back().progress.done, total);
+    // The step's events come together: no line of the run between its start
+    // and its end, and the run goes on printing after it.
+    std::size_t start = 0, finish = 0;
+    for (std::size_t i = 0; i < events.entries.size(); ++i) {
+        if (events.entries[i].what != 'P') continue;
+        if (events.entries[i].progress.kind == ProgressKind::Start) start = i;
+        if (events.entries[i].progress.kind == ProgressKind::Finish) finish = i;
+    }
+    EXPECT_EQ(finish - start, 22u);
+    EXPECT_LT(finish + 1, events.entries.size());
 }
 
-std::vector<std::pair<bool, std::wstring>> g_written;
-int Write(bool error, const std::wstring& text) {
-    g_written.emplace_back(error, text);
-    return 0;
+TEST(RunEvents, TheQuestionGoesToTheEventsAndNoMeansAborted) {
+    for (const bool uninstall : {false, true}) {
+        SCOPED_TRACE(uninstall ? "uninstall" : "install");
+        TempDir dir;
+        test::MakeSampleGame(dir.path());
+        if (uninstall) {
+            LogCapture quiet;
+            ASSERT_EQ(RunInstall(dir.path(), true, Components{}), RunResult::Success);
+        }
+        const test::Snapshot before = test::TakeSnapshot(dir.path());
+        RecordedEvents events;
+        RunControls controls;
+        controls.events = &events;
+        testing::internal::CaptureStdout();
+        const RunResult result =
+            uninstall ? RunUninstall(dir.path(), controls) : RunInstall(dir.path(), Components{}, controls);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(result, RunResult::GameRunning);
+        const std::vector<RecordedEvents::Entry> questions = events.Of('Q');
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, uninstall ? L"Remove the patch?" : L"Apply the patch?");
+        ASSERT_FALSE(events.entries.empty());
+        EXPECT_EQ(events.entries.back().text, L"Aborted.\n");
+        EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
+    }
 }
 
-// A console front end writes each line the run prints itself, so that it can
-// take its progress line down first.
-TEST(Progress, EveryStreamWriteGoesThroughTheFrontEndsWriter) {
-    g_written.clear();
-    LogStreamWriter = Write;
-    LogPrint(L"%ls %d\n", L"out", 1);
-    LogError(L"error: %ls\n", L"err");
-    LogStreamWriter = nullptr;
-    const std::vector<std::pair<bool, std::wstring>> expected{{false, L"out 1\n"}, {true, L"error: err\n"}};
-    EXPECT_EQ(g_written, expected);
+TEST(RunEvents, AStatusCheckReportsItsDigestsToTheEventsOfItsOptions) {
+    TempDir dir;
+    test::MakeSampleGame(dir.path());
+    {
+        LogCapture quiet;
+        ASSERT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+    }
+    RecordedEvents events;
+    StatusOptions options;
+    options.events = &events;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunStatus(dir.path(), options), StatusResult::AsRecorded);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::vector<RecordedEvents::Entry> progress = events.Of('P');
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front().text, L"Checking files");
+    EXPECT_EQ(progress.front().progress.kind, ProgressKind::Start);
+    EXPECT_EQ(progress.back().progress.kind, ProgressKind::Finish);
+    EXPECT_EQ(progress.back().progress.done, progress.back().progress.total);
+}
+
+// The run log goes to the events bound: each message whole to the line or
+// the error output; a scope without events keeps those bound, and the ones
+// before come back when a scope ends.
+TEST(RunEvents, TheRunLogGoesToTheEventsBoundAndTheStreamsWithoutAny) {
+    RecordedEvents outer, inner;
+    {
+        const RunEventsScope bindOuter(&outer);
+        LogPrint(L"%ls %d\n", L"out", 1);
+        {
+            const RunEventsScope keep(nullptr);
+            LogError(L"error: %ls\n", L"err");
+            const RunEventsScope bindInner(&inner);
+            LogPrint(L"inner\n");
+        }
+        LogPrint(L"outer again\n");
+    }
+    testing::internal::CaptureStdout();
+    LogPrint(L"to the stream\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the stream\n");
+    ASSERT_EQ(outer.entries.size(), 3u);
+    EXPECT_EQ(outer.entries[0].what, 'L');
+    EXPECT_EQ(outer.entries[0].text, L"out 1\n");
+    EXPECT_EQ(outer.entries[1].what, 'E');
+    EXPECT_EQ(outer.entries[1].text, L"error: err\n");
+    EXPECT_EQ(outer.entries[2].text, L"outer again\n");
+    ASSERT_EQ(inner.entries.size(), 1u);
+    EXPECT_EQ(inner.entries[0].text, L"inner\n");
 }
 
 }  // namespace

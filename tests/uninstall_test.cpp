@@ -87,7 +87,6 @@ class UninstallTest : public testing::Test {
 protected:
     void TearDown() override {
         platform::fault::Reset();
-        LogSink = nullptr;
     }
 
     std::wstring At(const std::string& relative) const { return dir_ / relative; }
@@ -203,16 +202,13 @@ TEST_F(UninstallTest, AFolderWithoutBackupsLosesEveryPatchFile) {
 
 // Records, with every message the run prints, which of some files exist at
 // that moment, so the order of the run's changes can be read back.
-class FolderWatch {
+class FolderWatch : public RunEvents {
 public:
-    FolderWatch(const TempDir& dir, std::vector<std::string> paths) : dir_(dir), paths_(std::move(paths)) {
-        active_ = this;
-        LogSink = &Sink;
-    }
-    ~FolderWatch() {
-        LogSink = nullptr;
-        active_ = nullptr;
-    }
+    FolderWatch(const TempDir& dir, std::vector<std::string> paths)
+        : dir_(dir), paths_(std::move(paths)), scope_(this) {}
+    void Line(const std::wstring& text) override { Note(text); }
+    void Error(const std::wstring& text) override { Note(text); }
+    bool Ask(const std::wstring&) override { return false; }
     // Which files existed when `message` was printed.
     std::map<std::string, bool> When(const std::wstring& message) const {
         for (const auto& [text, state] : moments_)
@@ -222,17 +218,16 @@ public:
     }
 
 private:
-    static int Sink(const wchar_t* text) {
+    void Note(const std::wstring& text) {
         std::map<std::string, bool> state;
-        for (const std::string& path : active_->paths_) state[path] = Exists(active_->dir_ / path);
-        active_->moments_.emplace_back(text, state);
-        return 0;
+        for (const std::string& path : paths_) state[path] = Exists(dir_ / path);
+        moments_.emplace_back(text, state);
     }
 
-    static inline FolderWatch* active_ = nullptr;
     const TempDir& dir_;
     std::vector<std::string> paths_;
     std::vector<std::pair<std::wstring, std::map<std::string, bool>>> moments_;
+    RunEventsScope scope_;
 };
 
 TEST_F(UninstallTest, RestoresOnlyAfterEveryRemovalAndDeletesTheRecordLast) {

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "core/run_events.h"
 #include "install/install_run.h"
 #include "ui/setup_ids.h"
 #include "ui/setup_state.h"
@@ -20,9 +21,13 @@ DWORD WINAPI RunWorker(void* parameter) {
     // The shortcut step of an install run uses COM objects.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // The window has asked its questions already: the runs never ask.
+    SinkEvents events(PostLogText);
+    RunControls controls;
+    controls.assumeYes = true;
+    controls.events = &events;
     const RunResult result = options->mode == RunMode::Install
-                                 ? RunInstall(options->gameDir, true, options->components)
-                                 : RunUninstall(options->gameDir, true);
+                                 ? RunInstall(options->gameDir, options->components, controls)
+                                 : RunUninstall(options->gameDir, controls);
     if (SUCCEEDED(com)) CoUninitialize();
     PostMessageW(Setup.mainWindow, WM_RUN_DONE, static_cast<WPARAM>(result),
                  static_cast<LPARAM>(options->mode));

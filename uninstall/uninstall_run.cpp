@@ -115,6 +115,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
 }  // namespace
 
 RunResult RunUninstall(const std::wstring& gameDir, const RunControls& controls) {
+    const RunEventsScope events(controls.events);
     // Every step leaves the folder consistent, and the record goes last, so a
     // run stopped by an exception can simply be run again.
     try {

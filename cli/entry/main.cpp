@@ -218,20 +218,19 @@ bool ChooseBundleFolder(const vt4::cli::Command& command, vt4::RunControls& cont
     return true;
 }
 
-// Drops the run's own lines: a JSON answer is the only thing on standard
-// output. Errors and warnings still reach standard error.
-int ErrorsOnly(bool error, const std::wstring& text) { return error ? vt4::platform::WriteStderr(text) : 0; }
-
 int Status(const std::wstring& folder, const vt4::cli::Command& command, const vt4::RunControls& controls) {
     vt4::StatusOptions options;
     options.verbose = command.verbose;
     options.foundNote = controls.foundNote;
     options.winePrefix = controls.winePrefix;
+    options.events = controls.events;
     if (!command.json) return static_cast<int>(vt4::RunStatus(folder, options));
+    // The run's own lines are dropped: a JSON answer is the only thing on
+    // standard output. Errors and warnings still reach standard error.
+    vt4::cli::ErrorsOnlyEvents errorsOnly;
+    options.events = &errorsOnly;
     vt4::StatusReport report;
-    vt4::LogStreamWriter = ErrorsOnly;
     vt4::RunStatus(folder, options, &report);
-    vt4::LogStreamWriter = nullptr;
     vt4::platform::WriteStdout(vt4::cli::StatusJson(report));
     return static_cast<int>(report.result);
 }
@@ -282,7 +281,7 @@ int Run(vt4::cli::Command command) {
 }
 
 int RunCommand(const std::vector<std::wstring>& args) {
-    const vt4::cli::Command command = vt4::cli::ParseCommandLine(args);
+    vt4::cli::Command command = vt4::cli::ParseCommandLine(args);
     if (command.action == vt4::cli::CommandAction::Help) {
         vt4::LogPrint(kHelp, vt4::ToolVersion);
         return 0;
@@ -292,8 +291,10 @@ int RunCommand(const std::vector<std::wstring>& args) {
         return 0;
     }
     if (command.action == vt4::cli::CommandAction::Usage) return Usage(command.problem, command.detail);
-    // A JSON answer is the whole output: no progress line beside it.
-    if (!command.json) vt4::cli::StartProgressLine();
+    // On a terminal the runs draw their progress line; a JSON answer is the
+    // whole output, with no progress line beside it.
+    vt4::cli::TerminalEvents terminal;
+    if (!command.json && vt4::platform::StderrIsTerminal()) command.controls.events = &terminal;
     // The install run writes its shortcuts through COM on Windows.
     const bool com = vt4::platform::ComInitialize();
     const int status = Run(command);

@@ -95,7 +95,11 @@ std::vector<std::pair<std::string, std::string>> ScratchFiles(const std::string&
     return files;
 }
 
-void SilenceRunLog() { LogSink = DropMessage; }
+void SilenceRunLog() {
+    // Bound for the rest of the process.
+    static SinkEvents quiet(DropMessage);
+    static const RunEventsScope scope(&quiet);
+}
 
 std::uint8_t FuzzInput::Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 

@@ -28,7 +28,8 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     using namespace vt4;
     if (args.size() < 5) return 64;
     // The run prints nothing: the tests look at the folder, not the output.
-    LogSink = Quiet;
+    SinkEvents quiet(Quiet);
+    const RunEventsScope quietRun(&quiet);
     // The shortcuts are written through COM on Windows, as on the window's worker.
     const bool com = platform::ComInitialize();
 

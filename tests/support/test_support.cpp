@@ -150,12 +150,9 @@ std::string DiffSnapshots(const Snapshot& before, const Snapshot& after) {
     return out.str();
 }
 
-LogCapture::LogCapture() {
-    Clear();
-    LogSink = &CaptureSink;
-}
+LogCapture::LogCapture() : events_(&CaptureSink), scope_((Clear(), &events_)) {}
 
-LogCapture::~LogCapture() { LogSink = nullptr; }
+LogCapture::~LogCapture() = default;
 
 std::wstring LogCapture::text() const {
     std::lock_guard<std::mutex> lock(gCaptureLock);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_events.h"
 #include "core/types.h"
 
 namespace vt4::test {
@@ -49,7 +50,8 @@ Snapshot TakeSnapshot(const std::wstring& folder);
 // A readable list of the differences, empty when equal.
 std::string DiffSnapshots(const Snapshot& before, const Snapshot& after);
 
-// Collects everything the run log prints while it lives (through the sink).
+// Collects everything the run log prints while it lives: bound as the run
+// events, each message whole and cut as a sink gets it.
 class LogCapture {
 public:
     LogCapture();
@@ -60,6 +62,10 @@ public:
     // Each sink call, in order.
     std::vector<std::wstring> messages() const;
     void Clear();
+
+private:
+    SinkEvents events_;
+    RunEventsScope scope_;
 };
 
 // UTF-8 of a wide string, for readable assertions.

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "core/paths.h"
+#include "core/run_events.h"
 #include "core/text.h"
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
@@ -75,6 +77,87 @@ TEST(TextureExtract, InstallsEveryEntryKindFromTwoParts) {
     EXPECT_NE(run.log.find(L"  textures: " + std::wstring(parts[0].substr(parts[0].find_last_of(L"\\/") + 1)) + L"\n"),
               std::wstring::npos);
     EXPECT_NE(run.log.find(L"Upscaled textures: 6 files installed (0 MB)\n"), std::wstring::npos) << test::Narrow(run.log);
+}
+
+// The run's lines and the extraction's progress, in order.
+class ProgressRecord : public RunEvents {
+public:
+    void Line(const std::wstring& text) override { Add(text, {}); }
+    void Error(const std::wstring& text) override { Add(text, {}); }
+    bool Ask(const std::wstring&) override { return false; }
+    void Progress(const ProgressEvent& event) override { Add(std::wstring(), event); }
+    // Lines as they are, progress events by their kind (start, advance, finish).
+    std::vector<std::wstring> entries;
+    std::vector<ProgressEvent> events;
+
+private:
+    void Add(const std::wstring& line, const ProgressEvent& event) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!line.empty()) {
+            entries.push_back(line);
+            return;
+        }
+        events.push_back(event);
+        const wchar_t* kind = event.kind == ProgressKind::Start ? L"start" : event.kind == ProgressKind::Finish ? L"finish" : L"advance";
+        entries.push_back(kind);
+    }
+    std::mutex lock_;
+};
+
+TEST(TextureExtract, ReportsFilesAndBytesAsOneStepThatEndsBeforeItsLastLine) {
+    TempDir bundles, game;
+    const std::vector<test::TextureFile> files = test::SampleTextures(3);
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x23, 0, true});
+    const TextureBundle bundle = FindTextureBundle(bundles.path());
+    ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+    ProgressRecord record;
+    {
+        const RunEventsScope bound(&record);
+        std::vector<std::wstring> relativePaths;
+        JournalFiles textureFiles;
+        ASSERT_TRUE(ExtractTextureBundle(game.path(), bundle, relativePaths, textureFiles));
+    }
+    const std::uint32_t count = static_cast<std::uint32_t>(files.size());
+    ASSERT_EQ(record.events.size(), count + 2u);
+    for (const ProgressEvent& event : record.events) {
+        EXPECT_EQ(std::wstring(event.step), L"Upscaled textures");
+        EXPECT_EQ(event.fileCount, count);
+        EXPECT_EQ(event.total, bundle.unpackedBytes);
+    }
+    EXPECT_EQ(record.events.front().kind, ProgressKind::Start);
+    EXPECT_EQ(record.events.front().filesDone, 0u);
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        EXPECT_EQ(record.events[i].kind, ProgressKind::Advance);
+        EXPECT_EQ(record.events[i].filesDone, i);  // one file at a time, copies too
+    }
+    EXPECT_EQ(record.events.back().kind, ProgressKind::Finish);
+    EXPECT_EQ(record.events.back().filesDone, count);
+    EXPECT_EQ(record.events.back().done, bundle.unpackedBytes);
+    // The step has gone before the line that says what was installed.
+    ASSERT_GE(record.entries.size(), 2u);
+    EXPECT_EQ(record.entries[record.entries.size() - 2], L"finish");
+    EXPECT_EQ(record.entries.back().rfind(L"Upscaled textures: ", 0), 0u) << test::Narrow(record.entries.back());
+}
+
+TEST(TextureExtract, AFailedExtractionEndsItsStepBeforeTheErrorLine) {
+    TempDir bundles, game;
+    std::vector<bundle::Bytes> entries{
+        bundle::EncodeEntry(test::StoredEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(1, 100))),
+        bundle::EncodeEntry(test::StoredEntry("elsewhere/b.dds", test::TextureBytes(2, 100)))};
+    test::WritePart(bundles / "VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex", Header(1, 1, 2), entries);
+    ProgressRecord record;
+    {
+        const RunEventsScope bound(&record);
+        std::vector<std::wstring> relativePaths;
+        JournalFiles textureFiles;
+        EXPECT_FALSE(ExtractTextureBundle(game.path(), FindTextureBundle(bundles.path()), relativePaths, textureFiles));
+    }
+    ASSERT_FALSE(record.events.empty());
+    EXPECT_EQ(record.events.front().kind, ProgressKind::Start);
+    EXPECT_EQ(record.events.back().kind, ProgressKind::Finish);
+    ASSERT_GE(record.entries.size(), 2u);
+    EXPECT_EQ(record.entries[record.entries.size() - 2], L"finish");
+    EXPECT_EQ(record.entries.back(), L"error: unexpected path in the texture bundle: elsewhere/b.dds\n");
 }
 
 // The packer works on its own thread as well: a helper thread the system

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "core/runlog.h"
 #include "media/movies.h"
 #include "platform/dll_search.h"
 #include "ui/command_line.h"
@@ -95,7 +94,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     if (!Setup.mainWindow)
         return FailStartup(L"The setup window could not be created (CreateWindowExW failed).");
 
-    vt4::LogSink = PostLogText;
     BuildControls(choices.folder, choices.vt5Controls, choices.fullCompany, choices.hdMovies, choices.hdTextures);
     RefreshState();
     ShowWindow(Setup.mainWindow, showCommand);
