@@ -27,6 +27,10 @@ enum ControlId : int {
 inline constexpr UINT WM_LOG_TEXT = WM_APP + 1;
 // wParam: the run's RunResult; lParam: its RunMode.
 inline constexpr UINT WM_RUN_DONE = WM_APP + 2;
+// The progress of the run's long step. wParam: its percentage; lParam: a heap
+// copy (_wcsdup) of the progress line, which the window frees, or null when
+// the step has ended.
+inline constexpr UINT WM_RUN_PROGRESS = WM_APP + 3;
 
 // The folder field refreshes the window this long after its last change.
 inline constexpr UINT_PTR RefreshTimerId = 1;

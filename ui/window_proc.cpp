@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/types.h"
 #include "ui/game_folder.h"
+#include "ui/progress_view.h"
 #include "ui/refresh.h"
 #include "ui/run_control.h"
 #include "ui/setup_ids.h"
@@ -120,11 +121,22 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     case WM_LOG_TEXT: {
         wchar_t* text = reinterpret_cast<wchar_t*>(lParam);
-        AppendLogText(text);
+        AppendRunText(text);
         std::free(text);
         return 0;
     }
+    case WM_RUN_PROGRESS: {
+        wchar_t* line = reinterpret_cast<wchar_t*>(lParam);
+        if (!line) {
+            EndProgress();
+            return 0;
+        }
+        ShowProgress(line, static_cast<unsigned>(wParam));
+        std::free(line);
+        return 0;
+    }
     case WM_RUN_DONE:
+        EndProgress();
         ShowRunResult(static_cast<RunResult>(wParam), static_cast<RunMode>(lParam));
         return 0;
     default:

@@ -7,7 +7,6 @@
 #include <cwchar>
 #include <memory>
 
-#include "core/run_events.h"
 #include "install/install_run.h"
 #include "ui/setup_ids.h"
 #include "ui/setup_state.h"
@@ -21,7 +20,7 @@ DWORD WINAPI RunWorker(void* parameter) {
     // The shortcut step of an install run uses COM objects.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // The window has asked its questions already: the runs never ask.
-    SinkEvents events(PostLogText);
+    WindowEvents events;
     RunControls controls;
     controls.assumeYes = true;
     controls.events = &events;
@@ -62,6 +61,28 @@ int PostLogText(const wchar_t* text) {
         return 0;
     }
     return 1;
+}
+
+void WindowEvents::Progress(const ProgressEvent& event) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (event.kind == ProgressKind::Finish) {
+        if (posted_) PostMessageW(Setup.mainWindow, WM_RUN_PROGRESS, 0, 0);
+        posted_ = false;
+        return;
+    }
+    const ProgressClock::Clock::time_point now = ProgressClock::Clock::now();
+    const std::wstring text = ProgressText(event, clock_.Seconds(event, now));
+    if (text.empty()) return;
+    constexpr auto kEvery = std::chrono::milliseconds(100);
+    if (posted_ && now - lastPost_ < kEvery && !ProgressComplete(event)) return;
+    wchar_t* copy = _wcsdup(text.c_str());
+    if (!copy) return;
+    if (!PostMessageW(Setup.mainWindow, WM_RUN_PROGRESS, ProgressPercent(event), reinterpret_cast<LPARAM>(copy))) {
+        std::free(copy);
+        return;
+    }
+    posted_ = true;
+    lastPost_ = now;
 }
 
 void AppendLogText(const wchar_t* text) {

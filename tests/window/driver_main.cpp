@@ -1,6 +1,6 @@
 // The window test driver: drives the setup program of this build under Wine.
 //   vt4windowtests --setup=<exe> --console=<exe> --stand-in=<exe> --work=<folder>
-//                  [--planted=<dll> --probe=<exe>] [--shots=<folder>] [gtest options]
+//                  [--planted=<dll> --probe=<exe>] [--shots=<folder>] [--cabinet=<dll>] [gtest options]
 // Paths may be Unix paths; they are reached through Wine's Z: drive.
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
                    {"--planted=", &paths.planted},
                    {"--probe=", &paths.probe},
                    {"--work=", &paths.work},
-                   {"--shots=", &paths.shots}};
+                   {"--shots=", &paths.shots},
+                   {"--cabinet=", &paths.cabinet}};
     for (int i = 1; i < argc; ++i) {
         bool known = false;
         for (const auto& option : options) {

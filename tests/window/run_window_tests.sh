@@ -3,7 +3,8 @@
 # virtual X screen (xvfb-run) and drives its window. The tests use a Wine
 # prefix and a wineserver of their own, stopped when they end; screenshots
 # of the tested states and the results stay in the results folder.
-#   run_window_tests.sh <win32|win64> <results folder> <driver> <setup> <console> <stand-in> [<planted> <probe>]
+#   run_window_tests.sh <win32|win64> <results folder> <driver> <setup> <console> <stand-in> [<planted> <probe>
+#                       [<cabinet>]]
 # Exits with 77 (skipped) where Wine cannot run the build's programs or the
 # X tools are missing.
 set -u

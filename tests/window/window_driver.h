@@ -20,6 +20,7 @@ struct DriverPaths {
     std::wstring probe;     // the program that loads such names, with or without the protection
     std::wstring work;      // a folder of the run's own
     std::wstring shots;     // screenshot requests go here; empty: none taken
+    std::wstring cabinet;   // the cabinet.dll with the Compression API put into the prefix; empty: Wine's own
 };
 extern DriverPaths Paths;
 
