@@ -71,25 +71,40 @@ TextureBundle Judge(const std::string& id, PartGroup& group, std::uint64_t& scor
 bool ReadBundleHeader(const std::wstring& path, BundlePart& part) {
     platform::InputFile file;
     if (!file.Open(path)) return false;
-    unsigned char header[BundleHeaderBytes];
+    unsigned char bytes[bundle::PartHeaderBytes];
     std::uint64_t size = 0;
-    if (!file.ReadExact(header, sizeof header) || !file.Size(size)) return false;
+    if (!file.ReadExact(bytes, sizeof bytes) || !file.Size(size)) return false;
     file.Close();
-    if (std::string(reinterpret_cast<const char*>(header), 8) != "VT4TEX01") return false;
+    bundle::PartHeader header;
+    if (!bundle::DecodePartHeader(bytes, header)) return false;
 
     BundlePart read;
     read.path = path;
-    read.partNumber = static_cast<std::uint32_t>(ReadLittleEndian(header + 8, 4));
-    read.partCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 12, 4));
-    read.bundleId = ToHexLower(header + 16, 16);
-    read.entryCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 32, 4));
-    read.fileCount = static_cast<std::uint32_t>(ReadLittleEndian(header + 36, 4));
-    read.unpackedBytes = ReadLittleEndian(header + 40, 8);
-    read.partBytes = ReadLittleEndian(header + 48, 8);
+    read.partNumber = header.partNumber;
+    read.partCount = header.partCount;
+    read.bundleId = ToHexLower(header.bundleId.data(), header.bundleId.size());
+    read.entryCount = header.entryCount;
+    read.fileCount = header.fileCount;
+    read.unpackedBytes = header.unpackedBytes;
+    read.partBytes = header.partBytes;
     read.sizeMatches = size == read.partBytes;
-    if (read.partNumber < 1 || read.partNumber > read.partCount || read.partCount > MaxBundleParts) return false;
     part = std::move(read);
     return true;
+}
+
+bundle::PartHeader HeaderOf(const BundlePart& part) {
+    bundle::PartHeader header;
+    header.partNumber = part.partNumber;
+    header.partCount = part.partCount;
+    // The id text is 32 lower-case hex digits, made by ReadBundleHeader.
+    auto digit = [](char c) { return static_cast<unsigned char>(c <= '9' ? c - '0' : c - 'a' + 10); };
+    for (std::size_t i = 0; i < header.bundleId.size() && 2 * i + 1 < part.bundleId.size(); ++i)
+        header.bundleId[i] = static_cast<unsigned char>(digit(part.bundleId[2 * i]) << 4 | digit(part.bundleId[2 * i + 1]));
+    header.entryCount = part.entryCount;
+    header.fileCount = part.fileCount;
+    header.unpackedBytes = part.unpackedBytes;
+    header.partBytes = part.partBytes;
+    return header;
 }
 
 TextureBundle FindTextureBundle(const std::wstring& searchDir) {
@@ -133,12 +148,6 @@ std::string InstalledTextureBundleId(const std::wstring& gameDir) {
     if (!IsFile(JoinPath(gameDir, TextureListName))) return std::string();
     const auto it = record.find(record_key::HdTexturesBundle);
     return it == record.end() ? std::string() : it->second;
-}
-
-std::uint64_t ReadLittleEndian(const unsigned char* p, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
 }
 
 std::wstring FileNameOf(const std::wstring& path) {

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "core/file_names.h"
+#include "media/bundle_format.h"
 
 namespace vt4 {
-
-inline constexpr std::size_t BundleHeaderBytes = 64;
-inline constexpr std::uint32_t MaxBundleParts = 1000;
 
 // One part file as its header describes it.
 struct BundlePart {
@@ -51,9 +49,8 @@ TextureBundle FindTextureBundle(const std::wstring& searchDir);
 // "hd_textures_bundle" while the texture list exists; else empty.
 std::string InstalledTextureBundleId(const std::wstring& gameDir);
 
-// The unsigned little-endian number in the `bytes` bytes at `p` (the part
-// files store every number so).
-std::uint64_t ReadLittleEndian(const unsigned char* p, int bytes);
+// The header `part` was read from.
+bundle::PartHeader HeaderOf(const BundlePart& part);
 
 // The last element of `path`, after either separator.
 std::wstring FileNameOf(const std::wstring& path);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +13,7 @@
 #include "core/progress.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "media/bundle_format.h"
 #include "media/texture_list.h"
 #include "media/texture_paths.h"
 #include "media/texture_queue.h"
@@ -31,14 +30,10 @@ namespace vt4 {
 
 namespace {
 
-constexpr std::size_t kEntryHeaderBytes = 52;
-constexpr std::uint64_t kMaxEntryBytes = 0x80000000ull;
 constexpr std::size_t kMaxQueuedJobs = 32;
 constexpr std::uint64_t kSpareDiskBytes = 536870912;
 constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
-
-enum : std::uint8_t { kStored = 0, kLzms = 1, kCopy = 2 };
 
 struct ExtractionState {
     ExtractionState(const std::wstring& dir, JournalFiles& files, ChangeLog* changed, JournalFiles* kept)
@@ -99,34 +94,24 @@ bool ResolveTarget(ExtractionState& state, const std::string& path, platform::Co
     return false;
 }
 
-// One entry's file, written as its bytes are produced and hashed on the way.
-// An entry that comes in one piece (a stored entry, an LZMS entry of one
-// block) is checked before the disk is touched; a longer one is checked at the
-// end, and its file deleted when it does not match.
+// One entry's file, written as its content is checked: the file is made on
+// the first piece, so an entry of one piece touches the disk only intact
+// (bundle::CheckEntryContent), and a longer one that fails goes again.
 class EntryOutput {
 public:
-    enum class Failure { None, Checksum, Write };
-
-    EntryOutput(ExtractionState& state, const ExtractionJob& job, std::wstring target)
-        : state_(state), job_(job), target_(std::move(target)) {}
+    EntryOutput(ExtractionState& state, std::wstring target) : state_(state), target_(std::move(target)) {}
 
     const std::wstring& target() const { return target_; }
-    Failure failure() const { return failure_; }
 
     bool Take(const unsigned char* data, std::size_t size) {
-        if (!hash_.Add(data, size)) return Fail(Failure::Checksum);
-        produced_ += size;
-        if (!fileOpen_ && produced_ == job_.unpackedSize && !Verify()) return false;
         if (!fileOpen_ && !Open()) return false;
-        if (!file_.Write(data, size)) return Fail(Failure::Write);
-        return true;
+        return file_.Write(data, size);
     }
 
-    // Every byte has been produced: checks what is still unchecked, and keeps
-    // the file. False after noting the failure.
+    // The content is complete and intact: keeps the file (an empty entry's
+    // is made here). False when it cannot be written.
     bool Finish() {
-        if (!checked_ && !Verify()) return false;
-        if (!fileOpen_ && !Open()) return false;  // an empty entry
+        if (!fileOpen_ && !Open()) return false;
         file_.Close();
         fileOpen_ = false;
         state_.textureFiles.Add(target_);
@@ -142,71 +127,53 @@ public:
     }
 
 private:
-    bool Fail(Failure failure) {
-        if (failure_ == Failure::None) failure_ = failure;
-        return false;
-    }
-
-    bool Verify() {
-        checked_ = true;
-        unsigned char digest[32];
-        if (!hash_.Finish(digest) || std::memcmp(digest, job_.digest, sizeof digest) != 0)
-            return Fail(Failure::Checksum);
-        return true;
-    }
-
     bool Open() {
         if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_) || !file_.Create(target_))
-            return Fail(Failure::Write);
+            return false;
         fileOpen_ = true;
         return true;
     }
 
     ExtractionState& state_;
-    const ExtractionJob& job_;
     const std::wstring target_;
-    platform::Sha256Stream hash_;
     platform::OutputFile file_;
     bool fileOpen_ = false;
-    bool checked_ = false;
-    std::uint64_t produced_ = 0;
-    Failure failure_ = Failure::None;
 };
 
-// Decodes, verifies and writes one job, block by block: besides the job's own
-// data, memory is one block of at most 64 MiB. False after reporting its
-// failure.
+// Checks and writes one job, block by block: besides the job's own data,
+// memory is one block of at most 64 MiB. False after reporting its failure.
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
             platform::LzmsScratch& scratch) {
     const std::wstring path = Utf8ToWide(job.path);
-    if (job.kind != kLzms && job.data.size() != job.unpackedSize) {
-        ReportFailure(state, L"damaged entry in the texture bundle: " + path);
-        return false;
-    }
     std::wstring target;
     if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, target)) return false;
-    EntryOutput output(state, job, std::move(target));
-    platform::LzmsResult result = platform::LzmsResult::Done;
-    if (job.kind == kLzms) {
-        result = platform::LzmsDecompressBlocks(
-            decompressor, job.data.data(), job.data.size(), job.unpackedSize, scratch,
-            [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
-    } else if (!job.data.empty() && !output.Take(job.data.data(), job.data.size())) {
-        result = platform::LzmsResult::Stopped;
-    }
-    if (result == platform::LzmsResult::Done && output.Finish()) {
+    EntryOutput output(state, std::move(target));
+    const bundle::ContentCheck check = bundle::CheckEntryContent(
+        job, decompressor, scratch,
+        [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
+    if (check == bundle::ContentCheck::Intact && output.Finish()) {
         CountWritten(state, job.unpackedSize);
         return true;
     }
     output.Discard();
-    if (result == platform::LzmsResult::NoMemory)
-        ReportFailure(state, L"not enough memory to unpack " + path);
-    else if (result == platform::LzmsResult::Damaged)
-        ReportFailure(state, L"damaged data in the texture bundle: " + path + L" (download the bundle again)");
-    else if (output.failure() == EntryOutput::Failure::Write)
-        ReportFailure(state, L"could not write " + output.target());
-    else
-        ReportFailure(state, L"checksum mismatch in the texture bundle: " + path + L" (download the bundle again)");
+    switch (check) {
+        case bundle::ContentCheck::WrongSize:
+            ReportFailure(state, L"damaged entry in the texture bundle: " + path);
+            break;
+        case bundle::ContentCheck::Damaged:
+            ReportFailure(state, L"damaged data in the texture bundle: " + path + L" (download the bundle again)");
+            break;
+        case bundle::ContentCheck::Mismatch:
+            ReportFailure(state, L"checksum mismatch in the texture bundle: " + path + L" (download the bundle again)");
+            break;
+        case bundle::ContentCheck::NoMemory:
+            ReportFailure(state, L"not enough memory to unpack " + path);
+            break;
+        case bundle::ContentCheck::Intact:
+        case bundle::ContentCheck::Stopped:
+            ReportFailure(state, L"could not write " + output.target());
+            break;
+    }
     return false;
 }
 
@@ -243,86 +210,74 @@ struct CopyEntry {
 };
 
 // Reads one part front to back, queueing its stored and LZMS entries.
-void ReadPart(ExtractionState& state, const BundlePart& part, std::uint32_t fileCount, std::map<std::string, std::string>& seen,
+void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundlePart& part, bundle::EntryNames& names,
               std::vector<std::wstring>& relativePaths, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
-    platform::InputFile file;
-    if (!file.Open(part.path)) {
+    // Every part carries the counts of the bundle (discovery keeps the last
+    // part's), and the header discovery read.
+    bundle::PartHeader expected = HeaderOf(part);
+    expected.partCount = bundle.partCount;
+    expected.fileCount = bundle.fileCount;
+    expected.unpackedBytes = bundle.unpackedBytes;
+    bundle::PartReader reader(part.path, expected);
+    if (!reader.Opened()) {
         ReportFailure(state, L"could not open " + part.path);
         return;
     }
     LogPrint(L"  textures: %ls\n", FileNameOf(part.path).c_str());
-    unsigned char header[BundleHeaderBytes];
-    std::uint64_t left = 0;  // bytes of the part after what has been read
-    bool damaged = !file.Size(left) || left < sizeof header || !file.ReadExact(header, sizeof header);
-    if (!damaged) left -= sizeof header;
-    for (std::uint32_t i = 0; !damaged && i < part.entryCount && !state.queue.Failed(); ++i) {
-        unsigned char entry[kEntryHeaderBytes];
-        if (left < sizeof entry || !file.ReadExact(entry, sizeof entry)) {
+    bool damaged = false;
+    bundle::Entry entry;
+    while (!state.queue.Failed()) {
+        const bundle::PartReader::Step step = reader.Next(entry);
+        if (step == bundle::PartReader::Step::End) break;
+        if (step == bundle::PartReader::Step::NoMemory) {
+            ReportFailure(state, L"not enough memory to read " + Utf8ToWide(entry.path));
+            break;
+        }
+        // A part that cannot be read to its end, an entry header that breaks
+        // a rule, and bytes after the last entry are all damage.
+        if (step != bundle::PartReader::Step::Entry) {
             damaged = true;
             break;
         }
-        left -= sizeof entry;
-        ExtractionJob job;
-        const std::size_t pathBytes = static_cast<std::size_t>(ReadLittleEndian(entry, 2));
-        job.kind = entry[2];
-        job.unpackedSize = ReadLittleEndian(entry + 4, 8);
-        const std::uint64_t storedSize = ReadLittleEndian(entry + 12, 8);
-        std::memcpy(job.digest, entry + 20, sizeof job.digest);
-        // Data the part cannot hold is a short read to come: no memory is
-        // set aside for it.
-        if (pathBytes == 0 || job.kind > kCopy || job.unpackedSize > kMaxEntryBytes ||
-            storedSize > kMaxEntryBytes || pathBytes + storedSize > left) {
+        const auto kind = static_cast<bundle::EntryKind>(entry.kind);
+        const bundle::EntryNames::Verdict verdict = names.Add(entry.path, kind);
+        if (verdict == bundle::EntryNames::Verdict::Unexpected) {
+            ReportFailure(state, L"unexpected path in the texture bundle: " + Utf8ToWide(entry.path));
+            break;
+        }
+        // Two entries that name one file on Windows and in Wine prefixes
+        // (which one would win is chance), or a file and a folder of one
+        // name, which cannot both be written.
+        if (verdict != bundle::EntryNames::Verdict::Accepted) {
             damaged = true;
             break;
         }
-        left -= pathBytes + storedSize;
-        job.path.resize(pathBytes);
-        if (!file.ReadExact(job.path.data(), pathBytes)) {
-            damaged = true;
-            break;
-        }
-        try {
-            job.data.resize(static_cast<std::size_t>(storedSize));
-        } catch (const std::exception&) {
-            ReportFailure(state, L"not enough memory to read " + Utf8ToWide(job.path));
-            break;
-        }
-        if (storedSize > 0 && !file.ReadExact(job.data.data(), job.data.size())) {
-            damaged = true;
-            break;
-        }
-        const auto named = seen.emplace(AsciiLower(job.path), job.path);
-        if (!IsAllowedTexturePath(job.path) || (!named.second && named.first->second == job.path)) {
-            ReportFailure(state, L"unexpected path in the texture bundle: " + Utf8ToWide(job.path));
-            break;
-        }
-        // Two entries whose names differ only in letter case name one file
-        // on Windows and in Wine prefixes: which one would win is chance.
-        if (!named.second) {
-            damaged = true;
-            break;
-        }
-        relativePaths.push_back(TextureRelativePath(job.path));
-        if (job.kind == kCopy) {
-            std::string source(job.data.begin(), job.data.end());
+        relativePaths.push_back(TextureRelativePath(entry.path));
+        if (kind == bundle::EntryKind::Copy) {
+            std::string source(entry.data.begin(), entry.data.end());
             if (!IsAllowedTexturePath(source)) {
                 ReportFailure(state, L"unexpected path in the texture bundle: " + Utf8ToWide(source));
                 break;
             }
-            copies.push_back({job.path, std::move(source)});
+            copies.push_back({entry.path, std::move(source)});
             continue;
         }
-        if (!state.queue.Push(job)) break;
-        if (++jobs % kProgressEvery == 0) LogPrint(L"  textures: %u of %u files\n", jobs, fileCount);
+        if (!state.queue.Push(entry)) break;
+        if (++jobs % kProgressEvery == 0) LogPrint(L"  textures: %u of %u files\n", jobs, bundle.fileCount);
     }
-    file.Close();
     if (damaged)
         ReportFailure(state, L"the texture bundle file is damaged: " + part.path + L" (download it again)");
 }
 
-void CopyEntries(ExtractionState& state, const std::vector<CopyEntry>& copies) {
+void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const std::vector<CopyEntry>& copies) {
     for (const CopyEntry& copy : copies) {
         if (state.queue.Failed()) return;
+        // Only a file this run wrote and checked is copied, never one that
+        // was in the folder before.
+        if (!names.IsContentSource(copy.source)) {
+            ReportFailure(state, L"could not write " + JoinPath(state.gameDir, TextureRelativePath(copy.path)));
+            return;
+        }
         std::wstring source, target;
         if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, source) ||
             !ResolveTarget(state, copy.path, platform::ContainedUse::Change, target))
@@ -382,13 +337,13 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
         }
     }
 
-    std::map<std::string, std::string> seen;  // folded name -> as spelled
+    bundle::EntryNames entryNames;
     std::vector<CopyEntry> copies;
     std::uint32_t jobs = 0;
     try {
         for (const BundlePart& part : bundle.parts) {
             if (state.queue.Failed()) break;
-            ReadPart(state, part, bundle.fileCount, seen, relativePaths, copies, jobs);
+            ReadPart(state, bundle, part, entryNames, relativePaths, copies, jobs);
         }
     } catch (const std::exception&) {
         ReportFailure(state, L"not enough memory to read the texture bundle");
@@ -397,7 +352,7 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     for (std::thread& thread : threads)
         if (thread.joinable()) thread.join();
 
-    CopyEntries(state, copies);
+    CopyEntries(state, entryNames, copies);
     state.progress = nullptr;
     progress.reset();
     if (!state.queue.Failed() && relativePaths.size() != bundle.fileCount)

@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "media/bundle_format.h"
+
 namespace vt4 {
 
-// One stored or LZMS entry waiting for a decoder.
-struct ExtractionJob {
-    std::string path;  // as stored, '/' between folders
-    std::uint8_t kind = 0;
-    std::uint64_t unpackedSize = 0;
-    unsigned char digest[32] = {};
-    std::vector<unsigned char> data;  // owned by the job, moved along with it
-};
+// One stored or LZMS entry waiting for a decoder; its data is owned by the
+// job and moved along with it.
+using ExtractionJob = bundle::Entry;
 
 class ExtractionQueue {
 public:

@@ -10,6 +10,7 @@
 #include "core/journal.h"
 #include "core/text.h"
 #include "fuzz_support.h"
+#include "media/bundle_format.h"
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
@@ -18,14 +19,6 @@
 
 using namespace vt4;
 
-namespace {
-
-void PutLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SilenceRunLog();
     return 0;
@@ -33,11 +26,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string part(reinterpret_cast<const char*>(data), size);
-    if (part.size() < BundleHeaderBytes) part.resize(BundleHeaderBytes);
-    std::memcpy(part.data(), "VT4TEX01", 8);
-    PutLittleEndian(part, 8, 1, 4);
-    PutLittleEndian(part, 12, 1, 4);
-    PutLittleEndian(part, 48, part.size(), 8);
+    if (part.size() < bundle::PartHeaderBytes) part.resize(bundle::PartHeaderBytes);
+    auto* bytes = reinterpret_cast<unsigned char*>(part.data());
+    std::memcpy(bytes, bundle::PartMagic, bundle::PartMagicBytes);
+    bundle::PutLittleEndian(bytes + 8, 1, 4);
+    bundle::PutLittleEndian(bytes + 12, 1, 4);
+    bundle::PutLittleEndian(bytes + 48, part.size(), 8);
 
     fuzz::ClearScratch();
     fuzz::WriteScratchFile("bundles/VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex", part);

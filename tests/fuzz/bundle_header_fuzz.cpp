@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BundlePart part;
         if (ReadBundleHeader(fuzz::ScratchPath(name), part)) {
             VT4_FUZZ_REQUIRE(part.partNumber >= 1 && part.partNumber <= part.partCount &&
-                             part.partCount <= MaxBundleParts);
+                             part.partCount <= bundle::MaxParts);
             VT4_FUZZ_REQUIRE(part.bundleId.size() == 32);
         }
     }

@@ -23,6 +23,7 @@
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "tests/textures/allocation_limit.h"
+#include "tools/bundle/bundle_verify.h"
 
 namespace vt4 {
 namespace {
@@ -207,12 +208,16 @@ TEST(TextureExtract, AnEntryAboveTheWholeBufferSizeComesOutWhole) {
 // Each case writes the bundle folder and may change the game folder; the run
 // must fail with exactly this one error line. A case with an allocation limit
 // runs the extraction with every allocation of that many bytes or more failing.
+// A case of a damaged bundle is seen by both readers of the format: `verified`
+// is then the line `vt4bundle verify` gives among its problems, with the same
+// allocation limit.
 struct FailureCase {
     const char* name;
     std::function<void(const TempDir& bundles, const TempDir& game)> make;
     std::function<std::wstring(const TempDir& bundles, const TempDir& game)> text;
     std::function<void(const TempDir& bundles)> afterDiscovery = nullptr;
     std::size_t allocationLimit = 0;
+    std::function<std::wstring(const TempDir& bundles)> verified = nullptr;
 };
 
 // Below every allocation an extraction of small entries makes, and above the
@@ -240,6 +245,12 @@ bundle::Entry Stored(const std::string& path, std::size_t size = 100, std::uint3
 
 std::wstring InFolder(const TempDir& dir, const std::string& name) { return JoinPath(dir.path(), Utf8ToWide(name)); }
 
+std::wstring JoinLines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\n";
+    return text;
+}
+
 std::wstring Damaged(const TempDir& bundles) {
     return L"the texture bundle file is damaged: " + InFolder(bundles, kPart1) + L" (download it again)";
 }
@@ -247,6 +258,14 @@ std::wstring Damaged(const TempDir& bundles) {
 void OnePart(const TempDir& bundles, std::vector<bundle::Bytes> entries, std::uint32_t fileCount = 0) {
     const auto count = fileCount ? fileCount : static_cast<std::uint32_t>(entries.size());
     test::WritePart(bundles / kPart1, Header(1, 1, count), entries);
+}
+
+// The verifier's line for a problem of the first part.
+std::function<std::wstring(const TempDir&)> InPart1(const std::wstring& problem) {
+    return [problem](const TempDir& b) { return InFolder(b, kPart1) + L": " + problem; };
+}
+std::function<std::wstring(const TempDir&)> Verified(const std::wstring& problem) {
+    return [problem](const TempDir&) { return problem; };
 }
 
 std::vector<FailureCase> FailureCases() {
@@ -257,11 +276,14 @@ std::vector<FailureCase> FailureCases() {
         };
     };
     auto rejectedPath = [&](const char* name, const std::string& path) {
-        return FailureCase{name, [path, good](const TempDir& b, const TempDir&) {
+        return FailureCase{name,
+                           [path, good](const TempDir& b, const TempDir&) {
                                OnePart(b, {Encoded(Stored(good)), Encoded(Stored(path))});
                            },
-                           unexpected(path)};
+                           unexpected(path), nullptr, 0,
+                           InPart1(L"unexpected path in the texture bundle: " + Utf8ToWide(path))};
     };
+    const auto invalidHeader = InPart1(L"damaged: entry 1 has an invalid header");
     std::vector<FailureCase> cases = {
         {"part cannot be opened",
          [](const TempDir& b, const TempDir&) {
@@ -276,41 +298,47 @@ std::vector<FailureCase> FailureCases() {
              entry.kind = 3;
              OnePart(b, {Encoded(entry)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); },
+         nullptr, 0, invalidHeader},
         {"path length 0",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = Stored("vt4patch-hd-textures/a.dds");
              entry.path.clear();
              OnePart(b, {Encoded(entry)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); },
+         nullptr, 0, invalidHeader},
         {"unpacked size above 2 GiB",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = Stored("vt4patch-hd-textures/a.dds");
              entry.unpackedSize = 0x80000001ull;
              OnePart(b, {Encoded(entry)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); },
+         nullptr, 0, invalidHeader},
         {"stored size above 2 GiB",
          [](const TempDir& b, const TempDir&) {
              const std::uint64_t stored = 0x80000001ull;
              OnePart(b, {bundle::EncodeEntry(Stored("vt4patch-hd-textures/a.dds"), &stored)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); },
+         nullptr, 0, invalidHeader},
         {"truncated data",
          [good](const TempDir& b, const TempDir&) {
              bundle::Bytes entry = Encoded(Stored("vt4patch-hd-textures/a.dds", 5000));
              entry.resize(entry.size() - 1);
              OnePart(b, {Encoded(Stored(good)), entry});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); },
+         nullptr, 0, InPart1(L"damaged: entry 2 is cut short")},
         {"fewer entries than the header says",
          [good](const TempDir& b, const TempDir&) {
              bundle::PartHeader header = Header(1, 1, 2);
              header.entryCount = 2;
              test::WritePart(b / kPart1, header, {Encoded(Stored(good))});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); },
+         nullptr, 0, InPart1(L"damaged: entry 2 is cut short")},
         rejectedPath("dot dot", "vt4patch-hd-textures/../evil.dds"),
         rejectedPath("double slash", "vt4patch-hd-textures//a.dds"),
         rejectedPath("ends in a slash", "vt4patch-hd-textures/a/"),
@@ -321,18 +349,61 @@ std::vector<FailureCase> FailureCases() {
              test::WritePart(b / kPart1, Header(1, 2, 2), {Encoded(Stored(good))});
              test::WritePart(b / kPart2, Header(2, 2, 2), {Encoded(Stored(good))});
          },
-         unexpected(good)},
+         unexpected(good), nullptr, 0,
+         [good](const TempDir& b) {
+             return InFolder(b, kPart2) + L": unexpected path in the texture bundle: " + Utf8ToWide(good);
+         }},
         {"two entries whose names differ only in letter case",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good)), Encoded(Stored("vt4patch-hd-textures/Shared/A.dds", 100, 2)),
                          Encoded(Stored("vt4patch-hd-textures/shared/a.dds", 100, 3))});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); }},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0,
+         InPart1(L"damaged: the entries vt4patch-hd-textures/Shared/A.dds and vt4patch-hd-textures/shared/a.dds "
+                 L"differ only in letter case")},
+        {"a file and a folder of one name",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good)), Encoded(Stored("vt4patch-hd-textures/mechs", 100, 2)),
+                         Encoded(Stored("vt4patch-hd-textures/Mechs/a.dds", 100, 3))});
+         },
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0,
+         InPart1(L"damaged: the entries vt4patch-hd-textures/mechs and vt4patch-hd-textures/Mechs/a.dds "
+                 L"need one name for a file and for a folder")},
+        {"a folder and a file of one name",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good)), Encoded(Stored("vt4patch-hd-textures/mechs/a.dds", 100, 2)),
+                         Encoded(Stored("vt4patch-hd-textures/mechs", 100, 3))});
+         },
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0,
+         InPart1(L"damaged: the entries vt4patch-hd-textures/mechs/a.dds and vt4patch-hd-textures/mechs "
+                 L"need one name for a file and for a folder")},
+        {"bytes after the last entry",
+         [good](const TempDir& b, const TempDir&) {
+             bundle::PartHeader header = Header(1, 1, 1);
+             header.entryCount = 1;
+             test::WritePart(b / kPart1, header, {Encoded(Stored(good)), {1, 2, 3}});
+         },
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0,
+         InPart1(L"3 bytes after the last entry")},
+        {"parts that disagree on the file count",
+         [good](const TempDir& b, const TempDir&) {
+             test::WritePart(b / kPart1, Header(1, 2, 2), {Encoded(Stored(good))});
+             test::WritePart(b / kPart2, Header(2, 2, 3), {Encoded(Stored("vt4patch-hd-textures/b.dds"))});
+         },
+         // Discovery keeps the counts of the part it read last; the other part
+         // is the damaged one.
+         [](const TempDir& b, const TempDir&) {
+             const bool firstCounts = FindTextureBundle(b.path()).fileCount == 2;
+             return L"the texture bundle file is damaged: " + InFolder(b, firstCounts ? kPart2 : kPart1) +
+                    L" (download it again)";
+         },
+         nullptr, 0,
+         [](const TempDir& b) { return InFolder(b, kPart2) + L": its header disagrees with the other parts"; }},
         {"copy source outside the folders",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good)), Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "options.ini"))});
          },
-         unexpected("options.ini")},
+         unexpected("options.ini"), nullptr, 0, InPart1(L"unexpected path in the texture bundle: options.ini")},
         {"decompressor cannot be created",
          [good](const TempDir& b, const TempDir&) {
              platform::fault::FailLzmsDecompressor();
@@ -348,7 +419,8 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir&, const TempDir&) {
              return std::wstring(
                  L"damaged data in the texture bundle: vt4patch-hd-textures/a.dds (download the bundle again)");
-         }},
+         },
+         nullptr, 0, InPart1(L"damaged data in the texture bundle: vt4patch-hd-textures/a.dds")},
         {"LZMS data one byte long",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = test::FramedEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(2, 3000), 1024);
@@ -358,7 +430,8 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir&, const TempDir&) {
              return std::wstring(
                  L"damaged data in the texture bundle: vt4patch-hd-textures/a.dds (download the bundle again)");
-         }},
+         },
+         nullptr, 0, InPart1(L"damaged data in the texture bundle: vt4patch-hd-textures/a.dds")},
         {"stored size differs from unpacked size",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = Stored("vt4patch-hd-textures/a.dds");
@@ -367,7 +440,8 @@ std::vector<FailureCase> FailureCases() {
          },
          [](const TempDir&, const TempDir&) {
              return std::wstring(L"damaged entry in the texture bundle: vt4patch-hd-textures/a.dds");
-         }},
+         },
+         nullptr, 0, InPart1(L"damaged entry in the texture bundle: vt4patch-hd-textures/a.dds")},
         {"checksum mismatch",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = Stored("vt4patch-hd-textures/a.dds");
@@ -377,7 +451,8 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir&, const TempDir&) {
              return std::wstring(
                  L"checksum mismatch in the texture bundle: vt4patch-hd-textures/a.dds (download the bundle again)");
-         }},
+         },
+         nullptr, 0, InPart1(L"checksum mismatch in the texture bundle: vt4patch-hd-textures/a.dds")},
         {"a folder stands where the file goes",
          [](const TempDir& b, const TempDir& g) {
              test::WriteText(g / "vt4patch-hd-textures/a.dds/keep.txt", "in the way");
@@ -391,7 +466,30 @@ std::vector<FailureCase> FailureCases() {
              OnePart(b, {Encoded(Stored(good)),
                          Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "vt4patch-hd-textures/none.dds"))});
          },
-         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; }},
+         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; },
+         nullptr, 0,
+         Verified(L"copy of a file the bundle does not hold: vt4patch-hd-textures/c.dds from "
+                  L"vt4patch-hd-textures/none.dds")},
+        // Only a file the run wrote and checked is copied: never one that was
+        // in the folder before, nor a copy.
+        {"copy of a file that is in the folder but not in the bundle",
+         [good](const TempDir& b, const TempDir& g) {
+             test::WriteText(g / "vt4patch-hd-textures/old.dds", "an older bundle's");
+             OnePart(b, {Encoded(Stored(good)),
+                         Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "vt4patch-hd-textures/old.dds"))});
+         },
+         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; },
+         nullptr, 0,
+         Verified(L"copy of a file the bundle does not hold: vt4patch-hd-textures/c.dds from "
+                  L"vt4patch-hd-textures/old.dds")},
+        {"copy of a copy",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good)), Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", good)),
+                         Encoded(test::CopyEntry("vt4patch-hd-textures/d.dds", "vt4patch-hd-textures/c.dds"))});
+         },
+         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\d.dds"; },
+         nullptr, 0,
+         Verified(L"copy of another copy: vt4patch-hd-textures/d.dds from vt4patch-hd-textures/c.dds")},
         {"an allocation fails in a decoder thread",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good))});
@@ -405,7 +503,7 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir&, const TempDir&) {
              return std::wstring(L"not enough memory to read vt4patch-hd-textures/big.dds");
          },
-         nullptr, kAllocationLimit},
+         nullptr, kAllocationLimit, InPart1(L"not enough memory to read vt4patch-hd-textures/big.dds")},
         {"a block too large to unpack in memory",
          [](const TempDir& b, const TempDir&) {
              // The block's memory is asked for before it is decoded: only the
@@ -417,12 +515,13 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir&, const TempDir&) {
              return std::wstring(L"not enough memory to unpack vt4patch-hd-textures/a.dds");
          },
-         nullptr, kAllocationLimit},
+         nullptr, kAllocationLimit, InPart1(L"not enough memory to unpack vt4patch-hd-textures/a.dds")},
         {"header promises one file more",
          [good](const TempDir& b, const TempDir&) { OnePart(b, {Encoded(Stored(good))}, 2); },
          [](const TempDir&, const TempDir&) {
              return std::wstring(L"the texture bundle lists 2 files but holds 1");
-         }},
+         },
+         nullptr, 0, Verified(L"the texture bundle lists 2 files but holds 1")},
     };
     return cases;
 }
@@ -446,6 +545,15 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         EXPECT_EQ(run.log.find(L"error: "), run.log.rfind(L"error: ")) << test::Narrow(run.log);
         // Whatever was written is listed for the rollback.
         for (const std::wstring& file : run.textureFiles.Files()) EXPECT_TRUE(IsFile(file));
+        if (!c.verified) continue;
+
+        std::vector<std::wstring> problems;
+        test::AllocationLimit verifyLimit(c.allocationLimit);
+        bundle::VerifyBundle({bundles.path()}, problems);
+        verifyLimit.Lift();
+        const std::wstring problem = c.verified(bundles);
+        EXPECT_NE(std::find(problems.begin(), problems.end(), problem), problems.end())
+            << "expected: " << test::Narrow(problem) << "\n" << test::Narrow(JoinLines(problems));
     }
 }
 
@@ -626,6 +734,15 @@ TEST(TextureExtract, EntriesDeclaringTwoGibibytesNeedOneBlockOfMemory) {
     EXPECT_TRUE(run.textureFiles.empty());
     EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/a.dds"));
     EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals/b.dds"));
+
+    // `vt4bundle verify` checks the content the same way, within the same memory.
+    std::vector<std::wstring> problems;
+    test::AllocationLimit verifyLimit(static_cast<std::size_t>(kBlock + (1 << 20)));
+    bundle::VerifyBundle({bundles.path()}, problems);
+    verifyLimit.Lift();
+    EXPECT_EQ(problems, (std::vector<std::wstring>{
+                            InFolder(bundles, kPart1) + L": damaged data in the texture bundle: vt4patch-hd-textures/a.dds",
+                            InFolder(bundles, kPart1) + L": damaged data in the texture bundle: vt4patch-hd-normals/b.dds"}));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/file_names.h"
+#include "core/text.h"
 #include "media/texture_paths.h"
 #include "platform/threads.h"
 
@@ -72,7 +74,7 @@ public:
 
 private:
     bool Start(std::string& error) {
-        temp_.push_back(folder_ / ("." + std::string(PartNamePrefix) + std::to_string(temp_.size() + 1) + ".part"));
+        temp_.push_back(folder_ / ("." + WideToUtf8(TexturePartPrefix) + std::to_string(temp_.size() + 1) + ".part"));
         out_.open(temp_.back(), std::ios::binary | std::ios::trunc);
         const Bytes placeholder(PartHeaderBytes, 0);
         out_.write(reinterpret_cast<const char*>(placeholder.data()), PartHeaderBytes);
@@ -200,7 +202,7 @@ bool PackBundle(const std::vector<PackSource>& sources, const fs::path& outputFo
 
 bool ListPackSources(const fs::path& sourceFolder, std::vector<PackSource>& sources, std::string& error) {
     std::vector<std::pair<std::string, fs::path>> found;
-    for (const char* top : {"vt4patch-hd-textures", "vt4patch-hd-normals"}) {
+    for (const wchar_t* top : {TextureFolderName, NormalFolderName}) {
         const fs::path root = sourceFolder / top;
         std::error_code ec;
         if (!fs::is_directory(root, ec)) continue;
