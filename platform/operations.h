@@ -8,7 +8,7 @@
 // Through the table go:
 // - whole files and paths (files.h): WriteWholeFile, CopyFileTo, MoveFileTo,
 //   RemoveFile, and through NewFile WriteNewFile;
-// - folders (directories.h): MakeDirectory, RemoveEmptyDirectory;
+// - folders (directories.h): MakeDirectory, RemoveEmptyDirectory, FlushFolder;
 // - new files (files.h): NewFile's Create, Write, Flush and Close, on
 //   whatever thread calls them (the FlushQueue's too);
 // - written streams (files.h): OutputFile's Create, Write, Flush and Close;
@@ -58,6 +58,7 @@ struct Operations {
     // Folders.
     bool (*makeDirectory)(const std::wstring& path);
     bool (*removeEmptyDirectory)(const std::wstring& path);
+    bool (*flushFolder)(const std::wstring& path);
 
     // New files. The public Create has closed the file and set its path
     // before the entry is called.

@@ -44,6 +44,7 @@ constexpr Operations kRecording = {
     [](const std::wstring& p) { return Below("removeFile").removeFile(p); },
     [](const std::wstring& p) { return Below("makeDirectory").makeDirectory(p); },
     [](const std::wstring& p) { return Below("removeEmptyDirectory").removeEmptyDirectory(p); },
+    [](const std::wstring& p) { return Below("flushFolder").flushFolder(p); },
     [](NewFile& f, const std::wstring& p) { return Below("createNewFile").createNewFile(f, p); },
     [](NewFile& f, const void* d, std::size_t n) { return Below("writeNewFile").writeNewFile(f, d, n); },
     [](NewFile& f) { return Below("flushNewFile").flushNewFile(f); },
@@ -96,6 +97,7 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
             gCalls.clear();
         };
         step(platform::MakeDirectory(folder));
+        step(platform::FlushFolder(folder));
         step(platform::WriteWholeFile(whole, "whole", 5));
         step(platform::WriteNewFile(fresh, "fresh", 5));
         step(platform::CopyFileTo(whole, whole + L".copy", false));
@@ -146,6 +148,7 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
     using Calls = std::vector<std::string>;
     const std::vector<std::pair<Calls, bool>> expected = {
         {{"makeDirectory"}, true},
+        {{"flushFolder"}, true},
         {{"writeWholeFile"}, true},
         {{"closeNewFile", "createNewFile", "writeNewFile", "flushNewFile", "closeNewFile", "closeNewFile"}, true},
         {{"copyFileTo"}, true},

@@ -22,6 +22,7 @@ struct Backend {
 
     static bool MakeDirectory(const std::wstring& path);
     static bool RemoveEmptyDirectory(const std::wstring& path);
+    static bool FlushFolder(const std::wstring& path);
 
     static bool CreateNewFile(NewFile& file, const std::wstring& path);
     static bool WriteNewFile(NewFile& file, const void* data, std::size_t size);

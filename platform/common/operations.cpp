@@ -23,6 +23,7 @@ constexpr Operations kReal = {
     &Backend::RemoveFile,
     &Backend::MakeDirectory,
     &Backend::RemoveEmptyDirectory,
+    &Backend::FlushFolder,
     &Backend::CreateNewFile,
     &Backend::WriteNewFile,
     &Backend::FlushNewFile,
@@ -78,6 +79,8 @@ bool RemoveFile(const std::wstring& path) { return Ops().removeFile(path); }
 bool MakeDirectory(const std::wstring& path) { return Ops().makeDirectory(path); }
 
 bool RemoveEmptyDirectory(const std::wstring& path) { return Ops().removeEmptyDirectory(path); }
+
+bool FlushFolder(const std::wstring& path) { return Ops().flushFolder(path); }
 
 // ---- NewFile -----------------------------------------------------------------------
 

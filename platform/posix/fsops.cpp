@@ -176,4 +176,11 @@ bool Backend::RemoveEmptyDirectory(const std::wstring& path) {
     return removed;
 }
 
+bool Backend::FlushFolder(const std::wstring& path) {
+    Fd dir(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY | O_DIRECTORY));
+    if (!dir.valid()) return false;
+    const bool synced = posix::SyncFd(dir.get());
+    return dir.Close() && synced;
+}
+
 }  // namespace vt4::platform

@@ -142,6 +142,8 @@ bool RemoveEmptyDirectory(const std::wstring& path) {
     return !OnMutation(path, std::wstring()) && Next().removeEmptyDirectory(path);
 }
 
+bool FlushFolder(const std::wstring& path) { return Next().flushFolder(path); }
+
 bool IsBroken(const NewFile& file) {
     std::lock_guard<std::mutex> lock(gLock);
     return gBrokenFiles.count(&file) != 0;
@@ -240,6 +242,7 @@ constexpr Operations kFaultTable = {
     &RemoveFile,
     &MakeDirectory,
     &RemoveEmptyDirectory,
+    &FlushFolder,
     &CreateNewFile,
     &WriteNewFile,
     &FlushNewFile,
