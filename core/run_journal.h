@@ -11,7 +11,12 @@
 //  3. Each entry is appended and flushed before the change it notes begins.
 //     A change that was noted but never made undoes to nothing.
 //  4. Once the install record is written, "commit" is appended and flushed;
-//     only then are the files the run set aside deleted.
+//     only then are the files the run set aside deleted. Everything the run
+//     wrote is on the disk by then, names included: files moved onto their
+//     names were flushed before the move, which flushes its folder, and the
+//     texture files and every folder holding one of their names are flushed
+//     at the end of the texture step. (A power cut keeps only what was
+//     flushed; see the README's "Power cuts".)
 //  5. The undo copies go, then the journal file itself, last.
 // So a journal without "commit" names every change that can be on the disk,
 // and one with it names a run that only had its clean-up left. Undoing

@@ -19,6 +19,7 @@
 #include "media/texture_queue.h"
 #include "platform/lzms.h"
 #include "platform/contained_path.h"
+#include "platform/directories.h"
 #include "platform/name_cache.h"
 #include "platform/digests.h"
 #include "platform/files.h"
@@ -111,7 +112,10 @@ public:
     // The content is complete and intact: keeps the file (an empty entry's
     // is made here). False when it cannot be written.
     bool Finish() {
-        if (!fileOpen_ && !Open()) return false;
+        if (!fileOpen_ && !Open()) return false;  // an empty entry
+        // On the disk before the run can commit: a crash after it must not
+        // find a texture the journal no longer undoes half written.
+        if (!file_.Flush()) return false;
         file_.Close();
         fileOpen_ = false;
         state_.textureFiles.Add(target_);
@@ -299,6 +303,29 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
     }
 }
 
+// Makes the names of the texture files, and of the folders made for them,
+// durable before the run can commit: every folder from each file's up to the
+// game folder is flushed. False, with the folder, when one cannot be.
+bool FlushTextureFolders(const std::wstring& gameDir, const std::vector<std::wstring>& files, std::wstring& failed) {
+    std::set<std::wstring> folders{gameDir};
+    for (const std::wstring& file : files) {
+        std::wstring folder = file;
+        for (;;) {
+            const std::size_t separator = folder.find_last_of(L"\\/");
+            if (separator == std::wstring::npos || separator <= gameDir.size()) break;
+            folder.resize(separator);
+            if (!folders.insert(folder).second) break;  // and every folder above it
+        }
+    }
+    for (const std::wstring& folder : folders) {
+        if (!platform::FlushFolder(folder)) {
+            failed = folder;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
@@ -360,6 +387,11 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
                                  L" files but holds " + std::to_wstring(relativePaths.size()));
     if (state.queue.Failed()) {
         LogError(L"error: %ls\n", state.queue.FirstError().c_str());
+        return false;
+    }
+    std::wstring unflushed;
+    if (!FlushTextureFolders(gameDir, textureFiles.Files(), unflushed)) {
+        LogError(L"error: could not write %ls\n", unflushed.c_str());
         return false;
     }
     LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", relativePaths.size(),

@@ -10,6 +10,10 @@ namespace vt4::platform {
 bool MakeDirectory(const std::wstring& path);
 // Removes a folder only when it is empty. A mutating operation.
 bool RemoveEmptyDirectory(const std::wstring& path);
+// Makes the folder's own changes durable: the names made, renamed and
+// deleted in it are on the disk when it returns, as they would be after a
+// crash. Neither the files' bytes nor the folders below it are flushed.
+bool FlushFolder(const std::wstring& path);
 
 struct DirEntry {
     std::wstring name;

@@ -80,10 +80,10 @@ public:
     const std::wstring& Path() const { return path_; }
 
 private:
+    friend struct Backend;
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t handle_ = kInvalid;
     std::wstring path_;
-    bool injected_ = false;
 };
 
 // Flushes and closes NewFiles in the order they are handed over, one after
@@ -162,6 +162,7 @@ public:
     void Close();
 
 private:
+    friend struct Backend;
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t handle_ = kInvalid;
 };
@@ -186,8 +187,11 @@ public:
     bool Append(const void* data, std::size_t size);
     void Close();
     bool IsOpen() const { return handle_ != kInvalid; }
+    // The path it was created or reopened as.
+    const std::wstring& Path() const { return path_; }
 
 private:
+    friend struct Backend;
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t handle_ = kInvalid;
     std::wstring path_;

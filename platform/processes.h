@@ -9,10 +9,6 @@ namespace vt4::platform {
 // case ignored), wherever its file lies.
 bool IsProcessRunning(const std::wstring& exeName);
 
-// Ends the process at once with `code`, as a kill would: no stream is
-// flushed, no destructor runs, nothing waits. Only the crash tests use it.
-[[noreturn]] void EndProcessNow(int code);
-
 // How many threads the machine runs at once; at least 1.
 unsigned HardwareThreads();
 

@@ -7,13 +7,13 @@
 #include <utility>
 #include <string>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 using test::Exists;
 using test::ReadText;
 using test::TempDir;

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 using test::Exists;
 using test::ReadText;
 using test::TempDir;

@@ -13,7 +13,7 @@
 #include "install/install_run.h"
 #include "core/payload.h"
 #include "core/types.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/wine.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -27,7 +27,7 @@ using test::TempDir;
 class InstallRun : public testing::Test {
 protected:
     void SetUp() override { test::MakeSampleGame(dir_.path()); }
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
 
     RunResult Install(const Components& components = Components{}, bool assumeYes = true) {
         capture_.Clear();
@@ -165,9 +165,9 @@ TEST_F(InstallRun, DeclinedPlanChangesNothing) {
 
 TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
     const test::Snapshot before = test::TakeSnapshot(dir_.path());
-    platform::fault::FailPath(L"\\ddraw.dll");  // the move of ddraw.dll.vt4patch-new onto ddraw.dll
+    test::fault::FailPath(L"\\ddraw.dll");  // the move of ddraw.dll.vt4patch-new onto ddraw.dll
     EXPECT_EQ(Install(), RunResult::Failed);
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_TRUE(Logged(L"error: could not install ddraw.dll\nRolling back...\n"
                        L"Rollback complete. Backups were not deleted.\n"));
     EXPECT_FALSE(test::Exists(dir_ / "ddraw.dll.vt4patch-new"));
@@ -176,10 +176,10 @@ TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
 }
 
 TEST_F(InstallRun, ARestoreThatFailsDuringTheRollbackIsReported) {
-    platform::fault::FailPath(L"vt4patch-install.ini");           // the record cannot be written
-    platform::fault::FailNthOn(dir_.path() + L"\\dinput.dll", 2);  // nor the new dinput.dll removed again
+    test::fault::FailPath(L"vt4patch-install.ini");           // the record cannot be written
+    test::fault::FailNthOn(dir_.path() + L"\\dinput.dll", 2);  // nor the new dinput.dll removed again
     EXPECT_EQ(Install(), RunResult::Failed);
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_TRUE(Logged(L"warning: could not restore dinput.dll\n")) << test::Narrow(log_);
     EXPECT_TRUE(Logged(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n"));
     EXPECT_FALSE(Logged(L"Rollback complete."));
@@ -189,9 +189,9 @@ TEST_F(InstallRun, ARestoreThatFailsDuringTheRollbackIsReported) {
 TEST_F(InstallRun, UnwritableRecordOnUpdateRollsBackAndKeepsThePreviousRecord) {
     ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success);
     const test::Snapshot before = test::TakeSnapshot(dir_.path());
-    platform::fault::FailPath(L"vt4patch-install.ini");
+    test::fault::FailPath(L"vt4patch-install.ini");
     EXPECT_EQ(Install(test::WithMovies(true)), RunResult::Failed);
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_TRUE(Logged(L"error: could not write the install record\nRolling back...\n"));
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
 }
@@ -203,14 +203,14 @@ TEST_F(InstallRun, AnUpdateLeavesIdenticalHookFilesAloneSoAFullDiskRollsBackComp
     ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
     const test::Snapshot before = test::TakeSnapshot(dir_.path());
     const wchar_t* const hookFiles[] = {L"dinput.dll", L"ddraw.dll", L"vt4hook.ini"};
-    platform::fault::Reset();
-    platform::fault::FailPath(L"vt4patch-install.ini");
+    test::fault::Reset();
+    test::fault::FailPath(L"vt4patch-install.ini");
     // Written, moved, and the third time (a rollback writing them back) no room.
     for (const wchar_t* name : hookFiles)
-        platform::fault::FailNthOn(dir_.path() + L"\\" + name + L".vt4patch-new", 3);
+        test::fault::FailNthOn(dir_.path() + L"\\" + name + L".vt4patch-new", 3);
     EXPECT_EQ(Install(), RunResult::Failed);
-    const auto operations = platform::fault::Operations();
-    platform::fault::Reset();
+    const auto operations = test::fault::Operations();
+    test::fault::Reset();
     EXPECT_TRUE(Logged(L"error: could not write the install record\nRolling back...\n")) << test::Narrow(log_);
     EXPECT_TRUE(Logged(L"Rollback complete. Backups were not deleted.\n")) << test::Narrow(log_);
     for (const auto& [path, count] : operations)

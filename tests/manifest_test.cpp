@@ -5,7 +5,7 @@
 #include "core/digest.h"
 #include "core/payload.h"
 #include "core/text.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -90,10 +90,10 @@ TEST(CoreManifest, FreshSampleGameVerifiesAll32Entries) {
 
 TEST(CoreManifest, MissingEmbeddedManifestCountsAsOneMismatch) {
     TempDir dir;
-    platform::fault::HidePayload(PayloadCoreManifest);
+    test::fault::HidePayload(PayloadCoreManifest);
     LogCapture capture;
     const CoreManifestResult r = VerifyCoreManifest(dir.path());
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_EQ(r.verified + r.missing, 0);
     EXPECT_EQ(r.mismatch, 1);
     EXPECT_EQ(capture.text(), L"error: embedded core manifest is missing\n");

@@ -11,7 +11,7 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/text.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "run/run_changes.h"
 #include "tests/support/test_support.h"
 #include "tools/sample/sample_release.h"
@@ -19,7 +19,7 @@
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 using test::Exists;
 using test::Narrow;
 using test::ReadBytes;

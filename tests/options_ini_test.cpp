@@ -11,14 +11,14 @@
 
 #include "core/payload.h"
 #include "core/text.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/profile.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 using test::Exists;
 using test::Narrow;
 using test::ReadText;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/clock.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
@@ -67,7 +67,7 @@ const char kAbcSha256[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410f
 
 class PlatformFiles : public testing::Test {
 protected:
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
     std::wstring At(const std::string& relative) const { return dir_ / relative; }
 
     TempDir dir_;
@@ -164,23 +164,23 @@ TEST_F(PlatformFiles, NewFileIsFlushedAndClosedBesideTheCaller) {
 
     // A failing flush is reported by the wait, and the file is closed all the
     // same; the flush is no mutating operation, creating the file is one.
-    platform::fault::Reset();
-    platform::fault::FailFlushOf(L"b.tmp");
+    test::fault::Reset();
+    test::fault::FailFlushOf(L"b.tmp");
     platform::NewFile b;
     ASSERT_TRUE(b.Create(At("b.tmp")));
     ASSERT_TRUE(b.Write(tail.data(), tail.size()));
     flushes.Add(b);
     EXPECT_FALSE(flushes.Wait(b));
     EXPECT_FALSE(b.IsOpen());
-    EXPECT_EQ(platform::fault::Count(), 1);
+    EXPECT_EQ(test::fault::Count(), 1);
     // WriteNewFile reports it too; the fault strikes once.
-    platform::fault::FailFlushOf(L"b.tmp");
+    test::fault::FailFlushOf(L"b.tmp");
     EXPECT_FALSE(platform::WriteNewFile(At("b.tmp"), tail.data(), tail.size()));
     EXPECT_TRUE(platform::WriteNewFile(At("b.tmp"), tail.data(), tail.size()));
 
     // An injected failure of the creation breaks the write off halfway.
-    platform::fault::Reset();
-    platform::fault::FailNth(1);
+    test::fault::Reset();
+    test::fault::FailNth(1);
     platform::NewFile c;
     ASSERT_TRUE(c.Create(At("c.tmp")));
     EXPECT_FALSE(c.Write(head.data(), head.size()));
@@ -580,19 +580,19 @@ TEST_F(PlatformFiles, EveryMutatingOperationCountsOnce) {
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
-        const long before = platform::fault::Count();
+        const long before = test::fault::Count();
         EXPECT_TRUE(operation());
-        EXPECT_EQ(platform::fault::Count(), before + 1);
+        EXPECT_EQ(test::fault::Count(), before + 1);
     }
 }
 
 TEST_F(PlatformFiles, FailNthFailsExactlyThatOperation) {
-    platform::fault::FailNth(2);
+    test::fault::FailNth(2);
     EXPECT_TRUE(platform::MakeDirectory(At("one")));
     EXPECT_FALSE(platform::MakeDirectory(At("two")));
     EXPECT_FALSE(test::Exists(At("two")));
     EXPECT_TRUE(platform::MakeDirectory(At("three")));
-    EXPECT_EQ(platform::fault::Count(), 3);
+    EXPECT_EQ(test::fault::Count(), 3);
 }
 
 TEST_F(PlatformFiles, FailPathLeavesEverythingAsItWas) {
@@ -614,9 +614,9 @@ TEST_F(PlatformFiles, FailPathLeavesEverythingAsItWas) {
         {"make a folder", [&] { return platform::MakeDirectory(At("sub/new")); }},
         {"remove a folder", [&] { return platform::RemoveEmptyDirectory(At("sub/empty")); }},
     };
-    platform::fault::FailPath(L"SUB\\Target.BIN");
-    platform::fault::FailPath(L"sub/NEW");
-    platform::fault::FailPath(L"sub/empty");
+    test::fault::FailPath(L"SUB\\Target.BIN");
+    test::fault::FailPath(L"sub/NEW");
+    test::fault::FailPath(L"sub/empty");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const test::Snapshot before = untouched();
@@ -630,7 +630,7 @@ TEST_F(PlatformFiles, FailPathLeavesEverythingAsItWas) {
 TEST_F(PlatformFiles, FailedWholeFileWriteIsNotReportedOrCompleted) {
     const Bytes data = Pattern(3000, 12);
     test::WriteBytes(At("w.bin"), Pattern(100, 13));
-    platform::fault::FailPath(L"w.bin");
+    test::fault::FailPath(L"w.bin");
     EXPECT_FALSE(platform::WriteWholeFile(At("w.bin"), data.data(), data.size()));
     EXPECT_NE(test::ReadBytes(At("w.bin")), data);
 }
@@ -639,10 +639,10 @@ TEST(PlatformPayload, HiddenPayloadIsMissing) {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     ASSERT_TRUE(platform::FindPayload(101, data, size));
-    platform::fault::HidePayload(101);
+    test::fault::HidePayload(101);
     EXPECT_FALSE(platform::FindPayload(101, data, size));
     EXPECT_TRUE(platform::FindPayload(105, data, size));
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_TRUE(platform::FindPayload(101, data, size));
 }
 

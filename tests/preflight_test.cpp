@@ -4,7 +4,7 @@
 #include "core/payload.h"
 #include "install/preflight.h"
 #include "core/types.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -18,7 +18,7 @@ const std::wstring kHeaderEnd = L"\n\n";
 class Preflight : public testing::Test {
 protected:
     void SetUp() override { test::MakeSampleGame(dir_.path()); }
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
 
     RunResult Run(const std::wstring& folder) {
         capture_.Clear();
@@ -86,7 +86,7 @@ TEST_F(Preflight, ChangedAndMissingCoreFilesAreAllReported) {
 }
 
 TEST_F(Preflight, MissingEmbeddedManifestRefusesTheFolder) {
-    platform::fault::HidePayload(PayloadCoreManifest);
+    test::fault::HidePayload(PayloadCoreManifest);
     EXPECT_EQ(Run(dir_.path()), RunResult::UnsupportedInstall);
     EXPECT_TRUE(Logged(L"error: embedded core manifest is missing\n"
                        L"\nerror: this install does not match the supported 3.1c baseline."));
@@ -94,8 +94,8 @@ TEST_F(Preflight, MissingEmbeddedManifestRefusesTheFolder) {
 
 TEST_F(Preflight, MissingHookPayloadFails) {
     for (int id : {PayloadDinput, PayloadDdraw, PayloadHookTemplate}) {
-        platform::fault::Reset();
-        platform::fault::HidePayload(id);
+        test::fault::Reset();
+        test::fault::HidePayload(id);
         EXPECT_EQ(Run(dir_.path()), RunResult::Failed) << id;
         EXPECT_TRUE(Logged(L"(32 entries)\nerror: embedded hook payload is missing\n")) << id;
     }

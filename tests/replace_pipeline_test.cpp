@@ -10,13 +10,13 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 using test::Bytes;
 
 Bytes Filled(std::size_t size, unsigned char seed) {

@@ -18,7 +18,7 @@
 #include "core/runlog.h"
 #include "install/install_run.h"
 #include "media/movies.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "status/status_run.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -104,12 +104,12 @@ TEST(DryRun, DryRunsAndStatusOnlyRead) {
         }
         const auto before = Times(dir.path());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        platform::fault::Reset();
-        platform::fault::FailNth(1);
+        test::fault::Reset();
+        test::fault::FailNth(1);
         LogCapture capture;
         EXPECT_TRUE(look.run()) << Narrow(capture.text());
-        EXPECT_EQ(platform::fault::Count(), 0);
-        platform::fault::Reset();
+        EXPECT_EQ(test::fault::Count(), 0);
+        test::fault::Reset();
         EXPECT_TRUE(Times(dir.path()) == before) << "the folder's times changed";
     }
 }

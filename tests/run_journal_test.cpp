@@ -9,7 +9,7 @@
 #include "core/types.h"
 #include "install/install_run.h"
 #include "platform/directories.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/files.h"
 #include "run/recovery.h"
 #include "run/run_changes.h"
@@ -90,13 +90,13 @@ TEST(RunJournalRead, WhatAJournalReadsAs) {
 class InterruptedRun : public testing::Test {
 protected:
     void SetUp() override {
-        platform::fault::Reset();
+        test::fault::Reset();
         test::WriteText(dir_ / "options.ini", "[graphics options]\r\nwidth=640\r\n");
         test::WriteText(dir_ / "Assets/Binaries/imagehlp.dll", "the game's library");
         test::WriteText(dir_ / "stale.txt", "kept by the user");
         before_ = test::TakeSnapshot(dir_.path());
     }
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
 
     std::wstring At(const char* name) const { return dir_ / name; }
 
@@ -140,8 +140,8 @@ TEST_F(InterruptedRun, UndoingCutShortAtAnyStepIsFinishedByTheNextRun) {
     const test::Bytes journal = test::ReadBytes(At("vt4patch-journal.txt"));
     for (long n = 1;; ++n) {
         SCOPED_TRACE("failing operation " + std::to_string(n) + " of the undoing");
-        platform::fault::Reset();
-        platform::fault::FailNth(n);
+        test::fault::Reset();
+        test::fault::FailNth(n);
         bool done = false;
         {
             LogCapture log;
@@ -152,7 +152,7 @@ TEST_F(InterruptedRun, UndoingCutShortAtAnyStepIsFinishedByTheNextRun) {
                 EXPECT_TRUE(HasInterruptedRun(dir_.path()));
             }
         }
-        platform::fault::Reset();
+        test::fault::Reset();
         if (!done) {
             LogCapture quiet;
             ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
@@ -188,7 +188,7 @@ TEST_F(InterruptedRun, ACommittedRunOnlyHasItsSetAsideFilesDeleted) {
 class KilledInstall : public testing::Test {
 protected:
     void SetUp() override {
-        platform::fault::Reset();
+        test::fault::Reset();
         test::MakeSampleGame(dir_.path());
         test::WriteText(dir_ / "Saves/campaign1.sav", "the player's campaign");
     }
@@ -312,13 +312,13 @@ TEST(DamagedJournal, OneThatCannotBeReadStopsTheRun) {
 TEST(RunJournalLife, GoesWithASuccessfulAndWithARolledBackRun) {
     TempDir dir;
     test::MakeSampleGame(dir.path());
-    platform::fault::Reset();
-    platform::fault::FailPath(L"ddraw.dll");
+    test::fault::Reset();
+    test::fault::FailPath(L"ddraw.dll");
     {
         LogCapture log;
         EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Failed);
     }
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_FALSE(HasInterruptedRun(dir.path()));
     EXPECT_TRUE(test::ReadText(dir / "options.ini.vt4patch-backup").size() > 0);
     LogCapture log;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/files.h"
 #include "platform/shortcuts.h"
 #include "tests/support/test_support.h"
@@ -14,7 +14,7 @@
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 using test::Bytes;
 using test::Exists;
 using test::Narrow;
@@ -219,7 +219,7 @@ TEST_F(WindowedShortcutTest, MissingFolderFailsToSave) {
 }
 
 TEST_F(WindowedShortcutTest, SavingCountsAsOneMutatingOperation) {
-    // The fault switch's "nth operation" reaches the shortcut as one step on
+    // The fault table's "nth operation" reaches the shortcut as one step on
     // both builds.
     fault::FailNth(2);
     std::wstring error;

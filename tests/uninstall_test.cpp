@@ -19,7 +19,7 @@
 #include "core/runlog.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -86,7 +86,7 @@ const wchar_t kNoRecord[] = L"No install record found; removing known hook files
 class UninstallTest : public testing::Test {
 protected:
     void TearDown() override {
-        platform::fault::Reset();
+        test::fault::Reset();
     }
 
     std::wstring At(const std::string& relative) const { return dir_ / relative; }
@@ -431,7 +431,7 @@ TEST_F(UninstallTest, ASecondUninstallFindsNothingAndSucceeds) {
 TEST_F(UninstallTest, OptionsIniThatCannotBeRestoredKeepsItsBackup) {
     WriteText(At("options.ini"), kPatchedOptions);
     WriteText(At("options.ini.vt4patch-backup"), "[graphics options]\r\nscreenwidth=800\r\n");
-    platform::fault::FailPath(L"\\options.ini");
+    test::fault::FailPath(L"\\options.ini");
 
     EXPECT_EQ(Run(), RunResult::Success);
     EXPECT_EQ(ReadText(At("options.ini")), kPatchedOptions);
@@ -492,9 +492,9 @@ TEST_F(UninstallTest, AnAllocationFailureFailsTheRunAndASecondRunFinishes) {
     PatchByHand();
     for (long n : {1L, 4L, 9L}) {
         SCOPED_TRACE(n);
-        platform::fault::ThrowNth(n);
+        test::fault::ThrowNth(n);
         EXPECT_EQ(Run(), RunResult::Failed);
-        platform::fault::Reset();
+        test::fault::Reset();
         EXPECT_NE(log_.find(L"error: not enough memory\n"), std::wstring::npos) << test::Narrow(log_);
         EXPECT_EQ(log_.find(L"Uninstall complete."), std::wstring::npos);
     }
@@ -556,10 +556,10 @@ TEST(RemoveIfOurHook, LeavesADirectoryAndAFileThatCannotBeDeleted) {
 
     const std::wstring file = dir / "ddraw.dll";
     WriteText(file, "MZ our hook");
-    platform::fault::FailPath(L"ddraw.dll");
+    test::fault::FailPath(L"ddraw.dll");
     LogCapture capture;
     EXPECT_FALSE(RemoveIfOurHook(file, DigestOf("MZ our hook")));
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_TRUE(Exists(file));
     EXPECT_EQ(capture.text(), L"");  // a failed deletion is silent
 }

@@ -13,7 +13,7 @@
 #include "core/payload.h"
 #include "core/types.h"
 #include "install/install_run.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/locks.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -27,7 +27,7 @@ using test::TempDir;
 class UsersFiles : public testing::Test {
 protected:
     void SetUp() override { test::MakeSampleGame(dir_.path()); }
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
 
     RunResult Install() {
         capture_.Clear();
@@ -122,9 +122,9 @@ TEST_F(UsersFiles, AStaleDllBackupIsKeptAndTheCurrentDllBackedUp) {
 
 TEST_F(UsersFiles, AnOptionsBackupLeftByAFailedInstallIsNotTrusted) {
     const std::string original = Read("options.ini");
-    platform::fault::FailPath(L"\\dinput.dll");
+    test::fault::FailPath(L"\\dinput.dll");
     ASSERT_EQ(Install(), RunResult::Failed);
-    platform::fault::Reset();
+    test::fault::Reset();
     ASSERT_EQ(Read("options.ini.vt4patch-backup"), original);
 
     Write("options.ini", "[graphics options]\r\nscreenwidth=1280\r\n");

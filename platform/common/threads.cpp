@@ -2,12 +2,11 @@
 
 #include <utility>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 
 namespace vt4::platform {
 
-bool StartThread(std::thread& thread, std::function<void()> body) noexcept {
-    if (fault::IsThreadStartFailing()) return false;
+bool Backend::StartThread(std::thread& thread, std::function<void()> body) noexcept {
     // std::thread reports a refusal of the system with std::system_error and
     // a lack of memory for its own state with std::bad_alloc.
     try {

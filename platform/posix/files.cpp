@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/image_copy.h"
@@ -76,12 +76,7 @@ bool WriteContents(int fd, const void* data, std::size_t size) {
 }
 
 // Fills the file `fd` with `size` bytes and flushes it.
-bool WriteAndSync(Fd& fd, const void* data, std::size_t size, bool injected) {
-    if (injected) {
-        // A write that breaks off halfway: the truncated file stays behind.
-        posix::WriteFully(fd.get(), data, size / 2, posix::kMiB);
-        return false;
-    }
+bool WriteAndSync(Fd& fd, const void* data, std::size_t size) {
     if (!WriteContents(fd.get(), data, size)) return false;
     if (!posix::SyncFd(fd.get())) return false;
     return fd.Close();
@@ -98,53 +93,41 @@ bool RemoveLeftover(const std::string& native) {
 
 }  // namespace
 
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
-    const bool injected = fault::ShouldFail(path);
+bool Backend::WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
     const std::string native = posix::ResolvePath(path);
     Fd fd(CreateForWriting(native));
     posix::NoteNameChanged(native);
     if (!fd.valid()) return false;
-    return WriteAndSync(fd, data, size, injected);
+    return WriteAndSync(fd, data, size);
 }
 
 // ---- NewFile ---------------------------------------------------------------------
 
-NewFile::~NewFile() { Close(); }
-
-bool NewFile::Create(const std::wstring& path) {
-    Close();
-    path_ = path;
-    injected_ = fault::ShouldFail(path);
+bool Backend::CreateNewFile(NewFile& file, const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     if (!RemoveLeftover(native)) return false;
     // O_EXCL fails on any name that exists again by now, a link included.
     const int fd = posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     posix::NoteNameChanged(native);
     if (fd < 0) return false;
-    handle_ = fd;
+    file.handle_ = fd;
     return true;
 }
 
-bool NewFile::Write(const void* data, std::size_t size) {
-    if (handle_ == kInvalid) return false;
-    const int fd = static_cast<int>(handle_);
-    if (injected_) {
-        // A write that breaks off halfway: the truncated file stays behind.
-        posix::WriteFully(fd, data, size / 2, posix::kMiB);
-        return false;
-    }
-    return WriteContents(fd, data, size);
+bool Backend::WriteNewFile(NewFile& file, const void* data, std::size_t size) {
+    if (!file.IsOpen()) return false;
+    return WriteContents(static_cast<int>(file.handle_), data, size);
 }
 
-bool NewFile::Flush() {
-    if (handle_ == kInvalid || fault::ShouldFailFlush(path_)) return false;
-    return posix::SyncFd(static_cast<int>(handle_));
+bool Backend::FlushNewFile(NewFile& file) {
+    if (!file.IsOpen()) return false;
+    return posix::SyncFd(static_cast<int>(file.handle_));
 }
 
-bool NewFile::Close() {
-    if (handle_ == kInvalid) return true;
-    Fd fd(static_cast<int>(handle_));
-    handle_ = kInvalid;
+bool Backend::CloseNewFile(NewFile& file) {
+    if (!file.IsOpen()) return true;
+    Fd fd(static_cast<int>(file.handle_));
+    file.handle_ = NewFile::kInvalid;
     return fd.Close();
 }
 
@@ -180,55 +163,45 @@ void InputFile::Close() {
 
 // ---- OutputFile ------------------------------------------------------------------
 
-OutputFile::~OutputFile() { Close(); }
-
-bool OutputFile::Create(const std::wstring& path) {
-    Close();
-    if (fault::ShouldFail(path)) return false;
+bool Backend::CreateOutputFile(OutputFile& file, const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     const int fd = CreateForWriting(native);
     posix::NoteNameChanged(native);
     if (fd < 0) return false;
-    handle_ = fd;
+    file.handle_ = fd;
     return true;
 }
 
-bool OutputFile::Write(const void* data, std::size_t size) {
-    if (handle_ == kInvalid) return false;
-    return posix::WriteFully(static_cast<int>(handle_), data, size, 16 * posix::kMiB);
+bool Backend::WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
+    if (file.handle_ == OutputFile::kInvalid) return false;
+    return posix::WriteFully(static_cast<int>(file.handle_), data, size, 16 * posix::kMiB);
 }
 
-bool OutputFile::Flush() {
-    if (handle_ == kInvalid) return false;
-    return posix::SyncFd(static_cast<int>(handle_));
+bool Backend::FlushOutputFile(OutputFile& file) {
+    if (file.handle_ == OutputFile::kInvalid) return false;
+    return posix::SyncFd(static_cast<int>(file.handle_));
 }
 
-void OutputFile::Close() {
-    if (handle_ == kInvalid) return;
-    ::close(static_cast<int>(handle_));
-    handle_ = kInvalid;
+void Backend::CloseOutputFile(OutputFile& file) {
+    if (file.handle_ == OutputFile::kInvalid) return;
+    ::close(static_cast<int>(file.handle_));
+    file.handle_ = OutputFile::kInvalid;
 }
 
 // ---- AppendOnlyFile --------------------------------------------------------------
 
-AppendOnlyFile::~AppendOnlyFile() { Close(); }
-
-bool AppendOnlyFile::Create(const std::wstring& path) {
-    Close();
-    if (fault::ShouldFail(path)) return false;
+bool Backend::CreateAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     Fd fd(posix::OpenRetry(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     posix::NoteNameChanged(native);
     // The name must outlast a crash as surely as what is appended to it.
     if (!fd.valid() || !posix::SyncFd(fd.get()) || !posix::SyncFolderOf(native)) return false;
-    handle_ = fd.release();
-    path_ = path;
+    file.handle_ = fd.release();
+    file.path_ = path;
     return true;
 }
 
-bool AppendOnlyFile::Reopen(const std::wstring& path, std::uint64_t keepBytes) {
-    Close();
-    if (fault::ShouldFail(path)) return false;
+bool Backend::ReopenAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path, std::uint64_t keepBytes) {
     Fd fd(posix::OpenRetry(posix::ResolvePath(path), O_WRONLY | O_NOFOLLOW));
     struct stat st;
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -236,21 +209,21 @@ bool AppendOnlyFile::Reopen(const std::wstring& path, std::uint64_t keepBytes) {
         (::ftruncate(fd.get(), static_cast<off_t>(keepBytes)) != 0 || !posix::SyncFd(fd.get())))
         return false;
     if (::lseek(fd.get(), 0, SEEK_END) < 0) return false;
-    handle_ = fd.release();
-    path_ = path;
+    file.handle_ = fd.release();
+    file.path_ = path;
     return true;
 }
 
-bool AppendOnlyFile::Append(const void* data, std::size_t size) {
-    if (handle_ == kInvalid || fault::ShouldFail(path_)) return false;
-    const int fd = static_cast<int>(handle_);
+bool Backend::AppendToFile(AppendOnlyFile& file, const void* data, std::size_t size) {
+    if (!file.IsOpen()) return false;
+    const int fd = static_cast<int>(file.handle_);
     return posix::WriteFully(fd, data, size, posix::kMiB) && ::fdatasync(fd) == 0;
 }
 
-void AppendOnlyFile::Close() {
-    if (handle_ == kInvalid) return;
-    ::close(static_cast<int>(handle_));
-    handle_ = kInvalid;
+void Backend::CloseAppendOnlyFile(AppendOnlyFile& file) {
+    if (!file.IsOpen()) return;
+    ::close(static_cast<int>(file.handle_));
+    file.handle_ = AppendOnlyFile::kInvalid;
 }
 
 }  // namespace vt4::platform

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/posix/fdio.h"
@@ -88,8 +88,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
-    if (fault::ShouldFail(from, to)) return false;
+bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
     Fd source(posix::OpenRegularFile(posix::ResolvePath(from)));
     struct stat sourceStat;
     if (!source.valid() || ::fstat(source.get(), &sourceStat) != 0)
@@ -123,8 +122,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite
     return posix::SyncFolderOf(target);
 }
 
-bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
-    if (fault::ShouldFail(from, to)) return false;
+bool Backend::MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
     const std::string source = posix::ResolvePath(from);
     const std::string target = posix::ResolvePath(to);
     struct stat sourceStat;
@@ -134,7 +132,6 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
         if (!RenameNoReplace(source, target)) return false;
         posix::NoteNameChanged(source);
         posix::NoteNameChanged(target);
-        if (fault::ShouldFailAfterMove(from, to)) return false;
         return SyncMoved(target);
     }
     struct stat targetStat;
@@ -150,12 +147,10 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
     posix::NoteNameChanged(source);
     posix::NoteNameChanged(target);
-    if (fault::ShouldFailAfterMove(from, to)) return false;
     return SyncMoved(target);
 }
 
-bool RemoveFile(const std::wstring& path) {
-    if (fault::ShouldFail(path)) return false;
+bool Backend::RemoveFile(const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -165,22 +160,27 @@ bool RemoveFile(const std::wstring& path) {
     return removed;
 }
 
-bool MakeDirectory(const std::wstring& path) {
-    if (fault::ShouldFail(path)) return false;
+bool Backend::MakeDirectory(const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     const bool made = ::mkdir(native.c_str(), 0777) == 0;
     posix::NoteNameChanged(native);
     return made;
 }
 
-bool RemoveEmptyDirectory(const std::wstring& path) {
-    if (fault::ShouldFail(path)) return false;
+bool Backend::RemoveEmptyDirectory(const std::wstring& path) {
     const std::string native = posix::ResolvePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     const bool removed = ::rmdir(native.c_str()) == 0;
     posix::NoteNameChanged(native);
     return removed;
+}
+
+bool Backend::FlushFolder(const std::wstring& path) {
+    Fd dir(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY | O_DIRECTORY));
+    if (!dir.valid()) return false;
+    const bool synced = posix::SyncFd(dir.get());
+    return dir.Close() && synced;
 }
 
 }  // namespace vt4::platform

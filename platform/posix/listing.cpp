@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/directories.h"
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/locations.h"
 #include "platform/text.h"
 #include "platform/posix/path_resolve.h"
@@ -71,8 +71,7 @@ bool ListDirectory(const std::wstring& pattern, std::vector<DirEntry>& entries) 
     return true;
 }
 
-bool FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
-    if (fault::FakeFreeBytes(bytes)) return true;
+bool Backend::FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
     struct statvfs vfs;
     if (::statvfs(posix::ResolvePath(path).c_str(), &vfs) != 0) return false;
     bytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);

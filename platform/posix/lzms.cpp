@@ -9,8 +9,8 @@
 #include <new>
 #include <mutex>
 
+#include "platform/common/backend.h"
 #include "platform/common/lzms_buffer.h"
-#include "platform/fault_hook.h"
 
 namespace vt4::platform {
 
@@ -34,8 +34,8 @@ bool LzmsAvailable() {
     return available;
 }
 
-LzmsDecompressor* CreateLzmsDecompressor() {
-    if (!LzmsAvailable() || fault::IsDecompressorFailing()) return nullptr;
+LzmsDecompressor* Backend::CreateLzmsDecompressor() {
+    if (!LzmsAvailable()) return nullptr;
     wimlib_decompressor* raw = nullptr;
     // One decompressor serves every block size the framing allows.
     if (wimlib_create_decompressor(WIMLIB_COMPRESSION_TYPE_LZMS, lzms_buffer::kMaxBlockBytes, &raw) != 0)

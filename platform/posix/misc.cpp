@@ -39,8 +39,6 @@ UtcTime UtcNow() {
     return result;
 }
 
-void EndProcessNow(int code) { ::_exit(code); }
-
 unsigned HardwareThreads() {
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;

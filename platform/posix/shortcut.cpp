@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/common/shell_link.h"
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/files.h"
 #include "platform/shortcuts.h"
 #include "platform/text.h"
@@ -34,8 +34,7 @@ ShortcutFields AsSeenInPrefix(const std::wstring& path, const ShortcutFields& fi
 
 }  // namespace
 
-ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
-    if (fault::ShouldFail(path)) return ShortcutError::Save;
+ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
     Bytes bytes;
     if (!BuildShellLink(AsSeenInPrefix(path, fields), bytes)) return ShortcutError::Save;
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/files.h"
 #include "platform/win32/handle.h"
 
@@ -108,97 +108,80 @@ bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
 
 // ---- NewFile ---------------------------------------------------------------------
 
-NewFile::~NewFile() { Close(); }
-
-bool NewFile::Create(const std::wstring& path) {
-    Close();
-    path_ = path;
-    injected_ = fault::ShouldFail(path);
+bool Backend::CreateNewFile(NewFile& file, const std::wstring& path) {
     // DeleteFileW removes a link itself, never what it leads to.
     if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
     return true;
 }
 
-bool NewFile::Write(const void* data, std::size_t size) {
-    if (handle_ == kInvalid) return false;
+bool Backend::WriteNewFile(NewFile& file, const void* data, std::size_t size) {
+    if (!file.IsOpen()) return false;
     // Large files (the movies) go in the pieces measured fastest above.
     const DWORD piece = size >= kWriteThroughPiece ? kWriteThroughPiece : win32::kWholeFileChunk;
-    const std::size_t wanted = injected_ ? size / 2 : size;
-    return win32::WriteAll(reinterpret_cast<HANDLE>(handle_), data, wanted, piece) && !injected_;
+    return win32::WriteAll(reinterpret_cast<HANDLE>(file.handle_), data, size, piece);
 }
 
-bool NewFile::Flush() {
-    if (handle_ == kInvalid || fault::ShouldFailFlush(path_)) return false;
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) != 0;
+bool Backend::FlushNewFile(NewFile& file) {
+    if (!file.IsOpen()) return false;
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(file.handle_)) != 0;
 }
 
-bool NewFile::Close() {
-    if (handle_ == kInvalid) return true;
-    const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;
-    handle_ = kInvalid;
+bool Backend::CloseNewFile(NewFile& file) {
+    if (!file.IsOpen()) return true;
+    const bool closed = CloseHandle(reinterpret_cast<HANDLE>(file.handle_)) != 0;
+    file.handle_ = NewFile::kInvalid;
     return closed;
 }
 
-bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
-    if (fault::ShouldFail(path)) {
-        // An injected failure behaves like a write that broke off half way.
-        CreateAndWrite(path, data, size / 2);
-        return false;
-    }
+bool Backend::WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
     return CreateAndWrite(path, data, size);
 }
 
 // ---- AppendOnlyFile --------------------------------------------------------------
 
-AppendOnlyFile::~AppendOnlyFile() { Close(); }
-
-bool AppendOnlyFile::Create(const std::wstring& path) {
-    Close();
-    if (fault::ShouldFail(path)) return false;
+bool Backend::CreateAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path) {
     // Written through: each append is on the disk when WriteFile returns.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    if (!FlushFileBuffers(file)) {
-        CloseHandle(file);
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (!FlushFileBuffers(handle)) {
+        CloseHandle(handle);
         return false;
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
-    path_ = path;
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    file.path_ = path;
     return true;
 }
 
-bool AppendOnlyFile::Reopen(const std::wstring& path, std::uint64_t keepBytes) {
-    Close();
-    if (fault::ShouldFail(path)) return false;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+bool Backend::ReopenAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path, std::uint64_t keepBytes) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(keepBytes);
-    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file) || !FlushFileBuffers(file)) {
-        CloseHandle(file);
+    if (!SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle) || !FlushFileBuffers(handle)) {
+        CloseHandle(handle);
         return false;
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
-    path_ = path;
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    file.path_ = path;
     return true;
 }
 
-bool AppendOnlyFile::Append(const void* data, std::size_t size) {
-    if (handle_ == kInvalid || fault::ShouldFail(path_)) return false;
-    HANDLE file = reinterpret_cast<HANDLE>(handle_);
-    return win32::WriteAll(file, data, size, win32::kWholeFileChunk) && FlushFileBuffers(file) != 0;
+bool Backend::AppendToFile(AppendOnlyFile& file, const void* data, std::size_t size) {
+    if (!file.IsOpen()) return false;
+    HANDLE handle = reinterpret_cast<HANDLE>(file.handle_);
+    return win32::WriteAll(handle, data, size, win32::kWholeFileChunk) && FlushFileBuffers(handle) != 0;
 }
 
-void AppendOnlyFile::Close() {
-    if (handle_ == kInvalid) return;
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = kInvalid;
+void Backend::CloseAppendOnlyFile(AppendOnlyFile& file) {
+    if (!file.IsOpen()) return;
+    CloseHandle(reinterpret_cast<HANDLE>(file.handle_));
+    file.handle_ = AppendOnlyFile::kInvalid;
 }
 
 }  // namespace vt4::platform

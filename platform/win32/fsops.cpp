@@ -1,42 +1,43 @@
-// Copying, moving and deleting files; making and removing folders. Each is a
-// mutating operation that the fault switch can make fail before it starts.
+// Copying, moving and deleting files; making and removing folders.
 #include <windows.h>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {
 
-bool CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
-    if (fault::ShouldFail(from, to)) return false;
+bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
     if (overwrite && win32::RefuseReadOnly(to)) return false;
     return CopyFileW(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE) != 0;
 }
 
-bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
-    if (fault::ShouldFail(from, to)) return false;
+bool Backend::MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
     if (replace && win32::RefuseReadOnly(to)) return false;
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
-    if (!MoveFileExW(from.c_str(), to.c_str(), flags)) return false;
-    return !fault::ShouldFailAfterMove(from, to);
+    return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
 }
 
-bool RemoveFile(const std::wstring& path) {
-    if (fault::ShouldFail(path)) return false;
+bool Backend::RemoveFile(const std::wstring& path) {
     return DeleteFileW(path.c_str()) != 0;
 }
 
-bool MakeDirectory(const std::wstring& path) {
-    if (fault::ShouldFail(path)) return false;
+bool Backend::MakeDirectory(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
 }
 
-bool RemoveEmptyDirectory(const std::wstring& path) {
-    if (fault::ShouldFail(path)) return false;
+bool Backend::RemoveEmptyDirectory(const std::wstring& path) {
     return RemoveDirectoryW(path.c_str()) != 0;
+}
+
+// NTFS writes every change to a folder through the volume's one log, in
+// order, and any flush (a file's, a write-through move's) writes the log up
+// to it: a folder's changes are on the disk once anything made after them is
+// flushed, which the run does before it relies on them.
+bool Backend::FlushFolder(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace vt4::platform

@@ -2,13 +2,12 @@
 // free space.
 #include <windows.h>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/locations.h"
 
 namespace vt4::platform {
 
-bool FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
-    if (fault::FakeFreeBytes(bytes)) return true;
+bool Backend::FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return false;
     bytes = available.QuadPart;

@@ -1,7 +1,7 @@
 // LZMS through the Windows Compression API of the system's cabinet.dll
 // (Windows 8 and later), loaded at run time by its full path.
 #include "platform/common/lzms_buffer.h"
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/lzms.h"
 
 #include <windows.h>
@@ -76,9 +76,9 @@ Fn As(FARPROC proc) {
 
 bool LzmsAvailable() { return Cabinet().available; }
 
-LzmsDecompressor* CreateLzmsDecompressor() {
+LzmsDecompressor* Backend::CreateLzmsDecompressor() {
     const CabinetCompression& table = Cabinet();
-    if (!table.available || fault::IsDecompressorFailing()) return nullptr;
+    if (!table.available) return nullptr;
     void* handle = nullptr;
     if (!As<CreateDecompressorFn>(table.createDecompressor)(kCompressAlgorithmLzms, nullptr, &handle)) return nullptr;
     auto* decompressor = new (std::nothrow) LzmsDecompressor{handle};

@@ -1,13 +1,12 @@
 // The payload embedded as RCDATA resources of the program's own image.
 #include <windows.h>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/payload.h"
 
 namespace vt4::platform {
 
-bool FindPayload(int id, const unsigned char*& data, std::size_t& size) {
-    if (fault::IsPayloadHidden(id)) return false;
+bool Backend::FindPayload(int id, const unsigned char*& data, std::size_t& size) {
     const HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_RCDATA);
     if (!resource) return false;
     const DWORD length = SizeofResource(nullptr, resource);

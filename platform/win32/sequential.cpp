@@ -1,5 +1,5 @@
 // Files read and written in sequence (texture bundles and texture files).
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/files.h"
 #include "platform/win32/handle.h"
 
@@ -45,32 +45,29 @@ void InputFile::Close() {
     handle_ = kInvalid;
 }
 
-OutputFile::~OutputFile() { Close(); }
-
-bool OutputFile::Create(const std::wstring& path) {
-    Close();
-    if (fault::ShouldFail(path) || win32::RefuseReadOnly(path)) return false;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    handle_ = FromHandle(file);
+bool Backend::CreateOutputFile(OutputFile& file, const std::wstring& path) {
+    if (win32::RefuseReadOnly(path)) return false;
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    file.handle_ = FromHandle(handle);
     return true;
 }
 
-bool OutputFile::Write(const void* data, std::size_t size) {
-    if (handle_ == kInvalid) return false;
-    return win32::WriteAll(AsHandle(handle_), data, size, win32::kSequentialChunk);
+bool Backend::WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
+    if (file.handle_ == OutputFile::kInvalid) return false;
+    return win32::WriteAll(AsHandle(file.handle_), data, size, win32::kSequentialChunk);
 }
 
-bool OutputFile::Flush() {
-    if (handle_ == kInvalid) return false;
-    return FlushFileBuffers(AsHandle(handle_)) != 0;
+bool Backend::FlushOutputFile(OutputFile& file) {
+    if (file.handle_ == OutputFile::kInvalid) return false;
+    return FlushFileBuffers(AsHandle(file.handle_)) != 0;
 }
 
-void OutputFile::Close() {
-    if (handle_ == kInvalid) return;
-    CloseHandle(AsHandle(handle_));
-    handle_ = kInvalid;
+void Backend::CloseOutputFile(OutputFile& file) {
+    if (file.handle_ == OutputFile::kInvalid) return;
+    CloseHandle(AsHandle(file.handle_));
+    file.handle_ = OutputFile::kInvalid;
 }
 
 }  // namespace vt4::platform

@@ -5,14 +5,12 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
-#include "platform/fault_hook.h"
+#include "platform/common/backend.h"
 #include "platform/shortcuts.h"
 
 namespace vt4::platform {
 
-ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
-    if (fault::ShouldFail(path)) return ShortcutError::Save;
-
+ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
     IShellLinkW* link = nullptr;
     const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                              reinterpret_cast<void**>(&link));

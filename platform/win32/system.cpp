@@ -23,12 +23,6 @@ UtcTime UtcNow() {
     return result;
 }
 
-void EndProcessNow(int code) {
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-    // TerminateProcess on the own process does not return; this is for the compiler.
-    for (;;) ExitProcess(static_cast<UINT>(code));
-}
-
 unsigned HardwareThreads() {
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;

@@ -13,7 +13,7 @@
 #include "core/runlog.h"
 #include "install/install_run.h"
 #include "platform/entry.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/shortcuts.h"
 #include "tests/killed/killed_run.h"
 #include "uninstall/uninstall_run.h"
@@ -33,8 +33,8 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     // The shortcuts are written through COM on Windows, as on the window's worker.
     const bool com = platform::ComInitialize();
 
-    platform::fault::Reset();
-    platform::fault::EndProcessAtNth(std::stol(args[1]), test::KilledExitCode);
+    test::fault::Reset();
+    test::fault::EndProcessAtNth(std::stol(args[1]), test::KilledExitCode);
     const std::wstring& command = args[3];
     const std::wstring& gameDir = args[4];
     RunResult result = RunResult::Failed;
@@ -53,7 +53,7 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     } else {
         return 64;
     }
-    const long operations = platform::fault::Count();
+    const long operations = test::fault::Count();
     if (com) platform::ComUninitialize();
     std::ofstream(std::filesystem::path(args[2])) << operations << "\n";
     return static_cast<int>(result);

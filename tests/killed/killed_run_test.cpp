@@ -18,7 +18,7 @@
 #include "core/run_journal.h"
 #include "core/types.h"
 #include "gamecfg/wine_overrides.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "platform/locations.h"
 #include "platform/wine.h"
 #include "tests/killed/killed_run.h"
@@ -79,7 +79,7 @@ int RunChild(const Folders& folders, long endAt, const std::vector<std::wstring>
     for (const std::wstring& word : command) arguments.push_back(word == L"<game>" ? folders.work.wstring() : word);
     int exitCode = -1;
     for (int attempt = 0; attempt < 600; ++attempt) {
-        EXPECT_TRUE(platform::RunChildProcess(folders.program, arguments, exitCode));
+        EXPECT_TRUE(test::RunChildProcess(folders.program, arguments, exitCode));
         if (exitCode != static_cast<int>(RunResult::GameRunning)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -54,7 +54,7 @@ protected:
         test::WriteText(dir_ / "VT4HIRE.EXE", "game");
         test::WriteText(dir_ / "assets/binaries/x", "library");
     }
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
     // `relative` under the folder, with the separators as written.
     std::wstring At(const std::wstring& relative) const { return dir_.path() + L"/" + relative; }
 
@@ -237,7 +237,7 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
 TEST_F(PosixNames, InjectedWriteFaultLeavesAHalfWrittenFile) {
     Bytes data(1000);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
-    platform::fault::FailNth(1);
+    test::fault::FailNth(1);
     EXPECT_FALSE(platform::WriteWholeFile(At(L"vt4hire.exe"), data.data(), data.size()));
     EXPECT_EQ(test::ReadBytes(dir_ / "VT4HIRE.EXE"), Bytes(data.begin(), data.begin() + 500));
 }

@@ -26,7 +26,7 @@
 #include "run/run_changes.h"
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/wine.h"
 #include "status/status_run.h"
 #include "tests/support/test_support.h"
@@ -54,7 +54,7 @@ protected:
         fs::create_symlink("/dev/ttyS0", Native(Prefix() + L"/dosdevices/com1"));
         test::WriteText(UserReg(), kUserReg);
     }
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
 
     static std::string Native(const std::wstring& path) { return Narrow(path); }
     std::wstring Prefix() const { return dir_ / "pfx"; }
@@ -191,7 +191,7 @@ TEST_F(PrefixRun, AKeyTheInstallCreatedGoesOnUninstall) {
 }
 
 TEST_F(PrefixRun, AFailureAfterTheEditPutsUserRegBack) {
-    platform::fault::FailPath(L"vt4patch-install.ini");
+    test::fault::FailPath(L"vt4patch-install.ini");
     ASSERT_EQ(Install(), RunResult::Failed) << log_;
     EXPECT_TRUE(Logged("Rolling back...\n"));
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "install/install_run.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/locations.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -132,15 +132,15 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         TempDir dir;
         Prepare(dir.path(), scenario.prepare);
         LogCapture quiet;
-        platform::fault::Reset();
+        test::fault::Reset();
         ASSERT_EQ(Run(scenario, dir.path()), RunResult::Success) << Narrow(quiet.text());
-        if (fault == Fault::Operation) points = platform::fault::Count();
-        else if (fault == Fault::FlushAfterMove) points = platform::fault::Moves();
-        for (const auto& [path, count] : platform::fault::Operations())
+        if (fault == Fault::Operation) points = test::fault::Count();
+        else if (fault == Fault::FlushAfterMove) points = test::fault::Moves();
+        for (const auto& [path, count] : test::fault::Operations())
             if (IsNewFileName(path) && path.compare(0, dir.path().size(), dir.path()) == 0)
                 newFiles.push_back(path.substr(dir.path().size()));  // each point has a folder of its own
         if (fault == Fault::NewFileFlush) points = static_cast<long>(newFiles.size());
-        platform::fault::Reset();
+        test::fault::Reset();
     }
     ASSERT_GT(points, 0);
     const std::vector<long> tried = PointsToTry(points);
@@ -152,20 +152,20 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         const Folder folder = Prepare(dir.path(), scenario.prepare);
 
         LogCapture capture;
-        platform::fault::Reset();
+        test::fault::Reset();
         if (scenario.injection == Injection::Throw)
-            platform::fault::ThrowNth(n);
+            test::fault::ThrowNth(n);
         else if (fault == Fault::Operation)
-            platform::fault::FailNth(n);
+            test::fault::FailNth(n);
         else if (fault == Fault::FlushAfterMove)
-            platform::fault::FailFlushAfterMove(n);
+            test::fault::FailFlushAfterMove(n);
         else
-            platform::fault::FailFlushOf(newFiles[static_cast<std::size_t>(n - 1)]);
+            test::fault::FailFlushOf(newFiles[static_cast<std::size_t>(n - 1)]);
         const RunResult result = Run(scenario, dir.path());
         // With several decoder threads the number of operations may vary from
         // run to run: the nth may not have come.
-        const bool reached = fault != Fault::Operation || platform::fault::Count() >= n;
-        platform::fault::Reset();
+        const bool reached = fault != Fault::Operation || test::fault::Count() >= n;
+        test::fault::Reset();
         const std::wstring log = capture.text();
         const Snapshot after = TakeSnapshot(dir.path());
 

@@ -15,7 +15,7 @@
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "platform/common/lzms_buffer.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/files.h"
 #include "platform/lzms.h"
 #include "platform/processes.h"
@@ -166,11 +166,11 @@ TEST(TextureExtract, AFailedExtractionEndsItsStepBeforeTheErrorLine) {
 TEST(TextureExtract, BundlePackedWithoutHelperThreadsInstallsEveryFile) {
     TempDir bundles, game;
     const std::vector<test::TextureFile> files = test::SampleTextures(2);
-    platform::fault::Reset();
-    platform::fault::FailThreadStartsFrom(1);
+    test::fault::Reset();
+    test::fault::FailThreadStartsFrom(1);
     test::MakeBundle(bundles.path(), files, {"3.0.0", 0x22, 0, true});
-    const long starts = platform::fault::ThreadStarts();
-    platform::fault::Reset();
+    const long starts = test::fault::ThreadStarts();
+    test::fault::Reset();
     EXPECT_EQ(starts, 1);
     const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
@@ -406,7 +406,7 @@ std::vector<FailureCase> FailureCases() {
          unexpected("options.ini"), nullptr, 0, InPart1(L"unexpected path in the texture bundle: options.ini")},
         {"decompressor cannot be created",
          [good](const TempDir& b, const TempDir&) {
-             platform::fault::FailLzmsDecompressor();
+             test::fault::FailLzmsDecompressor();
              OnePart(b, {Encoded(Stored(good))});
          },
          [](const TempDir&, const TempDir&) { return std::wstring(L"could not start Windows' LZMS decompressor"); }},
@@ -493,7 +493,7 @@ std::vector<FailureCase> FailureCases() {
         {"an allocation fails in a decoder thread",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good))});
-             platform::fault::ThrowNth(1);  // making the folder of the first file
+             test::fault::ThrowNth(1);  // making the folder of the first file
          },
          [](const TempDir&, const TempDir&) { return std::wstring(L"not enough memory"); }},
         {"an entry too large to read into memory",
@@ -530,7 +530,7 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
     for (const FailureCase& c : FailureCases()) {
         SCOPED_TRACE(c.name);
         TempDir bundles, game;
-        platform::fault::Reset();
+        test::fault::Reset();
         c.make(bundles, game);
         const TextureBundle bundle = FindTextureBundle(bundles.path());
         ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
@@ -538,7 +538,7 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         test::AllocationLimit limit(c.allocationLimit);
         const Extraction run = Extract(game.path(), bundle);
         limit.Lift();
-        platform::fault::Reset();
+        test::fault::Reset();
         EXPECT_FALSE(run.ok);
         const std::wstring line = L"error: " + c.text(bundles, game) + L"\n";
         EXPECT_NE(run.log.find(line), std::wstring::npos) << test::Narrow(run.log) << "\nexpected: " << test::Narrow(line);
@@ -569,13 +569,13 @@ TEST(TextureExtract, DecoderThreadsThatCannotStartFailTheRunBeforeAnyFileIsWritt
         OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/a.dds")), Encoded(Stored("vt4patch-hd-normals/b.dds"))});
         const TextureBundle bundle = FindTextureBundle(bundles.path());
         ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
-        platform::fault::Reset();
-        platform::fault::FailThreadStartsFrom(startsBeforeRefusal + 1);
+        test::fault::Reset();
+        test::fault::FailThreadStartsFrom(startsBeforeRefusal + 1);
         RunChanges changes;
         ASSERT_TRUE(changes.Begin(game.path()));
         const Extraction run = Extract(game.path(), bundle, &changes);
-        const long starts = platform::fault::ThreadStarts();
-        platform::fault::Reset();
+        const long starts = test::fault::ThreadStarts();
+        test::fault::Reset();
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(starts, startsBeforeRefusal + 1);
         // Nothing is read once the extraction has failed.
@@ -607,10 +607,10 @@ TEST(TextureExtract, NeedsTheUnpackedBytesAnd512MiBFree) {
         OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/a.dds"))});
         const TextureBundle bundle = FindTextureBundle(bundles.path());
         ASSERT_EQ(bundle.unpackedBytes, 1u << 20);
-        platform::fault::Reset();
-        platform::fault::SetFreeBytes(c.freeBytes);
+        test::fault::Reset();
+        test::fault::SetFreeBytes(c.freeBytes);
         const Extraction run = Extract(game.path(), bundle);
-        platform::fault::Reset();
+        test::fault::Reset();
         if (!c.error) {
             EXPECT_TRUE(run.ok) << test::Narrow(run.log);
             continue;

@@ -9,7 +9,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "install/install_run.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -149,11 +149,11 @@ TEST(TextureInstall, AFailedReplacementKeepsTheOlderBundleAndTheUsersFiles) {
 
     for (const char* failing : {"vt4patch-install.ini", "vt4patch-textures.txt", "vt4patch-hd-normals\\terrain\\sand_n.dds"}) {
         SCOPED_TRACE(failing);
-        platform::fault::Reset();
+        test::fault::Reset();
         // The first write of that name fails; the rollback's own writes do not.
-        platform::fault::FailNthOn(JoinPath(game.path(), std::wstring(failing, failing + std::strlen(failing))), 1);
+        test::fault::FailNthOn(JoinPath(game.path(), std::wstring(failing, failing + std::strlen(failing))), 1);
         const RunOutput run = Install(game, newer, true);
-        platform::fault::Reset();
+        test::fault::Reset();
         EXPECT_EQ(run.result, RunResult::Failed) << test::Narrow(run.log);
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "")
             << test::Narrow(run.log) << test::ReadText(game / "vt4patch-textures.txt");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -24,7 +24,7 @@ Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 class Win32Files : public testing::Test {
 protected:
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
     std::wstring At(const std::string& relative) const { return dir_ / relative; }
     static bool SetAttributes(const std::wstring& path, DWORD attributes) {
         return SetFileAttributesW(path.c_str(), attributes) != 0;
@@ -114,10 +114,10 @@ TEST_F(Win32Files, InjectedWriteFailureLeavesTheFirstHalf) {
         Bytes data(c.size);
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + 1);
         test::WriteText(At("w.bin"), "previous contents");
-        platform::fault::FailPath(L"w.bin");
+        test::fault::FailPath(L"w.bin");
         EXPECT_FALSE(platform::WriteWholeFile(At("w.bin"), data.data(), data.size()));
         EXPECT_EQ(test::ReadBytes(At("w.bin")), Bytes(data.begin(), data.begin() + c.size / 2));
-        platform::fault::Reset();
+        test::fault::Reset();
     }
 }
 

@@ -2,7 +2,7 @@
 // resource script as the setup program's).
 #include <gtest/gtest.h>
 
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/files.h"
 #include "platform/payload.h"
 #include "tools/sample/sample_release.h"
@@ -21,7 +21,7 @@ Bytes View(int id) {
 
 class Resources : public testing::Test {
 protected:
-    void TearDown() override { platform::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
 };
 
 TEST_F(Resources, ProxyDllsAreFoundWithTheirSizesAndBytes) {
@@ -56,10 +56,10 @@ TEST_F(Resources, OnlyPresentRcdataIdsAreFound) {
 }
 
 TEST_F(Resources, HiddenPayloadIsMissingUntilReset) {
-    platform::fault::HidePayload(105);
+    test::fault::HidePayload(105);
     EXPECT_EQ(View(105), (Bytes{'m', 'i', 's', 's', 'i', 'n', 'g'}));
     EXPECT_EQ(View(101).size(), sample::DinputSize);
-    platform::fault::Reset();
+    test::fault::Reset();
     EXPECT_EQ(View(105).size(), sample::DdrawSize);
 }
 

@@ -8,7 +8,7 @@
 #include "core/install_record.h"
 #include "install/install_run.h"
 #include "gamecfg/dll_overrides.h"
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 #include "platform/registry.h"
 #include "platform/wine.h"
 #include "tests/support/test_support.h"
@@ -55,7 +55,7 @@ protected:
         test::MakeSampleGame(dir_.path());
     }
     void TearDown() override {
-        platform::fault::Reset();
+        test::fault::Reset();
         ClearOverrides();
     }
     InstallRecord Record() const {
@@ -122,7 +122,7 @@ TEST_F(WineRegistryRun, ValuesTheUserHadComeBackExactly) {
 TEST_F(WineRegistryRun, AFailedRecordRollsTheValuesBack) {
     if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
     ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"ddraw", StringValue(L"builtin")));
-    platform::fault::FailPath(L"vt4patch-install.ini");
+    test::fault::FailPath(L"vt4patch-install.ini");
     ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
     EXPECT_EQ(ValueText(L"ddraw"), "1:builtin");
     EXPECT_EQ(ValueText(L"dinput"), "<missing>");
@@ -134,7 +134,7 @@ TEST_F(WineRegistryRun, AFailedUpdateKeepsTheOverridesTheFirstInstallSet) {
     const InstallRecord installed = Record();
     // The update finds the values as the first install set them; its rollback
     // puts back what it found, not what the first install found.
-    platform::fault::FailPath(L"vt4patch-install.ini");
+    test::fault::FailPath(L"vt4patch-install.ini");
     ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
     EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
     EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");

@@ -1,7 +1,7 @@
-// The tests' fault switch picks the same operation again when several threads
+// The tests' fault table picks the same operation again when several threads
 // perform mutating operations, if it counts per path; it refuses thread starts
 // from a chosen one on.
-#include "platform/fault.h"
+#include "tests/support/fault_table.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 namespace vt4 {
 namespace {
 
-namespace fault = platform::fault;
+namespace fault = test::fault;
 
 // Four threads each make a folder and write, move and remove files in it; a
 // file whose step fails goes no further. Returns the failed steps.
@@ -46,7 +46,7 @@ std::vector<std::wstring> RunThreads(const std::wstring& root) {
     return all;
 }
 
-TEST(FaultSwitch, PerPathChoiceFailsTheSameOperationWhateverTheThreadOrder) {
+TEST(FaultTable, PerPathChoiceFailsTheSameOperationWhateverTheThreadOrder) {
     std::vector<std::pair<std::wstring, long>> operations;
     {
         test::TempDir dir;
@@ -83,7 +83,7 @@ TEST(FaultSwitch, PerPathChoiceFailsTheSameOperationWhateverTheThreadOrder) {
 
 // A refused start runs nothing and leaves the thread object empty, so that
 // the caller has nothing to join; Reset lets threads start again.
-TEST(FaultSwitch, ThreadStartsAreRefusedFromTheChosenOneOn) {
+TEST(FaultTable, ThreadStartsAreRefusedFromTheChosenOneOn) {
     std::atomic<int> ran{0};
     auto start = [&ran] {
         std::thread thread;

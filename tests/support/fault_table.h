@@ -1,12 +1,19 @@
-// The fault switch of the test builds: it makes chosen mutating operations of
-// the platform layer fail, so that every failure path of a run can be reached.
-// It sits in front of the backends (see fault_hook.h) and is linked into the
-// tests only; it is off unless a test turns it on. Mutating operations:
-// WriteWholeFile, WriteNewFile, CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory,
-// RemoveEmptyDirectory, WriteShortcut, creating an OutputFile, and creating,
-// reopening and appending to an AppendOnlyFile. Besides them it can refuse
-// thread starts, hide payloads, fail the LZMS decompressor and fake the free
+// The tests' fault table: a table of platform operations (see
+// platform/operations.h) that stands in front of the one in use when the
+// tests start and makes chosen calls fail, so that every failure path of a
+// run can be reached. It is put in use as soon as a program that links it
+// starts, and does nothing but count until a test asks for a failure.
+// Mutating operations, the ones it counts and can fail: WriteWholeFile,
+// WriteNewFile (as creating a NewFile), CopyFileTo, MoveFileTo, RemoveFile,
+// MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating a NewFile or
+// an OutputFile, and creating, reopening and appending to an AppendOnlyFile.
+// Besides them it can refuse thread starts, hide payloads, fail the LZMS
+// decompressor, fail the flush of a new file or of a move, and fake the free
 // space of the volumes.
+//
+// A mutating operation made to fail on a whole file or a new file fails as a
+// write that breaks off half way: the file is created and half of the bytes
+// stay in it.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace vt4::platform::fault {
+namespace vt4::test::fault {
 
 // Stops failing, forgets the named paths, hidden payloads and the counts.
 void Reset();
@@ -65,4 +72,4 @@ long ThreadStarts();
 // Makes every volume report `bytes` free to the user until the next Reset.
 void SetFreeBytes(std::uint64_t bytes);
 
-}  // namespace vt4::platform::fault
+}  // namespace vt4::test::fault

@@ -1,4 +1,4 @@
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,7 +13,7 @@
 #include "platform/text.h"
 #endif
 
-namespace vt4::platform {
+namespace vt4::test {
 
 #ifdef _WIN32
 
@@ -57,11 +57,17 @@ bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring
     return ok;
 }
 
+void EndProcessNow(int code) {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    // TerminateProcess on the own process does not return; this is for the compiler.
+    for (;;) ExitProcess(static_cast<UINT>(code));
+}
+
 #else
 
 bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring>& arguments, int& exitCode) {
-    std::vector<std::string> texts{WideToUtf8(program)};
-    for (const std::wstring& argument : arguments) texts.push_back(WideToUtf8(argument));
+    std::vector<std::string> texts{platform::WideToUtf8(program)};
+    for (const std::wstring& argument : arguments) texts.push_back(platform::WideToUtf8(argument));
     std::vector<char*> argv;
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
@@ -81,6 +87,8 @@ bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring
     return true;
 }
 
+void EndProcessNow(int code) { ::_exit(code); }
+
 #endif
 
-}  // namespace vt4::platform
+}  // namespace vt4::test
