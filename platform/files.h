@@ -158,7 +158,6 @@ public:
     bool Create(const std::wstring& path);
     // Writes all of `data`; false when a write fails.
     bool Write(const void* data, std::size_t size);
-    bool Flush();
     void Close();
 
 private:

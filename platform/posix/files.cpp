@@ -198,11 +198,6 @@ bool OutputFile::Write(const void* data, std::size_t size) {
     return posix::WriteFully(static_cast<int>(handle_), data, size, 16 * posix::kMiB);
 }
 
-bool OutputFile::Flush() {
-    if (handle_ == kInvalid) return false;
-    return posix::SyncFd(static_cast<int>(handle_));
-}
-
 void OutputFile::Close() {
     if (handle_ == kInvalid) return;
     ::close(static_cast<int>(handle_));

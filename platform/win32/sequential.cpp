@@ -62,11 +62,6 @@ bool OutputFile::Write(const void* data, std::size_t size) {
     return win32::WriteAll(AsHandle(handle_), data, size, win32::kSequentialChunk);
 }
 
-bool OutputFile::Flush() {
-    if (handle_ == kInvalid) return false;
-    return FlushFileBuffers(AsHandle(handle_)) != 0;
-}
-
 void OutputFile::Close() {
     if (handle_ == kInvalid) return;
     CloseHandle(AsHandle(handle_));
