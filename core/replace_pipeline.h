@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/journal.h"
+#include "core/shared_file_list.h"
 #include "platform/files.h"
 
 namespace vt4 {
@@ -36,7 +36,7 @@ class ReplacePipeline {
 public:
     // Each path moved onto its name is also added to `movedFiles` (the run's
     // rollback list, when given) before anything else happens.
-    explicit ReplacePipeline(JournalFiles* movedFiles = nullptr) : movedFiles_(movedFiles) {}
+    explicit ReplacePipeline(SharedFileList* movedFiles = nullptr) : movedFiles_(movedFiles) {}
     ~ReplacePipeline();
     ReplacePipeline(const ReplacePipeline&) = delete;
     ReplacePipeline& operator=(const ReplacePipeline&) = delete;
@@ -69,7 +69,7 @@ private:
 
     std::unique_ptr<Entry> writing_;              // being created and written
     std::deque<std::unique_ptr<Entry>> waiting_;  // written and handed to the queue, not yet moved
-    JournalFiles* movedFiles_;
+    SharedFileList* movedFiles_;
     std::vector<std::wstring> moved_;
     std::wstring failed_;
     platform::FlushQueue flushes_;  // goes first, waiting for every flush

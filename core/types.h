@@ -62,8 +62,10 @@ struct InstallOptions {
     RunMode mode = RunMode::Install;
 };
 
-inline constexpr wchar_t ToolVersion[] = L"3.0.0";
-inline constexpr char ToolVersionUtf8[] = "3.0.0";
+// The program's version, printed in every run's header and kept in the
+// install record: the project's version in CMakeLists.txt.
+extern const wchar_t* const ToolVersion;
+extern const char* const ToolVersionUtf8;
 
 // The SHA-256 of the supported VT4Hire.exe (release 3.1c); it comes from the
 // payload folder the program was built with.

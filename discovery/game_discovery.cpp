@@ -21,7 +21,7 @@ public:
     // Takes `folder` when it holds the game and is not taken yet.
     bool Add(const std::wstring& folder) {
         std::wstring real;
-        if (!IsFile(JoinPath(folder, GameExeName)) || !platform::RealPath(folder, real)) return false;
+        if (!HoldsGame(folder) || !platform::RealPath(folder, real)) return false;
         for (const std::wstring& f : folders_)
             if (f == real) return false;
         folders_.push_back(real);
@@ -68,13 +68,19 @@ std::wstring SteamName(PrefixOrigin origin) {
 
 }  // namespace
 
+bool HoldsGame(const std::wstring& folder) { return IsFile(JoinPath(folder, GameExeName)); }
+
+std::wstring DefaultReleaseFolder(const std::wstring& programFiles) {
+    return JoinPath(JoinPath(programFiles, ReleaseSiteFolderName), ReleaseFolderName);
+}
+
 std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix) {
     const std::wstring driveC = JoinPath(prefix, L"drive_c");
     FolderList found;
     if (!IsDirectory(driveC)) return found.Take();
     // The setup program's own places, as they lie inside the prefix.
     for (const wchar_t* programFiles : {L"Program Files (x86)", L"Program Files"})
-        found.Add(JoinPath(JoinPath(JoinPath(driveC, programFiles), ReleaseSiteFolderName), ReleaseFolderName));
+        found.Add(DefaultReleaseFolder(JoinPath(driveC, programFiles)));
     Walk(driveC, kSearchDepth, true, found);
     return found.Take();
 }
@@ -91,7 +97,7 @@ std::vector<FoundGame> FindGames(const GameSearchInputs& inputs) {
     for (const SteamCopy& copy : FindSteamCopies(inputs)) add(FromSteamCopy(copy));
 
     std::wstring current;
-    if (inputs.currentDirectory.empty() || !IsFile(JoinPath(inputs.currentDirectory, GameExeName)) ||
+    if (inputs.currentDirectory.empty() || !HoldsGame(inputs.currentDirectory) ||
         !platform::RealPath(inputs.currentDirectory, current))
         return games;
     FoundGame here;

@@ -23,6 +23,14 @@ struct FoundGame {
     bool steamShortcut = false;
 };
 
+// Whether `folder` holds the game: VT4Hire.exe in it is a file.
+bool HoldsGame(const std::wstring& folder);
+
+// The release's default folder below a Program Files folder, where its own
+// setup installs it: "<programFiles>\Brasswick Releases\Vanteon Hirelings -
+// Brasswick Gearbale". The setup window looks there too.
+std::wstring DefaultReleaseFolder(const std::wstring& programFiles);
+
 // The game folders inside one prefix: the release's default folders under the
 // two Program Files folders, and every folder named like the release's
 // install folder at most four levels below drive_c, outside drive_c/windows.

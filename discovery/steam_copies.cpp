@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "discovery/config_file.h"
+#include "discovery/game_discovery.h"
 #include "discovery/steam_shortcuts.h"
 #include "discovery/vdf_text.h"
 #include "platform/directories.h"
@@ -46,7 +47,7 @@ class CopyList {
 public:
     void Add(const std::wstring& folder, const std::wstring& library, const SearchedPrefix& prefix) {
         std::wstring real;
-        if (!IsFile(JoinPath(folder, GameExeName)) || !platform::RealPath(folder, real)) return;
+        if (!HoldsGame(folder) || !platform::RealPath(folder, real)) return;
         for (const SteamCopy& c : copies_)
             if (c.folder == real) return;
         copies_.push_back(SteamCopy{real, library, prefix});
@@ -64,7 +65,7 @@ void AddInstalledGames(const SteamLibraryOfUser& library, CopyList& copies) {
         SteamAppManifest app;
         if (!ReadConfigText(JoinPath(steamapps, name), text) || !ParseAppManifest(text, app)) continue;
         const std::wstring folder = JoinPath(JoinPath(steamapps, L"common"), app.installDir);
-        if (!IsFile(JoinPath(folder, GameExeName))) continue;
+        if (!HoldsGame(folder)) continue;
         copies.Add(folder, library.path, SearchedPrefix{ProtonPrefix({library.path}, app.appId), library.origin, app.appId});
     }
 }

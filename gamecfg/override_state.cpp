@@ -8,7 +8,7 @@
 #include "core/file_names.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -62,8 +62,8 @@ bool LoadsNativeFirst(const std::string& mode) {
     return lower == "native" || lower == "n";
 }
 
-std::vector<WineOverrideValue> DllOverridesInUserReg(const std::string& text) {
-    const std::string key = LowerText(DllOverridesKey);
+std::vector<WineOverrideValue> WineOverridesInUserReg(const std::string& text) {
+    const std::string key = LowerText(WineOverridesKey);
     std::vector<std::pair<std::string, std::string>> found;
     bool inKey = false;
     std::size_t start = 0;
@@ -112,14 +112,14 @@ WineOverrideState ReadWineOverrideState(const std::wstring& gameDir, const std::
         state.prefix = plan.prefix;
         std::vector<unsigned char> bytes;
         state.readable = platform::ReadWholeFile(plan.userReg, bytes);
-        if (state.readable) state.values = DllOverridesInUserReg(std::string(bytes.begin(), bytes.end()));
+        if (state.readable) state.values = WineOverridesInUserReg(std::string(bytes.begin(), bytes.end()));
         return state;
     }
-    state.place = L"HKEY_CURRENT_USER\\" + std::wstring(DllOverridesKeyW);
+    state.place = L"HKEY_CURRENT_USER\\" + std::wstring(WineOverridesKeyW);
     state.readable = true;
     for (const char* dll : OverriddenDlls) {
         platform::RegistryValue value;
-        const platform::RegistryRead read = platform::ReadUserRegistryValue(DllOverridesKeyW, Utf8ToWide(dll), value);
+        const platform::RegistryRead read = platform::ReadUserRegistryValue(WineOverridesKeyW, Utf8ToWide(dll), value);
         if (read == platform::RegistryRead::Failed) state.readable = false;
         std::wstring mode;
         if (read == platform::RegistryRead::Found && value.type == platform::kRegistryString)

@@ -36,7 +36,7 @@ WineOverrideState ReadWineOverrideState(const std::wstring& gameDir, const std::
 // The values of the overrides key in the text of a user.reg, by lower-case
 // value name; the value's string as Wine stores it, unescaped. Other data
 // types (dword:, hex:) give their text as written.
-std::vector<WineOverrideValue> DllOverridesInUserReg(const std::string& text);
+std::vector<WineOverrideValue> WineOverridesInUserReg(const std::string& text);
 
 // Whether a mode lets Wine load the game folder's DLL first.
 bool LoadsNativeFirst(const std::string& mode);

@@ -8,7 +8,7 @@
 #include "core/record_keys.h"
 #include "core/runlog.h"
 #include "core/text.h"
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/patched_copies.h"
 #include "platform/files.h"
 #include "platform/real_path.h"
@@ -58,7 +58,7 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
-void RecordUndo(const std::string& where, const DllOverrideUndo& undo, InstallRecord& record) {
+void RecordUndo(const std::string& where, const WineOverridesUndo& undo, InstallRecord& record) {
     record[record_key::WineOverrides] = WineOverridesSet;
     record[record_key::WineOverridesIn] = where;
     if (!undo.createdKey.empty()) record[record_key::WineOverridesCreatedKey] = undo.createdKey;
@@ -71,11 +71,11 @@ std::string RecordValue(const InstallRecord& record, const std::string& key) {
 }
 
 // The undo an earlier install recorded for the same place, if it set them there.
-bool ReadUndo(const InstallRecord& record, const std::string& where, DllOverrideUndo& undo) {
+bool ReadUndo(const InstallRecord& record, const std::string& where, WineOverridesUndo& undo) {
     if (RecordValue(record, record_key::WineOverrides) != WineOverridesSet ||
         RecordValue(record, record_key::WineOverridesIn) != where)
         return false;
-    undo = DllOverrideUndo{};
+    undo = WineOverridesUndo{};
     undo.createdKey = RecordValue(record, record_key::WineOverridesCreatedKey);
     for (const char* dll : OverriddenDlls) {
         const auto it = record.find(record_key::WineOverridesPreviousPrefix + std::string(dll));
@@ -117,7 +117,7 @@ bool ParseRegistryEntry(const std::string& entry, platform::RegistryValue& value
 platform::RegistryValue OurRegistryValue() {
     platform::RegistryValue value;
     value.type = platform::kRegistryString;
-    for (const char c : std::string(DllOverrideMode) + '\0') {
+    for (const char c : std::string(WineOverrideMode) + '\0') {
         value.data.push_back(static_cast<unsigned char>(c));
         value.data.push_back(0);
     }
@@ -130,26 +130,26 @@ std::wstring Wide(const char* text) { return Utf8ToWide(text); }
 
 // Puts the values back as the undo says; true when every change succeeded.
 // `changed`, when given, is set when a value was put back.
-bool UndoInRegistry(const DllOverrideUndo& undo, bool* changed = nullptr) {
+bool UndoInRegistry(const WineOverridesUndo& undo, bool* changed = nullptr) {
     bool ok = true;
     for (const char* dll : OverriddenDlls) {
         platform::RegistryValue current;
-        const platform::RegistryRead read = platform::ReadUserRegistryValue(DllOverridesKeyW, Wide(dll), current);
+        const platform::RegistryRead read = platform::ReadUserRegistryValue(WineOverridesKeyW, Wide(dll), current);
         if (read == platform::RegistryRead::Failed) ok = false;
         if (read != platform::RegistryRead::Found || RegistryEntry(current) != OurRegistryEntry(dll)) continue;
         const auto previous = undo.previous.find(dll);
         if (changed && (previous == undo.previous.end() || previous->second != RegistryEntry(current))) *changed = true;
         platform::RegistryValue earlier;
         if (previous == undo.previous.end())
-            ok = platform::DeleteUserRegistryValue(DllOverridesKeyW, Wide(dll)) && ok;
+            ok = platform::DeleteUserRegistryValue(WineOverridesKeyW, Wide(dll)) && ok;
         else
             ok = ParseRegistryEntry(previous->second, earlier) &&
-                 platform::WriteUserRegistryValue(DllOverridesKeyW, Wide(dll), earlier) && ok;
+                 platform::WriteUserRegistryValue(WineOverridesKeyW, Wide(dll), earlier) && ok;
     }
     if (undo.createdKey.empty()) return ok;
     // The keys the install created go from the bottom up while they are empty.
     const std::wstring created = Utf8ToWide(undo.createdKey);
-    std::wstring key = DllOverridesKeyW;
+    std::wstring key = WineOverridesKeyW;
     for (;;) {
         if (!platform::DeleteUserRegistryKeyIfEmpty(key) || key.size() <= created.size()) break;
         key.erase(key.rfind(L'\\'));
@@ -159,9 +159,9 @@ bool UndoInRegistry(const DllOverrideUndo& undo, bool* changed = nullptr) {
 
 // What setting the values will change: the first key missing and the
 // values there now.
-bool ReadRegistryUndo(DllOverrideUndo& undo) {
-    undo = DllOverrideUndo{};
-    for (const wchar_t* key : {DllOverridesParentKeys[0], DllOverridesParentKeys[1], DllOverridesKeyW}) {
+bool ReadRegistryUndo(WineOverridesUndo& undo) {
+    undo = WineOverridesUndo{};
+    for (const wchar_t* key : {WineOverridesParentKeys[0], WineOverridesParentKeys[1], WineOverridesKeyW}) {
         if (!platform::UserRegistryKeyExists(key)) {
             undo.createdKey = WideToUtf8(key);
             break;
@@ -169,7 +169,7 @@ bool ReadRegistryUndo(DllOverrideUndo& undo) {
     }
     for (const char* dll : OverriddenDlls) {
         platform::RegistryValue value;
-        const platform::RegistryRead read = platform::ReadUserRegistryValue(DllOverridesKeyW, Wide(dll), value);
+        const platform::RegistryRead read = platform::ReadUserRegistryValue(WineOverridesKeyW, Wide(dll), value);
         if (read == platform::RegistryRead::Failed) return false;
         if (read == platform::RegistryRead::Found) undo.previous[dll] = RegistryEntry(value);
     }
@@ -178,15 +178,15 @@ bool ReadRegistryUndo(DllOverrideUndo& undo) {
 
 // The journal's entry for the values about to be set: the key created, then
 // each earlier value as "dll=entry".
-bool NoteRegistryUndo(ChangeLog& changes, const DllOverrideUndo& undo) {
+bool NoteRegistryUndo(ChangeLog& changes, const WineOverridesUndo& undo) {
     std::vector<std::string> fields{undo.createdKey};
     for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
     return changes.RegistryEdit(JournalWineRegistry, fields);
 }
 
-bool SetInRegistry(const DllOverrideUndo& undo) {
+bool SetInRegistry(const WineOverridesUndo& undo) {
     for (const char* dll : OverriddenDlls) {
-        if (!platform::WriteUserRegistryValue(DllOverridesKeyW, Wide(dll), OurRegistryValue())) {
+        if (!platform::WriteUserRegistryValue(WineOverridesKeyW, Wide(dll), OurRegistryValue())) {
             UndoInRegistry(undo);
             return false;
         }
@@ -248,7 +248,7 @@ UserRegRead ReadUserReg(const std::wstring& userReg, std::wstring& file, std::st
 
 // The journal's entry for the user.reg edit about to be made: the file, the
 // key the edit creates (or nothing), then each earlier value as "dll=entry".
-bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const DllOverrideUndo& undo) {
+bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const WineOverridesUndo& undo) {
     std::vector<std::string> fields{WideToUtf8(userReg), undo.createdKey};
     for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
     return changes.RegistryEdit(JournalWineUserReg, fields);
@@ -256,7 +256,7 @@ bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const DllO
 
 // The "dll=entry" fields of a journal entry from `first` on; false for
 // anything else, which no run of the patch writes.
-bool ParseUndoFields(const std::vector<std::string>& fields, std::size_t first, DllOverrideUndo& undo) {
+bool ParseUndoFields(const std::vector<std::string>& fields, std::size_t first, WineOverridesUndo& undo) {
     for (std::size_t i = first; i < fields.size(); ++i) {
         const std::size_t equals = fields[i].find('=');
         if (equals == std::string::npos) return false;
@@ -270,11 +270,11 @@ bool ParseUndoFields(const std::vector<std::string>& fields, std::size_t first, 
 }
 
 // Takes the values an edit set out of user.reg as it is now and puts back the
-// earlier ones (RemoveDllOverridesFromUserReg): what other programs wrote to
+// earlier ones (RemoveWineOverridesFromUserReg): what other programs wrote to
 // it since stays. True when that is done or nothing is left to do; a file
 // that cannot be edited now, or a running wineserver, leaves the values with
 // a warning.
-bool UndoUserRegEdit(const std::wstring& userReg, const DllOverrideUndo& undo, bool& changed) {
+bool UndoUserRegEdit(const std::wstring& userReg, const WineOverridesUndo& undo, bool& changed) {
     std::wstring file;
     std::string text;
     switch (ReadUserReg(userReg, file, text)) {
@@ -288,7 +288,7 @@ bool UndoUserRegEdit(const std::wstring& userReg, const DllOverrideUndo& undo, b
         case UserRegRead::Read:
             break;
     }
-    const std::string edited = RemoveDllOverridesFromUserReg(text, undo);
+    const std::string edited = RemoveWineOverridesFromUserReg(text, undo);
     if (edited == text) return true;
     if (platform::IsWineServerRunning(PrefixOf(userReg))) {
         WarnServerRunning(PrefixOf(userReg), false);
@@ -379,7 +379,7 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
     const bool inRegistry = plan.where == WineOverridesPlan::Where::Registry;
     const std::wstring place = inRegistry ? std::wstring(kRegistryPlace) : plan.userReg;
     const std::string where = inRegistry ? std::string(WineOverridesInRegistry) : WideToUtf8(plan.userReg);
-    DllOverrideUndo undo, earlier;
+    WineOverridesUndo undo, earlier;
     const bool haveEarlier = ReadUndo(previous, where, earlier);
 
     auto notSet = [&] {
@@ -413,7 +413,7 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
         case UserRegRead::Failed:
             return failed();
     }
-    const std::string edited = SetDllOverridesInUserReg(text, undo);
+    const std::string edited = SetWineOverridesInUserReg(text, undo);
     if (edited != text) {
         // The server keeps the registry in memory and writes it back over the file.
         if (platform::IsWineServerRunning(plan.prefix)) {
@@ -435,7 +435,7 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
 bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& entry, bool& changed) {
     if (entry.kind == JournalWineRegistry) {
         if (entry.fields.empty()) return false;
-        DllOverrideUndo undo;
+        WineOverridesUndo undo;
         undo.createdKey = entry.fields[0];
         if (!ParseUndoFields(entry.fields, 1, undo)) return false;
         return UndoInRegistry(undo, &changed);
@@ -445,9 +445,9 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
     if (entry.kind != JournalWineUserReg || entry.fields.size() < 2) return false;
     if (!IsUserRegOfGameFolder(gameDir, entry.fields[0])) return false;
     const std::wstring userReg = Utf8ToWide(entry.fields[0]);
-    DllOverrideUndo undo;
+    WineOverridesUndo undo;
     undo.createdKey = entry.fields[1];
-    if ((!undo.createdKey.empty() && undo.createdKey != DllOverridesKey) || !ParseUndoFields(entry.fields, 2, undo))
+    if ((!undo.createdKey.empty() && undo.createdKey != WineOverridesKey) || !ParseUndoFields(entry.fields, 2, undo))
         return false;
     return UndoUserRegEdit(userReg, undo, changed);
 }
@@ -461,7 +461,7 @@ void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
 
 void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record) {
     const std::string where = RecordValue(record, record_key::WineOverridesIn);
-    DllOverrideUndo undo;
+    WineOverridesUndo undo;
     if (!ReadUndo(record, where, undo)) return;
 
     // Each build undoes what it set itself: the registry's entries and the
@@ -501,13 +501,13 @@ void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& recor
                 }
                 // Values that were already the patch's when this copy was
                 // installed were set by another copy: they go with the last.
-                DllOverrideUndo last = undo;
+                WineOverridesUndo last = undo;
                 for (const char* dll : OverriddenDlls) {
                     const auto previous = last.previous.find(dll);
                     if (previous != last.previous.end() && previous->second == UserRegEntry(dll))
                         last.previous.erase(previous);
                 }
-                if (RemoveDllOverridesFromUserReg(text, last) != text) {
+                if (RemoveWineOverridesFromUserReg(text, last) != text) {
                     // Another patched copy of the game in the prefix may share them.
                     std::wstring copy;
                     switch (FindOtherPatchedCopy(PrefixOf(place), gameDir, where, copy)) {
@@ -527,7 +527,7 @@ void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& recor
                             break;
                     }
                 }
-                const std::string edited = RemoveDllOverridesFromUserReg(text, undo);
+                const std::string edited = RemoveWineOverridesFromUserReg(text, undo);
                 if (edited == text) {
                     removed = true;
                 } else if (platform::IsWineServerRunning(PrefixOf(place))) {

@@ -1,10 +1,9 @@
 #include "install/preflight.h"
 
-#include "core/digest.h"
 #include "core/game_process.h"
-#include "core/manifest.h"
 #include "core/paths.h"
 #include "core/payload.h"
+#include "core/release_check.h"
 #include "core/runlog.h"
 #include "core/run_header.h"
 
@@ -30,24 +29,16 @@ bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& 
         return false;
     }
     std::string digest;
-    if (!Sha256File(exe, digest)) {
-        LogError(L"error: could not hash VT4Hire.exe\n");
-        return false;
-    }
-    LogPrint(L"VT4Hire.exe SHA-256: %hs\n", digest.c_str());
-    if (digest.size() != 64 || digest != SupportedExeDigest) {
-        LogError(L"error: unsupported VT4Hire.exe build\nexpected: %hs\nactual:   %hs\n", SupportedExeDigest,
-                 digest.c_str());
-        result = RunResult::UnsupportedInstall;
-        return false;
-    }
-
-    LogPrint(L"\nVerifying core files:\n");
-    const CoreManifestResult core = VerifyCoreManifest(gameDir);
-    if (core.missing > 0 || core.mismatch > 0) {
-        LogError(L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n");
-        result = RunResult::UnsupportedInstall;
-        return false;
+    switch (VerifyRelease(gameDir, digest,
+                          L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n")) {
+        case ReleaseCheck::Supported:
+            break;
+        case ReleaseCheck::ExeUnreadable:
+            return false;
+        case ReleaseCheck::WrongBuild:
+        case ReleaseCheck::CoreFilesDiffer:
+            result = RunResult::UnsupportedInstall;
+            return false;
     }
 
     if (!LoadPayload(PayloadDinput, payload.dinput) || !LoadPayload(PayloadDdraw, payload.ddraw) ||

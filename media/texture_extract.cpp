@@ -37,7 +37,7 @@ constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, JournalFiles& files, ChangeLog* changed, JournalFiles* kept)
+    ExtractionState(const std::wstring& dir, SharedFileList& files, ChangeLog* changed, SharedFileList* kept)
         : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
 
     // The files the installed list names, full paths in lower case: an
@@ -47,9 +47,9 @@ struct ExtractionState {
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
-    JournalFiles& textureFiles;  // safe to add to from several threads
+    SharedFileList& textureFiles;  // safe to add to from several threads
     ChangeLog* changes;          // the same
-    JournalFiles* keptAsBackup;  // the same; may be null
+    SharedFileList* keptAsBackup;  // the same; may be null
 
     std::mutex progressLock;
     ProgressStep* progress = nullptr;  // while the files are written
@@ -329,8 +329,8 @@ bool FlushTextureFolders(const std::wstring& gameDir, const std::vector<std::wst
 }  // namespace
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
-                          ChangeLog* changes, JournalFiles* keptAsBackup) {
+                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
+                          ChangeLog* changes, SharedFileList* keptAsBackup) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         return false;

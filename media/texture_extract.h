@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/change_log.h"
-#include "core/journal.h"
+#include "core/shared_file_list.h"
 #include "media/texture_bundle.h"
 
 namespace vt4 {
@@ -25,7 +25,7 @@ inline constexpr std::uint64_t MaxQueuedTextureBytes = sizeof(void*) >= 8 ? 512u
 // file is overwritten). On failure it prints one "error: " line and returns
 // false; the run rolls back what was reported.
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, JournalFiles& textureFiles,
-                          ChangeLog* changes = nullptr, JournalFiles* keptAsBackup = nullptr);
+                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
+                          ChangeLog* changes = nullptr, SharedFileList* keptAsBackup = nullptr);
 
 }  // namespace vt4

@@ -87,7 +87,7 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     }
 
     std::vector<std::wstring> relativePaths;
-    JournalFiles written, keptAsBackup;
+    SharedFileList written, keptAsBackup;
     if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, written, &changes, &keptAsBackup)) return false;
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {

@@ -158,6 +158,7 @@ public:
     bool Create(const std::wstring& path);
     // Writes all of `data`; false when a write fails.
     bool Write(const void* data, std::size_t size);
+    // Makes what was written durable; false when the system reports a failure.
     bool Flush();
     void Close();
 

@@ -10,7 +10,9 @@ namespace vt4::platform {
 // An absolute, normalised form of `path` ('.' and '..' resolved by name).
 bool FullPath(const std::wstring& path, std::wstring& full);
 
-// The folder that holds the running program, without a trailing separator.
+// The running program's own file, and the folder that holds it (without a
+// trailing separator); empty when the system does not say.
+std::wstring ModulePath();
 std::wstring ModuleDirectory();
 std::wstring CurrentDirectory();
 // False when the variable is not set.

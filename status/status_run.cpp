@@ -5,9 +5,9 @@
 
 #include "core/digest.h"
 #include "core/install_record.h"
-#include "core/manifest.h"
 #include "core/paths.h"
 #include "core/progress.h"
+#include "core/release_check.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
 #include "core/text.h"
@@ -23,27 +23,6 @@
 
 namespace vt4 {
 namespace {
-
-// The executable, then the core files: the same proof an install run asks for.
-bool IsSupportedRelease(const std::wstring& gameDir, std::string& digest) {
-    if (!Sha256File(JoinPath(gameDir, GameExeName), digest)) {
-        LogError(L"error: could not hash VT4Hire.exe\n");
-        return false;
-    }
-    LogPrint(L"VT4Hire.exe SHA-256: %hs\n", digest.c_str());
-    if (digest.size() != 64 || digest != SupportedExeDigest) {
-        LogError(L"error: unsupported VT4Hire.exe build\nexpected: %hs\nactual:   %hs\n", SupportedExeDigest,
-                 digest.c_str());
-        return false;
-    }
-    LogPrint(L"\nVerifying core files:\n");
-    const CoreManifestResult core = VerifyCoreManifest(gameDir);
-    if (core.missing > 0 || core.mismatch > 0) {
-        LogError(L"error: this install does not match the supported 3.1c baseline\n");
-        return false;
-    }
-    return true;
-}
 
 std::string ValueOr(const InstallRecord& record, const char* key, const char* fallback) {
     const auto it = record.find(key);
@@ -173,7 +152,9 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         return StatusResult::NotSupported;
     }
     // An unsupported folder is still described: a patch on it may need removing.
-    const bool supported = IsSupportedRelease(gameDir, report.exeDigest);
+    const bool supported =
+        VerifyRelease(gameDir, report.exeDigest, L"error: this install does not match the supported 3.1c baseline\n") ==
+        ReleaseCheck::Supported;
     report.release = supported ? L"supported" : L"unsupported";
     LogPrint(supported ? L"\nRelease: 3.1c, supported\n" : L"\nRelease: not the supported release 3.1c\n");
 

@@ -93,6 +93,19 @@ TEST_F(DiscoveryTest, FindsTheGameInASteamPrefixOfASecondLibrary) {
 }
 
 // Which folders inside a prefix count.
+// What the console's search and the setup window's share: where the release
+// installs itself below a Program Files folder, and what counts as the game.
+TEST(GameFolder, TheReleasesOwnFolderAndTheExecutableAsAFile) {
+    EXPECT_EQ(DefaultReleaseFolder(L"C:\\Program Files (x86)"),
+              L"C:\\Program Files (x86)\\Brasswick Releases\\Vanteon Hirelings - Brasswick Gearbale");
+    TempDir dir;
+    PutGame(dir, "game");
+    WriteText(dir / "impostor/VT4Hire.exe/x", "x");
+    EXPECT_TRUE(HoldsGame(dir / "game"));
+    EXPECT_FALSE(HoldsGame(dir / "impostor"));
+    EXPECT_FALSE(HoldsGame(dir / "none"));
+}
+
 TEST_F(DiscoveryTest, LooksForTheReleaseFolderFourLevelsDeepOutsideWindows) {
     const struct {
         std::string folder;

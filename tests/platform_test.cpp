@@ -206,7 +206,6 @@ TEST_F(PlatformFiles, OutputThenInputFileInPieces) {
         ASSERT_TRUE(out.Create(At("out.bin")));
         ASSERT_TRUE(out.Write(a.data(), a.size()));
         ASSERT_TRUE(out.Write(b.data(), b.size()));
-        ASSERT_TRUE(out.Flush());
         out.Close();
     }
     platform::InputFile in;

@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
-    JournalFiles rollbackList;
+    SharedFileList rollbackList;
     ReplacePipeline pipeline(&rollbackList);
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(Add(pipeline, i));

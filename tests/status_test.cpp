@@ -9,7 +9,7 @@
 
 #include "core/install_record.h"
 #include "core/run_journal.h"
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/override_state.h"
 #include "platform/display_path.h"
 #include "platform/registry.h"
@@ -204,13 +204,13 @@ protected:
     void SetMode(const char* dll, const char* mode) {
         if (platform::RunningUnderWine()) {
             if (!mode) {
-                ASSERT_TRUE(platform::DeleteUserRegistryValue(DllOverridesKeyW, Utf8ToWide(dll)));
+                ASSERT_TRUE(platform::DeleteUserRegistryValue(WineOverridesKeyW, Utf8ToWide(dll)));
                 return;
             }
             platform::RegistryValue value;
             value.type = platform::kRegistryString;
             for (const char c : std::string(mode) + '\0') value.data.insert(value.data.end(), {static_cast<unsigned char>(c), 0});
-            ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, Utf8ToWide(dll), value));
+            ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, Utf8ToWide(dll), value));
             return;
         }
         std::string text = test::ReadText(UserReg());
@@ -277,7 +277,7 @@ TEST(OverridesInUserReg, ReadsTheKeysValuesOnly) {
         "\"ddraw\"=\"builtin,native\"\r\n"
         "[Software\\\\Wine\\\\Direct3D] 3\r\n"
         "\"ddraw\"=\"native\"\r\n";
-    const std::vector<WineOverrideValue> values = DllOverridesInUserReg(text);
+    const std::vector<WineOverrideValue> values = WineOverridesInUserReg(text);
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].dll, "ddraw");
     EXPECT_TRUE(values[0].present);
@@ -286,7 +286,7 @@ TEST(OverridesInUserReg, ReadsTheKeysValuesOnly) {
     EXPECT_EQ(values[1].dll, "dinput");
     EXPECT_EQ(values[1].mode, " n , b");
     EXPECT_TRUE(values[1].loadsNative);
-    EXPECT_FALSE(DllOverridesInUserReg("[Software\\\\Wine\\\\DllOverrides]\n\"ddraw\"=\"native\"\n")[0].present);
+    EXPECT_FALSE(WineOverridesInUserReg("[Software\\\\Wine\\\\DllOverrides]\n\"ddraw\"=\"native\"\n")[0].present);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <string>
+
 #include "core/paths.h"
+#include "platform/locations.h"
 #include "ui/command_line.h"
 #include "ui/setup_state.h"
 
@@ -30,16 +33,15 @@ bool EnsureWritableFolder(const std::wstring& folder) {
 }
 
 bool RelaunchElevated(const std::wstring& folder) {
-    wchar_t program[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;  // no whole path to start
+    const std::wstring program = platform::ModulePath();
+    if (program.empty() || program.size() >= MAX_PATH) return false;  // no whole path to start
     const std::wstring parameters = BuildRelaunchParameters(folder, IsTicked(Setup.vt5Box),
                                                             IsTicked(Setup.fullCompanyBox),
                                                             IsTicked(Setup.moviesBox), IsTicked(Setup.texturesBox));
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
     info.lpVerb = L"runas";
-    info.lpFile = program;
+    info.lpFile = program.c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWNORMAL;
     return ShellExecuteExW(&info) != FALSE;

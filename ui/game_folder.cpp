@@ -4,29 +4,29 @@
 
 #include "core/file_names.h"
 #include "core/paths.h"
+#include "discovery/game_discovery.h"
+#include "platform/locations.h"
 #include "ui/setup_state.h"
 
 namespace vt4::ui {
 namespace {
 
-// The classic path limit, NUL included; longer paths are not looked at.
-constexpr DWORD kPathChars = MAX_PATH;
+// The classic path limit, NUL included: the window takes no longer path from
+// the system, as the setup program always has.
+constexpr std::size_t kPathChars = MAX_PATH;
+
+bool Fits(const std::wstring& path) { return path.size() < kPathChars; }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// An environment variable's value; false when it is not set, empty or too long.
 bool ReadEnvironment(const wchar_t* name, std::wstring& value) {
-    wchar_t buffer[kPathChars] = {};
-    const DWORD length = GetEnvironmentVariableW(name, buffer, kPathChars);
-    if (length == 0 || length >= kPathChars) return false;
-    value.assign(buffer, length);
-    return true;
+    return platform::GetEnvVar(name, value) && !value.empty() && Fits(value);
 }
 
 std::wstring CurrentDirectory() {
-    wchar_t buffer[kPathChars] = {};
-    const DWORD length = GetCurrentDirectoryW(kPathChars, buffer);
-    if (length == 0 || length >= kPathChars) return std::wstring();
-    return std::wstring(buffer, length);
+    const std::wstring current = platform::CurrentDirectory();
+    return Fits(current) ? current : std::wstring();
 }
 
 bool EndsWithExeName(const std::wstring& text) {
@@ -44,19 +44,15 @@ bool EndsWithExeName(const std::wstring& text) {
 }  // namespace
 
 std::wstring ModuleDirectory() {
-    wchar_t buffer[kPathChars] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, kPathChars);
-    if (length == 0 || length >= kPathChars) return std::wstring();
-    const std::wstring path(buffer, length);
+    const std::wstring path = platform::ModulePath();
+    if (path.empty() || !Fits(path)) return std::wstring();
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 std::wstring FullPath(const std::wstring& path) {
-    wchar_t buffer[kPathChars] = {};
-    const DWORD length = GetFullPathNameW(path.c_str(), kPathChars, buffer, nullptr);
-    if (length == 0 || length >= kPathChars) return path;
-    std::wstring full(buffer, length);
+    std::wstring full;
+    if (!platform::FullPath(path, full) || !Fits(full)) return path;
     while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
     return full;
 }
@@ -66,10 +62,8 @@ std::vector<std::wstring> GameFolderCandidates(const DiscoveryInputs& inputs) {
     if (!inputs.moduleDirectory.empty())
         candidates.push_back(JoinPath(JoinPath(JoinPath(inputs.moduleDirectory, L".."), ReleaseGroupFolderName),
                                       ReleaseFolderName));
-    if (inputs.haveProgramFilesX86)
-        candidates.push_back(JoinPath(JoinPath(inputs.programFilesX86, ReleaseSiteFolderName), ReleaseFolderName));
-    if (inputs.haveProgramFiles)
-        candidates.push_back(JoinPath(JoinPath(inputs.programFiles, ReleaseSiteFolderName), ReleaseFolderName));
+    if (inputs.haveProgramFilesX86) candidates.push_back(DefaultReleaseFolder(inputs.programFilesX86));
+    if (inputs.haveProgramFiles) candidates.push_back(DefaultReleaseFolder(inputs.programFiles));
     return candidates;
 }
 
@@ -81,7 +75,7 @@ std::wstring DiscoverGameFolder() {
     inputs.haveProgramFiles = ReadEnvironment(L"ProgramFiles", inputs.programFiles);
     for (const std::wstring& candidate : GameFolderCandidates(inputs)) {
         if (candidate.empty()) continue;
-        if (IsFile(JoinPath(candidate, GameExeName))) return FullPath(candidate);
+        if (HoldsGame(candidate)) return FullPath(candidate);
     }
     return std::wstring();
 }

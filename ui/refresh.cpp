@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/digest.h"
 #include "core/install_record.h"
 #include "core/file_names.h"
 #include "core/paths.h"
 #include "core/record_keys.h"
+#include "core/release_check.h"
 #include "core/run_journal.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
@@ -69,7 +69,7 @@ FolderCheck CheckFolder(const std::wstring& folder) {
         return check;
     }
     std::string digest;
-    if (!Sha256File(exe, digest) || digest.size() != 64 || digest != SupportedExeDigest) {
+    if (CheckGameExe(folder, digest) != ReleaseCheck::Supported) {
         check.state = FolderState::WrongBuild;
         check.statusText = L"This VT4Hire.exe is not the supported 3.1c version (51.03.01.0030).";
         return check;

@@ -6,7 +6,7 @@
 #include "core/record_keys.h"
 #include "core/runlog.h"
 #include "core/text.h"
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/override_state.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/console.h"
@@ -28,9 +28,9 @@ bool EarlierMode(const InstallRecord& record, const std::string& dll, std::strin
     const auto it = record.find(record_key::WineOverridesPreviousPrefix + dll);
     if (it == record.end()) return false;
     std::string key;
-    for (const char c : std::string(DllOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const char c : std::string(WineOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
     const std::string block = "[" + key + "]\n" + UnescapeRecordedEntry(it->second) + "\n";
-    for (const WineOverrideValue& value : DllOverridesInUserReg(block))
+    for (const WineOverrideValue& value : WineOverridesInUserReg(block))
         if (value.dll == dll && value.present) {
             mode = value.mode;
             return true;
@@ -42,7 +42,7 @@ bool EarlierMode(const InstallRecord& record, const std::string& dll, std::strin
 // values the install added, the earlier mode for the ones it replaced.
 std::wstring Commands(const std::wstring& prefix, const InstallRecord& record,
                       const std::vector<WineOverrideValue>& values) {
-    const std::wstring key = L"'HKCU\\" + std::wstring(DllOverridesKeyW) + L"'";
+    const std::wstring key = L"'HKCU\\" + std::wstring(WineOverridesKeyW) + L"'";
     std::wstring commands;
     for (const WineOverrideValue& value : values) {
         if (!value.present || !LoadsNativeFirst(value.mode)) continue;
@@ -75,7 +75,7 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
     const std::wstring prefix = userReg.substr(0, sep);
     std::vector<unsigned char> bytes;
     if (!platform::ReadWholeFile(userReg, bytes)) return false;
-    const std::vector<WineOverrideValue> values = DllOverridesInUserReg(std::string(bytes.begin(), bytes.end()));
+    const std::vector<WineOverrideValue> values = WineOverridesInUserReg(std::string(bytes.begin(), bytes.end()));
     bool set = false;
     for (const WineOverrideValue& value : values) set = set || (value.present && LoadsNativeFirst(value.mode));
     if (!set || !platform::IsWineServerRunning(prefix)) return false;

@@ -60,6 +60,11 @@ bool FullPath(const std::wstring& path, std::wstring& full) {
     return true;
 }
 
+std::wstring ModulePath() {
+    std::string exe;
+    return ReadLink("/proc/self/exe", exe) ? Utf8ToWide(exe) : std::wstring();
+}
+
 std::wstring ModuleDirectory() {
     std::string exe;
     if (!ReadLink("/proc/self/exe", exe)) return std::wstring();

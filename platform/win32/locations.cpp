@@ -29,19 +29,23 @@ bool FullPath(const std::wstring& path, std::wstring& full) {
     }
 }
 
-std::wstring ModuleDirectory() {
+std::wstring ModulePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return std::wstring();
         if (length < buffer.size()) {
             buffer.resize(length);
-            break;
+            return buffer;
         }
         buffer.assign(buffer.size() * 2, L'\0');  // cut off: try a larger buffer
     }
-    const std::size_t slash = buffer.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : buffer.substr(0, slash);
+}
+
+std::wstring ModuleDirectory() {
+    const std::wstring path = ModulePath();
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 std::wstring CurrentDirectory() {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/journal.h"
+#include "core/shared_file_list.h"
 #include "core/text.h"
 #include "fuzz_support.h"
 #include "media/bundle_format.h"
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VT4_FUZZ_REQUIRE(bundle.complete);
     const std::wstring gameDir = fuzz::ScratchPath("game");
     std::vector<std::wstring> relativePaths;
-    JournalFiles written;
+    SharedFileList written;
     RunChanges changes;
     VT4_FUZZ_REQUIRE(changes.Begin(gameDir));
     const bool extracted = ExtractTextureBundle(gameDir, bundle, relativePaths, written, &changes);

@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "core/journal.h"
 #include "core/text.h"
 #include "fuzz_support.h"
 #include "media/texture_list.h"

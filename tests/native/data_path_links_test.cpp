@@ -159,7 +159,7 @@ TEST(DataPathLinks, ExtractionNeverWritesThroughALinkedTextureFolder) {
 
     test::LogCapture log;
     std::vector<std::wstring> relativePaths;
-    JournalFiles written;
+    SharedFileList written;
     EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, written));
     EXPECT_EQ(outside.Changes(), "");
     EXPECT_TRUE(Logged(log, L"error: could not write " +

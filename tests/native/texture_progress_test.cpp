@@ -24,7 +24,7 @@ TEST(TextureProgress, ProgressLineAfterEvery2000QueuedEntriesNotCountingCopies) 
     header.bundleId.fill(0x5a);
     test::WritePart(bundles / "VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex", header, entries);
     std::vector<std::wstring> relativePaths;
-    JournalFiles files;
+    SharedFileList files;
     test::LogCapture capture;
     ASSERT_TRUE(ExtractTextureBundle(game.path(), FindTextureBundle(bundles.path()), relativePaths, files))
         << test::Narrow(capture.text());

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "core/install_record.h"
-#include "core/journal.h"
 #include "install/install_run.h"
 #include "gamecfg/wine_overrides.h"
 #include "run/run_changes.h"

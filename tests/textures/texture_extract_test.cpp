@@ -37,7 +37,7 @@ const std::string kPart2 = "VT4Hire-ModernizationPatch-Textures-3.0.0-2of2.vt4te
 struct Extraction {
     bool ok = false;
     std::vector<std::wstring> relativePaths;
-    JournalFiles textureFiles;
+    SharedFileList textureFiles;
     std::wstring log;
 };
 
@@ -115,7 +115,7 @@ TEST(TextureExtract, ReportsFilesAndBytesAsOneStepThatEndsBeforeItsLastLine) {
     {
         const RunEventsScope bound(&record);
         std::vector<std::wstring> relativePaths;
-        JournalFiles textureFiles;
+        SharedFileList textureFiles;
         ASSERT_TRUE(ExtractTextureBundle(game.path(), bundle, relativePaths, textureFiles));
     }
     const std::uint32_t count = static_cast<std::uint32_t>(files.size());
@@ -150,7 +150,7 @@ TEST(TextureExtract, AFailedExtractionEndsItsStepBeforeTheErrorLine) {
     {
         const RunEventsScope bound(&record);
         std::vector<std::wstring> relativePaths;
-        JournalFiles textureFiles;
+        SharedFileList textureFiles;
         EXPECT_FALSE(ExtractTextureBundle(game.path(), FindTextureBundle(bundles.path()), relativePaths, textureFiles));
     }
     ASSERT_FALSE(record.events.empty());

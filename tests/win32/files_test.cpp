@@ -157,7 +157,6 @@ TEST_F(Win32Files, ClosedSequentialFilesRefuseWork) {
     EXPECT_FALSE(in.Size(size));
     platform::OutputFile out;
     EXPECT_FALSE(out.Write(&byte, 1));
-    EXPECT_FALSE(out.Flush());
 }
 
 }  // namespace

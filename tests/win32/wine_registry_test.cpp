@@ -7,7 +7,7 @@
 
 #include "core/install_record.h"
 #include "install/install_run.h"
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 #include "tests/support/fault_table.h"
 #include "platform/registry.h"
 #include "platform/wine.h"
@@ -32,7 +32,7 @@ RegistryValue StringValue(const std::wstring& text) {
 // The value's text, "<missing>" when it is not there.
 std::string ValueText(const wchar_t* name) {
     RegistryValue value;
-    const RegistryRead read = platform::ReadUserRegistryValue(DllOverridesKeyW, name, value);
+    const RegistryRead read = platform::ReadUserRegistryValue(WineOverridesKeyW, name, value);
     if (read == RegistryRead::Missing) return "<missing>";
     EXPECT_EQ(read, RegistryRead::Found);
     std::string text;
@@ -43,9 +43,9 @@ std::string ValueText(const wchar_t* name) {
 
 // Takes away the game's overrides and the keys of them, as a fresh prefix has it.
 void ClearOverrides() {
-    for (const wchar_t* name : {L"ddraw", L"dinput", L"d3d9"}) platform::DeleteUserRegistryValue(DllOverridesKeyW, name);
-    platform::DeleteUserRegistryKeyIfEmpty(DllOverridesKeyW);
-    platform::DeleteUserRegistryKeyIfEmpty(DllOverridesParentKeys[1]);
+    for (const wchar_t* name : {L"ddraw", L"dinput", L"d3d9"}) platform::DeleteUserRegistryValue(WineOverridesKeyW, name);
+    platform::DeleteUserRegistryKeyIfEmpty(WineOverridesKeyW);
+    platform::DeleteUserRegistryKeyIfEmpty(WineOverridesParentKeys[1]);
 }
 
 class WineRegistryRun : public ::testing::Test {
@@ -72,7 +72,7 @@ TEST_F(WineRegistryRun, InstallSetsTheOverridesAndUninstallTakesThemAway) {
     if (!platform::RunningUnderWine()) {
         // Windows itself loads the DLLs from the game folder anyway.
         ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
-        EXPECT_FALSE(platform::UserRegistryKeyExists(DllOverridesKeyW));
+        EXPECT_FALSE(platform::UserRegistryKeyExists(WineOverridesKeyW));
         EXPECT_EQ(Record().count("wine.dll_overrides"), 0u);
         return;
     }
@@ -93,17 +93,17 @@ TEST_F(WineRegistryRun, InstallSetsTheOverridesAndUninstallTakesThemAway) {
     ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_NE(log_.text().find(L"Removed the Wine DLL overrides for VT4Hire.exe\n"), std::wstring::npos);
     EXPECT_EQ(ValueText(L"ddraw"), "<missing>");
-    EXPECT_FALSE(platform::UserRegistryKeyExists(DllOverridesKeyW));
-    EXPECT_FALSE(platform::UserRegistryKeyExists(DllOverridesParentKeys[1]));
+    EXPECT_FALSE(platform::UserRegistryKeyExists(WineOverridesKeyW));
+    EXPECT_FALSE(platform::UserRegistryKeyExists(WineOverridesParentKeys[1]));
 }
 
 TEST_F(WineRegistryRun, ValuesTheUserHadComeBackExactly) {
     if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
-    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"ddraw", StringValue(L"builtin")));
-    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"d3d9", StringValue(L"native")));
+    ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, L"ddraw", StringValue(L"builtin")));
+    ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, L"d3d9", StringValue(L"native")));
     // Another type than a string: kept byte for byte.
     const RegistryValue odd{3, {0x62, 0x00, 0xFF}};
-    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"dinput", odd));
+    ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, L"dinput", odd));
 
     ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
     EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
@@ -114,14 +114,14 @@ TEST_F(WineRegistryRun, ValuesTheUserHadComeBackExactly) {
     EXPECT_EQ(ValueText(L"ddraw"), "1:builtin");
     EXPECT_EQ(ValueText(L"d3d9"), "1:native");
     RegistryValue back;
-    ASSERT_EQ(platform::ReadUserRegistryValue(DllOverridesKeyW, L"dinput", back), RegistryRead::Found);
+    ASSERT_EQ(platform::ReadUserRegistryValue(WineOverridesKeyW, L"dinput", back), RegistryRead::Found);
     EXPECT_EQ(back.type, odd.type);
     EXPECT_EQ(back.data, odd.data);
 }
 
 TEST_F(WineRegistryRun, AFailedRecordRollsTheValuesBack) {
     if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
-    ASSERT_TRUE(platform::WriteUserRegistryValue(DllOverridesKeyW, L"ddraw", StringValue(L"builtin")));
+    ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, L"ddraw", StringValue(L"builtin")));
     test::fault::FailPath(L"vt4patch-install.ini");
     ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
     EXPECT_EQ(ValueText(L"ddraw"), "1:builtin");

@@ -43,7 +43,7 @@ TEST(Cabinet, WithoutTheCompressionApiEveryExtractionStopsWithTheWindows8Message
     for (int attempt = 0; attempt < 2; ++attempt) {
         test::LogCapture capture;
         std::vector<std::wstring> relativePaths;
-    JournalFiles files;
+    SharedFileList files;
         EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, files));
         EXPECT_EQ(test::Narrow(capture.text()), "error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         EXPECT_TRUE(files.empty());
@@ -68,7 +68,7 @@ TEST(Cabinet, TheFullStandInIsLoadedAndDecodes) {
 
     TempDir bundles, game;
     std::vector<std::wstring> relativePaths;
-    JournalFiles files;
+    SharedFileList files;
     test::LogCapture capture;
     EXPECT_TRUE(ExtractTextureBundle(game.path(), FramedBundle(bundles, content), relativePaths, files))
         << test::Narrow(capture.text());

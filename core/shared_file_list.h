@@ -1,4 +1,5 @@
-// A list of files that several threads add to at once.
+// A list of files that several threads add to at once, kept in memory for
+// the step that made it (not the run's journal on disk: core/run_journal.h).
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,11 @@ namespace vt4 {
 
 // Paths of files a step wrote, in the order they were added. Several threads
 // may add to one list at once (the texture decoders do); reads take a copy.
-class JournalFiles {
+class SharedFileList {
 public:
-    JournalFiles() = default;
-    JournalFiles(const JournalFiles& other) : files_(other.Files()) {}
-    JournalFiles& operator=(const JournalFiles& other);
+    SharedFileList() = default;
+    SharedFileList(const SharedFileList& other) : files_(other.Files()) {}
+    SharedFileList& operator=(const SharedFileList& other);
 
     void Add(std::wstring path);
     std::vector<std::wstring> Files() const;

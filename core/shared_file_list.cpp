@@ -1,9 +1,9 @@
-#include "core/journal.h"
+#include "core/shared_file_list.h"
 
 
 namespace vt4 {
 
-JournalFiles& JournalFiles::operator=(const JournalFiles& other) {
+SharedFileList& SharedFileList::operator=(const SharedFileList& other) {
     if (this == &other) return *this;
     std::vector<std::wstring> files = other.Files();
     std::lock_guard<std::mutex> lock(lock_);
@@ -11,22 +11,22 @@ JournalFiles& JournalFiles::operator=(const JournalFiles& other) {
     return *this;
 }
 
-void JournalFiles::Add(std::wstring path) {
+void SharedFileList::Add(std::wstring path) {
     std::lock_guard<std::mutex> lock(lock_);
     files_.push_back(std::move(path));
 }
 
-std::vector<std::wstring> JournalFiles::Files() const {
+std::vector<std::wstring> SharedFileList::Files() const {
     std::lock_guard<std::mutex> lock(lock_);
     return files_;
 }
 
-std::size_t JournalFiles::size() const {
+std::size_t SharedFileList::size() const {
     std::lock_guard<std::mutex> lock(lock_);
     return files_.size();
 }
 
-std::wstring JournalFiles::operator[](std::size_t index) const {
+std::wstring SharedFileList::operator[](std::size_t index) const {
     std::lock_guard<std::mutex> lock(lock_);
     return files_.at(index);
 }

@@ -1,6 +1,6 @@
 // The user.reg edit that sets the per-game DLL overrides and its undo, on the
 // texts Wine writes and users edit.
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +45,12 @@ class UserRegEdit : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(UserRegEdit, SetsTheValuesAndUninstallGivesTheFileBackByteForByte) {
     const EditCase& c = GetParam();
-    DllOverrideUndo undo;
-    const std::string installed = SetDllOverridesInUserReg(c.before, undo);
+    WineOverridesUndo undo;
+    const std::string installed = SetWineOverridesInUserReg(c.before, undo);
     EXPECT_EQ(installed, c.installed);
     EXPECT_EQ(undo.createdKey.empty(), !c.keyCreated);
     EXPECT_EQ(undo.previous, c.previous);
-    EXPECT_EQ(RemoveDllOverridesFromUserReg(installed, undo), c.before);
+    EXPECT_EQ(RemoveWineOverridesFromUserReg(installed, undo), c.before);
 }
 
 const std::string kOurs = "\"ddraw\"=\"native,builtin\"\n\"dinput\"=\"native,builtin\"\n";
@@ -118,45 +118,45 @@ TEST(UserRegText, OnlyTheTextFormWineWritesIsEdited) {
 }
 
 TEST(UserRegUndo, LeavesValuesTheUserChangedSinceAndKeepsAKeyThatStillHoldsValues) {
-    DllOverrideUndo undo;
-    const std::string installed = SetDllOverridesInUserReg(kHeader, undo);
+    WineOverridesUndo undo;
+    const std::string installed = SetWineOverridesInUserReg(kHeader, undo);
     ASSERT_FALSE(undo.createdKey.empty());
     // Changed by the user after the install: ddraw to builtin, and a value of
     // their own in the key.
     std::string changed = installed;
     changed.replace(changed.find("\"ddraw\"=\"native,builtin\""), 24, "\"ddraw\"=\"builtin\"");
     changed += "\"d3d9\"=\"native\"\n";
-    EXPECT_EQ(RemoveDllOverridesFromUserReg(changed, undo),
+    EXPECT_EQ(RemoveWineOverridesFromUserReg(changed, undo),
               kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n"
                         "\"ddraw\"=\"builtin\"\n\"d3d9\"=\"native\"\n");
 }
 
 TEST(UserRegUndo, AKeyRewrittenByWineInTheMiddleGoesWithItsMetadata) {
     // Wine sorts the keys when it saves the file, with a stamp and a time line.
-    DllOverrideUndo undo;
-    undo.createdKey = DllOverridesKey;
+    WineOverridesUndo undo;
+    undo.createdKey = WineOverridesKey;
     const std::string saved = kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n" + kOurs + kAfter;
-    EXPECT_EQ(RemoveDllOverridesFromUserReg(saved, undo), kHeader + kConsole + kAfter);
-    EXPECT_EQ(RemoveDllOverridesFromUserReg(kHeader + kConsole, undo), kHeader + kConsole);
+    EXPECT_EQ(RemoveWineOverridesFromUserReg(saved, undo), kHeader + kConsole + kAfter);
+    EXPECT_EQ(RemoveWineOverridesFromUserReg(kHeader + kConsole, undo), kHeader + kConsole);
 }
 
 TEST(CarryOverUndo, AnUpdateKeepsWhatTheFirstInstallFound) {
-    DllOverrideUndo first;
+    WineOverridesUndo first;
     first.createdKey = "";
     first.previous = {{"ddraw", "\"ddraw\"=\"builtin\""}};  // dinput was added
     // The update finds both values as the first install set them, and the key there.
-    DllOverrideUndo found;
+    WineOverridesUndo found;
     found.previous = {{"ddraw", UserRegEntry("ddraw")}, {"dinput", UserRegEntry("dinput")}};
-    DllOverrideUndo carried = CarryOverUndo(found, first, UserRegEntry);
+    WineOverridesUndo carried = CarryOverUndo(found, first, UserRegEntry);
     EXPECT_EQ(carried.previous, first.previous);
 
     // The user set dinput to builtin in between: that is what an uninstall puts back.
     found.previous["dinput"] = "\"dinput\"=\"builtin\"";
-    first.createdKey = DllOverridesKey;
+    first.createdKey = WineOverridesKey;
     carried = CarryOverUndo(found, first, UserRegEntry);
     EXPECT_EQ(carried.previous.at("dinput"), "\"dinput\"=\"builtin\"");
     EXPECT_EQ(carried.previous.at("ddraw"), "\"ddraw\"=\"builtin\"");
-    EXPECT_EQ(carried.createdKey, DllOverridesKey);
+    EXPECT_EQ(carried.createdKey, WineOverridesKey);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The lists and the run's change log take the files its steps write from
-// several threads at once, and the rollback removes every one of them.
-#include "core/journal.h"
+// The shared file lists and the run's change log take the files its steps
+// write from several threads at once, and the rollback removes every one of
+// them.
+#include "core/shared_file_list.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@
 namespace vt4 {
 namespace {
 
-TEST(Journal, FilesAddedFromSeveralThreadsAreAllKeptInEachThreadsOrder) {
+TEST(SharedFileList, FilesAddedFromSeveralThreadsAreAllKeptInEachThreadsOrder) {
     constexpr int kThreads = 8, kFiles = 400;
-    JournalFiles list;
+    SharedFileList list;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&list, t] {
@@ -37,7 +38,7 @@ TEST(Journal, FilesAddedFromSeveralThreadsAreAllKeptInEachThreadsOrder) {
     }
 }
 
-TEST(Journal, RollBackRemovesTheFilesThreadsWrote) {
+TEST(RunChangesFromThreads, RollBackRemovesTheFilesThreadsWrote) {
     test::TempDir dir;
     const std::wstring folder = JoinPath(dir.path(), MovieFolderName);
     RunChanges changes;
@@ -63,7 +64,7 @@ TEST(Journal, RollBackRemovesTheFilesThreadsWrote) {
     EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir.path())), "");  // the journal has gone too
 }
 
-TEST(Journal, RollBackRemovesTextureFilesAndTheFoldersTheyEmptied) {
+TEST(RunChangesFromThreads, RollBackRemovesTextureFilesAndTheFoldersTheyEmptied) {
     test::TempDir dir;
     const std::wstring textures = JoinPath(dir.path(), TextureFolderName);
     const std::wstring normals = JoinPath(dir.path(), NormalFolderName);

@@ -1,6 +1,7 @@
 // The per-game DLL overrides that make Wine load the patch's dinput.dll and
 // ddraw.dll for VT4Hire.exe only (Wine prefers its built-in DLLs otherwise),
 // and the edit of Wine's registry file user.reg that sets and removes them.
+// The install and uninstall step around it is wine_overrides.h.
 #pragma once
 
 #include <map>
@@ -9,12 +10,12 @@
 namespace vt4 {
 
 // The key below HKEY_CURRENT_USER, with single backslashes.
-inline constexpr char DllOverridesKey[] = "Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
-inline constexpr wchar_t DllOverridesKeyW[] = L"Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
+inline constexpr char WineOverridesKey[] = "Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
+inline constexpr wchar_t WineOverridesKeyW[] = L"Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
 // The keys above it that an install may create, from the top.
-inline constexpr const wchar_t* DllOverridesParentKeys[] = {L"Software\\Wine\\AppDefaults",
+inline constexpr const wchar_t* WineOverridesParentKeys[] = {L"Software\\Wine\\AppDefaults",
                                                             L"Software\\Wine\\AppDefaults\\VT4Hire.exe"};
-inline constexpr char DllOverrideMode[] = "native,builtin";
+inline constexpr char WineOverrideMode[] = "native,builtin";
 // The overridden DLLs, by their names without ".dll".
 inline constexpr const char* OverriddenDlls[] = {"ddraw", "dinput"};
 
@@ -23,7 +24,7 @@ inline constexpr const char* OverriddenDlls[] = {"ddraw", "dinput"};
 // every value that was there (by DLL name). A value without an entry is one
 // the install added. Entries are opaque to everyone but the code that made
 // them: whole lines of user.reg, or a registry value's type and bytes.
-struct DllOverrideUndo {
+struct WineOverridesUndo {
     std::string createdKey;
     std::map<std::string, std::string> previous;
 };
@@ -42,18 +43,18 @@ bool IsWineRegistryText(const std::string& text);
 // line has no line end keeps it so: the key then goes before the first key,
 // a value before the key's other values, and the undo gives the text back
 // byte for byte.
-std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& undo);
+std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo& undo);
 
 // Undoes the edit: a value still set as the patch set it goes back to its
 // earlier entry or goes; a value changed since stays as it is; the key goes
 // when the install created it and no value is left in it.
-std::string RemoveDllOverridesFromUserReg(const std::string& text, const DllOverrideUndo& undo);
+std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOverridesUndo& undo);
 
 // An undo for a later install over an earlier one: a value that was already
 // the patch's own when this run found it keeps the earlier install's entry,
 // and a key the earlier install created stays counted as created. `ours`
 // gives a value's entry as the patch sets it.
-DllOverrideUndo CarryOverUndo(const DllOverrideUndo& found, const DllOverrideUndo& earlier,
+WineOverridesUndo CarryOverUndo(const WineOverridesUndo& found, const WineOverridesUndo& earlier,
                               std::string (*ours)(const std::string& dll));
 
 }  // namespace vt4

@@ -3,7 +3,7 @@
 // a line ending in a backslash continuing on the next; "#" lines are the key's
 // metadata and ";" lines comments. Names escape a backslash as "\\\\". Wine
 // compares key and value names without regard to case.
-#include "gamecfg/dll_overrides.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -91,7 +91,7 @@ bool IsOurKey(const Line& line) {
     std::size_t after = 0;
     if (s.empty() || s.front() != '[') return false;
     const auto name = ParseName(s.substr(1), ']', after);
-    return name && SameName(*name, DllOverridesKey);
+    return name && SameName(*name, WineOverridesKey);
 }
 
 bool IsValueLine(const Line& line) {
@@ -168,14 +168,14 @@ std::string LineEnd(const std::vector<Line>& lines) {
 
 std::string EscapedKey() {
     std::string key;
-    for (const char c : std::string_view(DllOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const char c : std::string_view(WineOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
     return key;
 }
 
 }  // namespace
 
 std::string UserRegEntry(const std::string& dll) {
-    return "\"" + dll + "\"=\"" + DllOverrideMode + "\"";
+    return "\"" + dll + "\"=\"" + WineOverrideMode + "\"";
 }
 
 bool IsWineRegistryText(const std::string& text) {
@@ -184,8 +184,8 @@ bool IsWineRegistryText(const std::string& text) {
     return text.find('\0') == std::string::npos;
 }
 
-std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& undo) {
-    undo = DllOverrideUndo{};
+std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo& undo) {
+    undo = WineOverridesUndo{};
     std::vector<Line> lines = SplitLines(text);
     const std::string eol = LineEnd(lines);
     const std::optional<Section> found = FindOurKey(lines);
@@ -194,7 +194,7 @@ std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& u
     const bool endless = !lines.empty() && lines.back().end.empty();
     if (!found) {
         // Wine writes a blank line before every key.
-        undo.createdKey = DllOverridesKey;
+        undo.createdKey = WineOverridesKey;
         std::vector<Line> block{{"[" + EscapedKey() + "]", eol}};
         for (const char* dll : OverriddenDlls) block.push_back({UserRegEntry(dll), eol});
         const auto firstKey = std::find_if(lines.begin(), lines.end(), IsKeyLine);
@@ -239,7 +239,7 @@ std::string SetDllOverridesInUserReg(const std::string& text, DllOverrideUndo& u
     return JoinLines(lines);
 }
 
-std::string RemoveDllOverridesFromUserReg(const std::string& text, const DllOverrideUndo& undo) {
+std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOverridesUndo& undo) {
     std::vector<Line> lines = SplitLines(text);
     if (!FindOurKey(lines)) return text;
 
@@ -268,9 +268,9 @@ std::string RemoveDllOverridesFromUserReg(const std::string& text, const DllOver
     return JoinLines(lines);
 }
 
-DllOverrideUndo CarryOverUndo(const DllOverrideUndo& found, const DllOverrideUndo& earlier,
+WineOverridesUndo CarryOverUndo(const WineOverridesUndo& found, const WineOverridesUndo& earlier,
                               std::string (*ours)(const std::string& dll)) {
-    DllOverrideUndo undo = found;
+    WineOverridesUndo undo = found;
     if (undo.createdKey.empty()) undo.createdKey = earlier.createdKey;
     for (const char* dll : OverriddenDlls) {
         const auto now = found.previous.find(dll);
