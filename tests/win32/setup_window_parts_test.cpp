@@ -14,6 +14,7 @@
 #include "ui/component_texts.h"
 #include "ui/elevation.h"
 #include "ui/game_folder.h"
+#include "ui/progress_view.h"
 #include "ui/refresh.h"
 #include "ui/run_control.h"
 #include "ui/startup.h"
@@ -387,6 +388,20 @@ TEST(SetupWriteTest, LeavesNoFileAndFailsWhereNoFileCanBeMade) {
     CreateDirectoryW((dir / "blocked").c_str(), nullptr);
     CreateDirectoryW((dir / "blocked/vt4patch-write-test.tmp").c_str(), nullptr);
     EXPECT_FALSE(CanWriteToFolder(dir / "blocked"));
+}
+
+// The title during a long step: the percentage first, where a taskbar
+// button too narrow for the whole title still shows it.
+TEST(SetupProgress, TheTitleShowsThePercentageBeforeTheWindowsName) {
+    const struct {
+        unsigned percent;
+        const wchar_t* title;
+    } cases[] = {
+        {0, L"0% - Vanteon 4 Hirelings Modernization Patch"},
+        {42, L"42% - Vanteon 4 Hirelings Modernization Patch"},
+        {100, L"100% - Vanteon 4 Hirelings Modernization Patch"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProgressTitle(c.percent), c.title);
 }
 
 }  // namespace

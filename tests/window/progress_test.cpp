@@ -6,6 +6,7 @@
 // prints them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ struct Moment {
     std::wstring pane;
     std::wstring title;
 };
+
+// A text read twice alike: the window changes its texts while it is read,
+// and a read that falls between the length and the text comes back cut.
+std::wstring SteadyText(const std::function<std::wstring()>& read) {
+    std::wstring text = read();
+    for (int i = 0; i < 20; ++i) {
+        std::wstring again = read();
+        if (again == text) break;
+        text = std::move(again);
+    }
+    return text;
+}
 
 // The pane's last line: what follows its last CR LF.
 std::wstring LastLine(const std::wstring& pane) {
@@ -88,7 +101,8 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
     MessageBoxView box;
     const auto until = std::chrono::steady_clock::now() + 180s;
     while (!setup.WaitForMessageBox(box, 20ms) && std::chrono::steady_clock::now() < until) {
-        Moment moment{setup.Text(Log), TextOf(setup.window())};
+        Moment moment{SteadyText([&] { return setup.Text(Log); }),
+                      SteadyText([&] { return TextOf(setup.window()); })};
         // One picture with the rate and the time left in the line.
         if (!shot && LastLine(moment.pane).find(L" left") != std::wstring::npos) {
             Screenshot("texture-install-progress", setup.window());
