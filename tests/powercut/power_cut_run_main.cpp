@@ -31,7 +31,8 @@ int Quiet(const wchar_t*) { return 0; }
 int ConsoleMain(const std::vector<std::wstring>& args) {
     using namespace vt4;
     if (args.size() < 8) return 64;
-    LogSink = Quiet;
+    SinkEvents quiet(Quiet);
+    const RunEventsScope quietRun(&quiet);
     const bool com = platform::ComInitialize();
 
     test::PowerCutPlan plan;
