@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string part(reinterpret_cast<const char*>(data), size);
     if (part.size() < bundle::PartHeaderBytes) part.resize(bundle::PartHeaderBytes);
-    auto* bytes = reinterpret_cast<unsigned char*>(part.data());
-    std::memcpy(bytes, bundle::PartMagic, bundle::PartMagicBytes);
-    bundle::PutLittleEndian(bytes + 8, 1, 4);
-    bundle::PutLittleEndian(bytes + 12, 1, 4);
-    bundle::PutLittleEndian(bytes + 48, part.size(), 8);
+    auto* header = reinterpret_cast<unsigned char*>(part.data());
+    std::memcpy(header, bundle::PartMagic, bundle::PartMagicBytes);
+    bundle::PutLittleEndian(header + 8, 1, 4);
+    bundle::PutLittleEndian(header + 12, 1, 4);
+    bundle::PutLittleEndian(header + 48, part.size(), 8);
 
     fuzz::ClearScratch();
     fuzz::WriteScratchFile("bundles/VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex", part);
