@@ -53,6 +53,12 @@ struct ExtractionState {
 
     std::mutex progressLock;
     ProgressStep* progress = nullptr;  // while the files are written
+
+    // Folders are made by one thread at a time: two decoders that need one
+    // new folder must not both make it, nor both note it in the change
+    // record. The folders of files written so far need no second look.
+    std::mutex foldersLock;
+    std::set<std::wstring> readyFolders;
 };
 
 void ReportFailure(ExtractionState& state, const std::wstring& text) { state.queue.Fail(text); }
@@ -62,10 +68,20 @@ void CountWritten(ExtractionState& state, std::uint64_t bytes) {
     if (state.progress) state.progress->Advance(bytes, 1);
 }
 
+bool MakeTargetFolders(ExtractionState& state, const std::wstring& target) {
+    const std::size_t separator = target.find_last_of(L"\\/");
+    const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator);
+    std::lock_guard<std::mutex> guard(state.foldersLock);
+    if (state.readyFolders.count(folder)) return true;
+    if (!CreateParentDirectories(state.gameDir, target, state.changes)) return false;
+    state.readyFolders.insert(folder);
+    return true;
+}
+
 // Makes the target's folders and moves a file already at the target aside,
 // so that a failed run can put it back.
 bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
-    if (!CreateParentDirectories(state.gameDir, target, state.changes)) return false;
+    if (!MakeTargetFolders(state, target)) return false;
     if (!state.changes || !IsFile(target)) return true;
     // A file the installed list names is an older bundle's: set aside, and
     // deleted once the run has succeeded. Any other is the user's own: kept

@@ -631,6 +631,35 @@ TEST(TextureExtract, AcceptsAPathOfExactly200BytesAndTwoGibibyteSizesInTheHeader
     EXPECT_TRUE(run.ok) << test::Narrow(run.log);
 }
 
+// Decoder threads that write files of one new folder at the same time make
+// it once: a run's operations are the same from one run to the next, and the
+// change record notes each folder once.
+TEST(TextureExtract, EachNewFolderIsMadeOnceWhateverTheThreadsDo) {
+    TempDir bundles, game;
+    std::vector<test::TextureFile> files;
+    for (int folder = 0; folder < 48; ++folder)
+        for (int file = 0; file < 8; ++file)
+            files.push_back({"vt4patch-hd-textures/f" + std::to_string(folder) + "/g/t" + std::to_string(file) + ".dds",
+                             test::TextureBytes(static_cast<std::uint32_t>(folder * 8 + file), 64)});
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x23, 0, test::CanCompress()});
+    const TextureBundle bundle = FindTextureBundle(bundles.path());
+    ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        TempDir target;
+        test::fault::Reset();
+        const Extraction run = Extract(target.path(), bundle);
+        const auto operations = test::fault::Operations();
+        test::fault::Reset();
+        ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+        std::size_t folders = 0;
+        for (const auto& [path, count] : operations) {
+            EXPECT_EQ(count, 1) << test::Narrow(path);
+            folders += path.size() < 4 || path.compare(path.size() - 4, 4, L".dds") != 0;
+        }
+        EXPECT_EQ(folders, 1u + 48u * 2u);
+    }
+}
+
 // An older bundle's file (the installed list names it) is set aside and
 // dropped once the run has succeeded; a file of the user's is kept as a
 // backup, which stays. A failed run puts both back.
