@@ -7,64 +7,28 @@
 // aside), and an uninstall after a cut install leaves the fresh game.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cwchar>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <set>
-#include <sstream>
-#include <thread>
+#include <optional>
 
-#include "core/run_journal.h"
-#include "core/types.h"
-#include "gamecfg/wine_overrides.h"
-#include "platform/locations.h"
 #include "tests/powercut/power_cut_run.h"
-#include "tests/support/bundle_support.h"
-#include "tests/support/child_process.h"
-#include "tests/support/test_support.h"
+#include "tests/support/run_sweep.h"
 
 namespace vt4 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Settled;
 using test::Snapshot;
+using test::SweepFolders;
 
-constexpr char kRecord[] = "vt4patch-install.ini";
-constexpr char kJournal[] = "vt4patch-journal.txt";
-
-struct Folders {
-    test::TempDir root;
-    fs::path work, fresh, installed, bundlesA, bundlesB, counts, report;
-    std::wstring program;
-    Snapshot freshSnapshot;
+// The folders of the sweep, and the file the child reports a cut in.
+struct Folders : SweepFolders {
+    fs::path report;
 };
-
-std::wstring ChildProgram() {
-    const fs::path dir(platform::ModuleDirectory());
-    for (const char* name : {"vt4powercutrun.exe", "vt4powercutrun"})
-        if (fs::exists(dir / name)) return (dir / name).wstring();
-    return std::wstring();
-}
-
-// The folder as a run left it, with the record's install date left out.
-Snapshot Settled(const fs::path& folder) {
-    Snapshot snapshot = test::TakeSnapshot(folder.wstring());
-    if (!snapshot.count(kRecord)) return snapshot;
-    std::istringstream lines(test::ReadText((folder / kRecord).wstring()));
-    std::string text, line;
-    while (std::getline(lines, line))
-        if (line.rfind("installed_utc=", 0) != 0) text += line + "\n";
-    snapshot[kRecord] = text;
-    return snapshot;
-}
-
-void Restore(const Folders& folders, const fs::path& from) {
-    fs::remove_all(folders.work);
-    fs::copy(from, folders.work, fs::copy_options::recursive);
-}
 
 // What a cut left, as its report says.
 struct Cut {
@@ -72,22 +36,15 @@ struct Cut {
     std::string operation, state;
 };
 
-// Runs the child on the work folder; its exit status. A program named
-// VT4Hire.exe that runs meanwhile stops a run before it changes anything; the
-// run is then tried again.
-// `cut` is the operation's number or, as the report names it, the operation.
+// Runs the child on the work folder, cutting the power at `cut`: the
+// operation's number (0: never) or, as the report names it, the operation;
+// its exit status.
 int RunChild(const Folders& folders, const std::wstring& cut, std::size_t state,
              const std::vector<std::wstring>& command) {
     std::vector<std::wstring> arguments{cut, L"23", std::to_wstring(state),
                                         folders.report.wstring(), folders.counts.wstring()};
-    for (const std::wstring& word : command) arguments.push_back(word == L"<game>" ? folders.work.wstring() : word);
-    int exitCode = -1;
-    for (int attempt = 0; attempt < 600; ++attempt) {
-        EXPECT_TRUE(test::RunChildProcess(folders.program, arguments, exitCode));
-        if (exitCode != static_cast<int>(RunResult::GameRunning)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return exitCode;
+    for (const std::wstring& word : test::SweepCommand(folders, command)) arguments.push_back(word);
+    return test::RunSweepChild(folders, arguments);
 }
 
 int RunChild(const Folders& folders, long cutAt, std::size_t state, const std::vector<std::wstring>& command) {
@@ -122,39 +79,15 @@ const std::vector<std::wstring> kFirstInstall = {L"install", L"<game>", L"--hd-m
 
 Folders* gFolders = nullptr;
 
-long EnvNumber(const wchar_t* name, long fallback) {
-    std::wstring text;
-    if (!platform::GetEnvVar(name, text) || text.empty()) return fallback;
-    return std::wcstol(text.c_str(), nullptr, 10);
-}
-
 class PowerCutTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         auto folders = std::make_unique<Folders>();
-        folders->program = ChildProgram();
+        folders->program = test::ProgramBesideTests("vt4powercutrun");
         if (folders->program.empty()) return;
-        const fs::path root(folders->root.path());
-        folders->work = root / "game";
-        folders->fresh = root / "fresh";
-        folders->installed = root / "installed";
-        folders->bundlesA = root / "bundles-a";
-        folders->bundlesB = root / "bundles-b";
-        folders->counts = root / "operations.txt";
-        folders->report = root / "cut.txt";
-        test::BundleSpec a, b;
-        a.compress = b.compress = test::CanCompress();
-        a.idByte = 0x11;
-        b.idByte = 0x22;
-        fs::create_directories(folders->bundlesA);
-        fs::create_directories(folders->bundlesB);
-        test::MakeBundle(folders->bundlesA.wstring(), test::SampleTextures(1), a);
-        test::MakeBundle(folders->bundlesB.wstring(), test::SampleTextures(2), b);
-
-        test::MakeSampleGame(folders->work.wstring());
-        folders->freshSnapshot = Settled(folders->work);
-        fs::copy(folders->work, folders->fresh, fs::copy_options::recursive);
-        if (RunChild(*folders, 0, 0, Command(*folders, kFirstInstall)) != 0) return;
+        test::MakeSweepFolders(*folders);
+        folders->report = fs::path(folders->root.path()) / "cut.txt";
+        if (RunChild(*folders, 0, 0, kFirstInstall) != 0) return;
         fs::copy(folders->work, folders->installed, fs::copy_options::recursive);
         gFolders = folders.release();
     }
@@ -163,49 +96,20 @@ protected:
         gFolders = nullptr;
     }
     void SetUp() override {
-        if (ChildProgram().empty()) GTEST_SKIP() << "vt4powercutrun is not next to the tests";
+        if (test::ProgramBesideTests("vt4powercutrun").empty()) GTEST_SKIP() << "vt4powercutrun is not next to the tests";
         ASSERT_NE(gFolders, nullptr) << "the first install on the sample failed";
-    }
-
-    static std::vector<std::wstring> Command(const Folders& folders, std::vector<std::wstring> command) {
-        for (std::wstring& word : command) {
-            if (word == L"<A>") word = folders.bundlesA.wstring();
-            if (word == L"<B>") word = folders.bundlesB.wstring();
-        }
-        return command;
     }
 
     // The points to cut at: every one, or as many as VT4_POWER_CUT_POINTS
     // asks for, spread over the run (the sanitizer build).
     static std::vector<long> Points(long count) {
-        const long wanted = EnvNumber(L"VT4_POWER_CUT_POINTS", 0);
-        std::set<long> points;
-        if (wanted <= 0 || wanted >= count) {
-            for (long n = 1; n <= count; ++n) points.insert(n);
-        } else if (wanted == 1) {
-            points.insert(count);
-        } else {
-            for (long i = 0; i < wanted; ++i) points.insert(1 + i * (count - 1) / (wanted - 1));
-        }
-        return std::vector<long>(points.begin(), points.end());
+        return test::SweepPoints(count, test::EnvNumber(L"VT4_POWER_CUT_POINTS", 0));
     }
 
-    // Whether the run cut at a point had completed (its journal committed, or
-    // gone with the record written).
+    // Whether the run cut at a point had completed (a journal that cannot be
+    // read: not).
     static bool Completed(const Folders& folders, const Snapshot& base) {
-        JournalContents contents;
-        switch (ReadRunJournal(folders.work.wstring(), {JournalWineRegistry, JournalWineUserReg}, contents)) {
-            case JournalRead::Read:
-                return contents.committed;
-            case JournalRead::Missing: {
-                const Snapshot now = Settled(folders.work);
-                const auto record = now.find(kRecord);
-                const auto before = base.find(kRecord);
-                return record != now.end() && (before == base.end() || before->second != record->second);
-            }
-            default:
-                return false;
-        }
+        return test::RunCompleted(folders, base).value_or(false);
     }
 
     // Cuts `command` on `base` at every point, in a few of the states a cut
@@ -213,14 +117,13 @@ protected:
     // it again and compares with one uninterrupted run (two, for a run that
     // had completed), and for an install also uninstalls after the cut that
     // loses everything unflushed and compares with the fresh game.
-    static void Sweep(const char* name, const fs::path& base, const std::vector<std::wstring>& words) {
+    static void Sweep(const char* name, const fs::path& base, const std::vector<std::wstring>& command) {
         const Folders& folders = *gFolders;
-        const std::vector<std::wstring> command = Command(folders, words);
         const bool isInstall = command.front() == L"install";
         const std::size_t wantedStates =
-            static_cast<std::size_t>(std::max(1L, EnvNumber(L"VT4_POWER_CUT_STATES", 2)));
+            static_cast<std::size_t>(std::max(1L, test::EnvNumber(L"VT4_POWER_CUT_STATES", 2)));
 
-        Restore(folders, base);
+        test::RestoreWork(folders, base);
         const Snapshot baseSnapshot = Settled(folders.work);
         ASSERT_EQ(RunChild(folders, 0, 0, command), 0);
         bool inStep = false;
@@ -242,8 +145,10 @@ protected:
             std::vector<std::size_t> states{0};
             for (std::size_t i = 0; i < states.size(); ++i) {
                 const std::size_t s = states[i];
-                Restore(folders, base);
-                ASSERT_EQ(RunChild(folders, n, s, command), test::PowerCutExitCode) << name << ", cut at " << n;
+                test::RestoreWork(folders, base);
+                ASSERT_EQ(RunChild(folders, n, s, command), test::PowerCutExitCode)
+                    << name << ", cut at " << n << " (0: the run ended before it: runs of one command differ in "
+                    << "their operations)";
                 const Cut cut = ReadReport(folders);
                 if (i == 0)
                     for (std::size_t k = 1; k < wantedStates && k < cut.states; ++k)
@@ -257,7 +162,7 @@ protected:
                 const Snapshot cutSnapshot = Settled(folders.work);
                 const int status = RunChild(folders, 0, 0, command);
                 if (status != 0) {
-                    const bool damaged = test::Exists((folders.work / kJournal).wstring()) &&
+                    const bool damaged = test::Exists((folders.work / test::kSweepJournal).wstring()) &&
                                          test::DiffSnapshots(cutSnapshot, Settled(folders.work)).empty();
                     ADD_FAILURE() << (damaged ? "the journal was left damaged and the run stopped: a flush missing "
                                                 "among those the state dropped"
@@ -267,9 +172,9 @@ protected:
                 }
                 EXPECT_EQ(test::DiffSnapshots(done ? twice : once, Settled(folders.work)), "")
                     << "cut, then run again";
-                EXPECT_FALSE(test::Exists((folders.work / kJournal).wstring()));
+                EXPECT_FALSE(test::Exists((folders.work / test::kSweepJournal).wstring()));
                 if (isInstall && s == 0) {
-                    Restore(folders, base);
+                    test::RestoreWork(folders, base);
                     ASSERT_EQ(RunChild(folders, n, s, command), test::PowerCutExitCode);
                     ASSERT_EQ(RunChild(folders, 0, 0, {L"uninstall", L"<game>"}), 0);
                     EXPECT_EQ(test::DiffSnapshots(folders.freshSnapshot, Settled(folders.work)), "")
@@ -289,16 +194,16 @@ TEST_F(PowerCutTest, TexturesOfACommittedInstallOutliveACutThatLosesEverythingUn
     // The texture files were neither flushed nor their names: a cut after the
     // commit lost them, and the journal, committed, no longer undid the run.
     const Folders& folders = *gFolders;
-    const std::vector<std::wstring> command = Command(folders, kFirstInstall);
-    Restore(folders, folders.installed);
+    const std::vector<std::wstring>& command = kFirstInstall;
+    test::RestoreWork(folders, folders.installed);
     ASSERT_EQ(RunChild(folders, 0, 0, command), 0);
     const Snapshot twice = Settled(folders.work);
-    Restore(folders, folders.fresh);
+    test::RestoreWork(folders, folders.fresh);
     ASSERT_EQ(RunChild(folders, L"RemoveFile vt4patch-journal.txt", 0, command), test::PowerCutExitCode);
     const Cut cut = ReadReport(folders);
     ASSERT_EQ(RunChild(folders, 0, 0, command), 0);
     EXPECT_EQ(test::DiffSnapshots(twice, Settled(folders.work)), "") << cut.state;
-    Restore(folders, folders.fresh);
+    test::RestoreWork(folders, folders.fresh);
     ASSERT_EQ(RunChild(folders, L"RemoveFile vt4patch-journal.txt", 0, command), test::PowerCutExitCode);
     ASSERT_EQ(RunChild(folders, 0, 0, {L"uninstall", L"<game>"}), 0);
     EXPECT_EQ(test::DiffSnapshots(folders.freshSnapshot, Settled(folders.work)), "") << cut.state;
