@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr int kTextureFiles = 300;
 constexpr std::size_t kTextureBytes = 96 * 1024;
+// 300 files at 40 ms each: 1.5 s on 8 decoder threads, 6 s on 2.
+const wchar_t kDecodeDelayMs[] = L"40";
 const std::wstring kTitle = L"Vanteon 4 Hirelings Modernization Patch";
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -84,8 +86,14 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
     RunConsole(L"uninstall --yes " + Quoted(game));
     game = FreshGame(L"textured");
 
+    // Each file's decoding waits a little in the stand-in cabinet.dll, so that
+    // the install lasts past the first second on any machine: the rate and
+    // the time left show from half a second on.
+    SetEnvironmentVariableW(L"VT4_CABINET_DELAY_MS", kDecodeDelayMs);
     SetupWindow setup;
-    ASSERT_TRUE(setup.Start(L"--no-hd-movies --hd-textures --dir " + Quoted(game), downloads, program));
+    const bool started = setup.Start(L"--no-hd-movies --hd-textures --dir " + Quoted(game), downloads, program);
+    SetEnvironmentVariableW(L"VT4_CABINET_DELAY_MS", nullptr);
+    ASSERT_TRUE(started);
     ASSERT_TRUE(WaitUntil([&] { return setup.Text(Status) == kFound; }, 10s)) << Utf8(setup.Text(Status));
     ASSERT_TRUE(setup.Enabled(Textures));
     if (!setup.Ticked(Textures)) setup.Click(Textures);

@@ -3,10 +3,14 @@
 // framing when every block is stored; raw LZMS blocks it cannot decode. Built
 // twice: exporting all six functions, and exporting only the three of the
 // decompressor (which must count as no Compression API at all).
+// VT4_CABINET_DELAY_MS makes each Decompress call wait that long first, as a
+// slow decoder would: a test that watches a long install makes it as long on
+// a fast machine as on a slow one.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/common/lzms_buffer.h"
 
@@ -18,6 +22,15 @@ int gDecompressorTag;
 std::uint32_t Le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+DWORD DelayMilliseconds() {
+    static const DWORD delay = [] {
+        wchar_t text[16] = {};
+        const DWORD length = GetEnvironmentVariableW(L"VT4_CABINET_DELAY_MS", text, 16);
+        return length > 0 && length < 16 ? static_cast<DWORD>(std::wcstoul(text, nullptr, 10)) : 0;
+    }();
+    return delay;
 }
 
 }  // namespace
@@ -50,6 +63,7 @@ BOOL WINAPI CreateDecompressor(DWORD algorithm, void*, void** handle) {
 // comes from the header, and a larger output buffer is fine.
 BOOL WINAPI Decompress(void* handle, const void* in, SIZE_T inSize, void* out, SIZE_T outSize, SIZE_T* produced) {
     namespace frame = vt4::platform::lzms_buffer;
+    if (DelayMilliseconds() > 0) Sleep(DelayMilliseconds());
     const auto* data = static_cast<const unsigned char*>(in);
     frame::Header header;
     if (handle != &gDecompressorTag || !frame::ReadHeader(data, inSize, header)) {
