@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/new_files.h"
 #include "platform/threads.h"
 
 namespace vt4::platform {

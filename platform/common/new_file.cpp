@@ -1,5 +1,5 @@
 // What both backends' NewFile share.
-#include "platform/files.h"
+#include "platform/new_files.h"
 
 namespace vt4::platform {
 

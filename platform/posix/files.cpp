@@ -7,7 +7,10 @@
 #include <new>
 
 #include "platform/common/backend.h"
-#include "platform/files.h"
+#include "platform/append_only_file.h"
+#include "platform/new_files.h"
+#include "platform/streams.h"
+#include "platform/whole_files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/image_copy.h"
 #include "platform/posix/path_resolve.h"

@@ -10,7 +10,7 @@
 
 #include "platform/common/backend.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/common/shell_link.h"
 #include "platform/common/backend.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "platform/shortcuts.h"
 #include "platform/text.h"
 #include "platform/posix/fdio.h"

@@ -3,7 +3,9 @@
 #include <new>
 
 #include "platform/common/backend.h"
-#include "platform/files.h"
+#include "platform/append_only_file.h"
+#include "platform/new_files.h"
+#include "platform/whole_files.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {

@@ -3,7 +3,7 @@
 
 #include "platform/common/backend.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {
