@@ -1,4 +1,4 @@
-// Files read and written in sequence (texture bundles and texture files).
+// Large files read and written in sequence (texture bundles and texture files).
 #include "platform/common/backend.h"
 #include "platform/streams.h"
 #include "platform/win32/handle.h"
