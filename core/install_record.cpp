@@ -3,7 +3,6 @@
 #include "core/paths.h"
 #include "core/settings_file.h"
 #include "core/text.h"
-#include "platform/files.h"
 
 namespace vt4 {
 

@@ -1,7 +1,8 @@
 #include "core/paths.h"
 
 #include "core/runlog.h"
-#include "platform/files.h"
+#include "platform/new_files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

@@ -4,6 +4,7 @@
 
 #include "core/file_names.h"
 #include "core/text.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

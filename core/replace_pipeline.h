@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/shared_file_list.h"
-#include "platform/files.h"
+#include "platform/new_files.h"
 
 namespace vt4 {
 

@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

@@ -7,6 +7,8 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/directories.h"
+#include "platform/new_files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

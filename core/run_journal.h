@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/append_only_file.h"
 
 namespace vt4 {
 

@@ -1,6 +1,6 @@
 #include "core/settings_file.h"
 
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

@@ -1,6 +1,6 @@
 #include "discovery/config_file.h"
 
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

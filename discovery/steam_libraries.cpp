@@ -3,7 +3,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "discovery/vdf_text.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/paths.h"
 #include "core/settings_file.h"
-#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

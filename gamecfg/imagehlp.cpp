@@ -2,7 +2,7 @@
 
 #include "core/digest.h"
 #include "core/paths.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

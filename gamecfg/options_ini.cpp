@@ -12,7 +12,6 @@
 #include "core/payload.h"
 #include "core/settings_file.h"
 #include "core/text.h"
-#include "platform/files.h"
 
 namespace vt4 {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/text.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/wine_overrides.h"
-#include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/real_path.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

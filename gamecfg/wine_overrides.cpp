@@ -10,9 +10,9 @@
 #include "core/text.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/patched_copies.h"
-#include "platform/files.h"
 #include "platform/real_path.h"
 #include "platform/registry.h"
+#include "platform/whole_files.h"
 #include "platform/wine.h"
 
 namespace vt4 {

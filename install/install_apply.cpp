@@ -14,7 +14,7 @@
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "run/run_changes.h"
 #include "platform/wine.h"
 

@@ -9,7 +9,7 @@
 #include "gamecfg/options_ini.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "platform/wine.h"
 
 namespace vt4 {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/lzms.h"
+#include "platform/streams.h"
 
 namespace vt4::bundle {
 

@@ -12,7 +12,7 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/text.h"
 #include "core/types.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/streams.h"
 
 namespace vt4 {
 namespace {

@@ -22,10 +22,11 @@
 #include "platform/directories.h"
 #include "platform/name_cache.h"
 #include "platform/digests.h"
-#include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/processes.h"
+#include "platform/streams.h"
 #include "platform/threads.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

@@ -7,8 +7,8 @@
 #include "core/text.h"
 #include "media/texture_paths.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/name_cache.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

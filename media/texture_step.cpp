@@ -8,7 +8,7 @@
 #include "core/runlog.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 

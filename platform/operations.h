@@ -6,14 +6,15 @@
 // program itself never installs one.
 //
 // Through the table go:
-// - whole files and paths (files.h): WriteWholeFile, CopyFileTo, MoveFileTo,
-//   RemoveFile, and through NewFile WriteNewFile;
+// - whole files and paths (whole_files.h): WriteWholeFile, CopyFileTo,
+//   MoveFileTo, RemoveFile;
 // - folders (directories.h): MakeDirectory, RemoveEmptyDirectory, FlushFolder;
-// - new files (files.h): NewFile's Create, Write, Flush and Close, on
-//   whatever thread calls them (the FlushQueue's too);
-// - written streams (files.h): OutputFile's Create, Write, Flush and Close;
-// - append-only files (files.h): AppendOnlyFile's Create, Reopen, Append and
-//   Close;
+// - new files (new_files.h): NewFile's Create, Write, Flush and Close, on
+//   whatever thread calls them (the FlushQueue's too), and through NewFile
+//   WriteNewFile;
+// - written streams (streams.h): OutputFile's Create, Write, Flush and Close;
+// - append-only files (append_only_file.h): AppendOnlyFile's Create, Reopen,
+//   Append and Close;
 // - shortcuts (shortcuts.h): WriteShortcut;
 // - the embedded payload (payload.h): FindPayload;
 // - free space (locations.h): FreeBytesForUser;

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/run_journal.h"
 #include "core/runlog.h"
+#include "platform/whole_files.h"
 #include "run/undo.h"
 
 namespace vt4 {

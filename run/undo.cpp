@@ -10,7 +10,7 @@
 #include "core/text.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {

@@ -17,8 +17,8 @@
 #include "gamecfg/override_state.h"
 #include "run/unfinished_run.h"
 #include "platform/display_path.h"
-#include "platform/files.h"
 #include "platform/name_cache.h"
+#include "platform/streams.h"
 #include "status/recorded_files.h"
 
 namespace vt4 {

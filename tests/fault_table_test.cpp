@@ -12,8 +12,8 @@
 
 #include "core/paths.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/threads.h"
+#include "platform/whole_files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

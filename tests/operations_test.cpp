@@ -10,13 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/append_only_file.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/lzms.h"
+#include "platform/new_files.h"
 #include "platform/payload.h"
 #include "platform/shortcuts.h"
+#include "platform/streams.h"
 #include "platform/threads.h"
+#include "platform/whole_files.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 

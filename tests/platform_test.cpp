@@ -15,11 +15,13 @@
 #include "platform/clock.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/locations.h"
+#include "platform/new_files.h"
 #include "platform/payload.h"
 #include "platform/processes.h"
+#include "platform/streams.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

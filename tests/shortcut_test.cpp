@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tests/support/fault_table.h"
-#include "platform/files.h"
 #include "platform/shortcuts.h"
 #include "tests/support/test_support.h"
 

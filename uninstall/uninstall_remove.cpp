@@ -12,7 +12,7 @@
 #include "media/movies.h"
 #include "media/texture_list.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
 

@@ -4,7 +4,7 @@
 #include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
 

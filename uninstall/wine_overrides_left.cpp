@@ -11,7 +11,7 @@
 #include "gamecfg/wine_overrides.h"
 #include "platform/console.h"
 #include "platform/display_path.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "platform/wine.h"
 
 namespace vt4 {

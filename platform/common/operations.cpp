@@ -5,13 +5,16 @@
 #include <utility>
 
 #include "platform/common/backend.h"
+#include "platform/append_only_file.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/lzms.h"
+#include "platform/new_files.h"
 #include "platform/payload.h"
 #include "platform/shortcuts.h"
+#include "platform/streams.h"
 #include "platform/threads.h"
+#include "platform/whole_files.h"
 
 namespace vt4::platform {
 namespace {

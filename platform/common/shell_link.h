@@ -3,8 +3,8 @@
 // disk, and the Windows tests read them back through the shell.
 #pragma once
 
-#include "platform/files.h"
 #include "platform/shortcuts.h"
+#include "platform/whole_files.h"
 
 namespace vt4::platform {
 

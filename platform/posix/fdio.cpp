@@ -89,6 +89,11 @@ bool SyncFolderOf(const std::string& native) {
     return dir.Close() && synced;
 }
 
+int CreateForWriting(const std::string& native) {
+    if (IsReadOnlyPath(native)) return -1;
+    return OpenRetry(native, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+}
+
 bool IsReadOnlyFile(const struct stat& st) {
     return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }

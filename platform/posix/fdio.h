@@ -66,6 +66,10 @@ bool SyncFd(int fd);
 // rename or a new name).
 bool SyncFolderOf(const std::string& native);
 
+// Creates or truncates `native` for writing, refusing read-only files as
+// Windows does; -1 when it cannot.
+int CreateForWriting(const std::string& native);
+
 // A file that Windows would call read-only: not a directory and without the
 // owner's write bit. Checked by hand because root may write anything.
 bool IsReadOnlyFile(const struct stat& st);

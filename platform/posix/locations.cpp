@@ -1,12 +1,16 @@
-// Full paths, the program's folder, the current folder and the environment.
+// Full paths, the program's folder, the current folder, the environment and
+// free space.
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "platform/common/backend.h"
 #include "platform/locations.h"
 #include "platform/text.h"
+#include "platform/posix/path_resolve.h"
 
 namespace vt4::platform {
 namespace {
@@ -87,6 +91,13 @@ bool GetEnvVar(const std::wstring& name, std::wstring& value) {
     const char* text = ::getenv(WideToUtf8(name).c_str());
     if (!text) return false;
     value = Utf8ToWide(text);
+    return true;
+}
+
+bool Backend::FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
+    struct statvfs vfs;
+    if (::statvfs(posix::ResolvePath(path).c_str(), &vfs) != 0) return false;
+    bytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
     return true;
 }
 

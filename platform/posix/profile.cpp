@@ -26,9 +26,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 
 namespace vt4::platform {
 namespace {

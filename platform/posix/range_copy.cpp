@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/posix/image_copy.h"
+
 namespace vt4::platform::posix {
 namespace {
 
@@ -111,6 +113,15 @@ bool WriteWithWriteback(int out, const void* data, std::size_t size) {
         done += piece;
     }
     return true;
+}
+
+bool WriteFileContents(int out, const void* data, std::size_t size) {
+    off_t offset = 0;
+    if (FindInOwnImage(data, size, offset)) {
+        Fd image(OpenOwnImage());
+        if (image.valid()) return CopyRangeWithWriteback(image.get(), offset, out, size);
+    }
+    return WriteWithWriteback(out, data, size);
 }
 
 }  // namespace vt4::platform::posix

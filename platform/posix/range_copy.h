@@ -41,4 +41,11 @@ bool CopyRangeWithWriteback(int in, off_t offset, int out, std::size_t size,
 // of at most 1 MiB, starting writeback after every kWritebackChunk bytes.
 bool WriteWithWriteback(int out, const void* data, std::size_t size);
 
+// Writes `size` bytes from memory to `out` at its current position as the two
+// calls above do. Bytes of the program's own image (the movies) are copied by
+// the kernel from the executable file, never read through the mapping, so that
+// memory stays flat whatever file system the target is on; anything else is
+// written from memory. Either way writing back to the disk overlaps the copy.
+bool WriteFileContents(int out, const void* data, std::size_t size);
+
 }  // namespace vt4::platform::posix

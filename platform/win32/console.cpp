@@ -1,5 +1,5 @@
 // The standard streams: text to a console goes through WriteConsoleW, to
-// anything else (a pipe, a file) as UTF-8 bytes.
+// anything else (a pipe, a file) as UTF-8 bytes. And cmd.exe's quoting.
 #include <windows.h>
 
 #include <algorithm>
@@ -62,6 +62,20 @@ void InitConsole() {
     // Console text is written as UTF-16 through WriteConsoleW; the code page
     // only matters to what other code prints through the C library.
     SetConsoleOutputCP(CP_UTF8);
+}
+
+bool StderrIsTerminal() {
+    DWORD mode = 0;
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+std::wstring QuoteForShell(const std::wstring& text) {
+    // A Windows path holds no double quote; a trailing backslash would
+    // escape the closing quote for the program's own argument parsing.
+    std::wstring quoted = L"\"" + text;
+    if (!text.empty() && text.back() == L'\\') quoted += L'\\';
+    return quoted + L"\"";
 }
 
 }  // namespace vt4::platform

@@ -14,6 +14,21 @@ inline constexpr DWORD kWholeFileChunk = 1024 * 1024;
 // Largest piece of one read or write of the sequential files.
 inline constexpr DWORD kSequentialChunk = 16 * 1024 * 1024;
 
+// Files of at least this size (the movies) are written through to the disk in
+// pieces of this size, so that the disk writes each piece while the program
+// goes on, instead of taking the whole file at the final flush. Measured under
+// Wine, 21 files of 266 MB together, medians of 12 rounds: 1 MiB buffered
+// writes 1.24 s; 8 MiB pieces buffered 0.79 s, written through 0.81 s;
+// unbuffered 1.08 s; the flush and move of each file in a second thread while
+// the next is written 1.41 s. Measured again with the movies' temporary files
+// (NewFile), 21 files of 279 MB, two runs of 5 and 7 rounds, medians, on a
+// busy machine (load 4): 1 MiB buffered 0.74 s and 0.83 s; 8 MiB buffered
+// 1.03 s and 0.86 s, written through 0.99 s and 0.82 s; only the flush in a
+// second thread, the move in the first, 0.93 s and 0.97 s; flush and move in
+// a second thread 0.90 s and 0.96 s. A second thread gains nothing under
+// Wine, so this backend flushes inline (see FlushQueue).
+inline constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
+
 // Owns a file handle and closes it when it goes.
 class FileHandle {
 public:

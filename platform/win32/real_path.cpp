@@ -1,7 +1,7 @@
 #include "platform/real_path.h"
 
-#include "platform/files.h"
 #include "platform/locations.h"
+#include "platform/whole_files.h"
 
 namespace vt4::platform {
 

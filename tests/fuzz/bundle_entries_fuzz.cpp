@@ -14,7 +14,6 @@
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
-#include "platform/files.h"
 #include "run/run_changes.h"
 
 using namespace vt4;

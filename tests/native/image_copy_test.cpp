@@ -16,11 +16,11 @@
 
 #include "core/payload.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 #include "platform/locations.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/range_copy.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

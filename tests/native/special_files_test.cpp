@@ -10,7 +10,8 @@
 #include "core/digest.h"
 #include "discovery/steam_libraries.h"
 #include "media/texture_bundle.h"
-#include "platform/files.h"
+#include "platform/streams.h"
+#include "platform/whole_files.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 

@@ -26,6 +26,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
 #include "tests/support/fault_table.h"
+#include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "status/status_run.h"
 #include "tests/support/test_support.h"

@@ -8,10 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/append_only_file.h"
 #include "platform/lzms.h"
+#include "platform/new_files.h"
 #include "platform/operations.h"
 #include "platform/shortcuts.h"
+#include "platform/streams.h"
 #include "tests/support/child_process.h"
 
 namespace vt4::test::fault {

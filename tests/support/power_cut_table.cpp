@@ -7,10 +7,12 @@
 #include <system_error>
 
 #include "core/text.h"
-#include "platform/files.h"
+#include "platform/append_only_file.h"
 #include "platform/lzms.h"
+#include "platform/new_files.h"
 #include "platform/operations.h"
 #include "platform/shortcuts.h"
+#include "platform/streams.h"
 #include "tests/support/child_process.h"
 #include "tests/support/power_cut.h"
 

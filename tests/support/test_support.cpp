@@ -12,7 +12,6 @@
 #include "core/digest.h"
 #include "core/runlog.h"
 #include "core/text.h"
-#include "platform/files.h"
 #include "platform/shortcuts.h"
 #include "platform/text.h"
 #include "tools/sample/sample_release.h"

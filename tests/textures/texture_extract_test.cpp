@@ -16,7 +16,6 @@
 #include "media/texture_list.h"
 #include "platform/common/lzms_buffer.h"
 #include "tests/support/fault_table.h"
-#include "platform/files.h"
 #include "platform/lzms.h"
 #include "platform/processes.h"
 #include "run/run_changes.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/digests.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

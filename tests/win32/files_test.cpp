@@ -12,7 +12,8 @@
 #include "tests/support/fault_table.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/streams.h"
+#include "platform/whole_files.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {

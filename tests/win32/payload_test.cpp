@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fault_table.h"
-#include "platform/files.h"
 #include "platform/payload.h"
+#include "platform/whole_files.h"
 #include "tools/sample/sample_release.h"
 
 namespace vt4 {

@@ -13,9 +13,9 @@
 
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
-#include "platform/files.h"
 #include "platform/shortcuts.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "tests/support/test_support.h"
 

@@ -11,7 +11,6 @@
 #include "media/texture_paths.h"
 #include "platform/lzms.h"
 #include "platform/directories.h"
-#include "platform/files.h"
 
 namespace vt4::bundle {
 namespace {

@@ -1,8 +1,10 @@
-// Whether a program of a given name is running, from /proc.
+// Whether a program of a given name is running, from /proc, and the threads
+// the machine runs at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/processes.h"
@@ -99,6 +101,11 @@ bool IsProcessRunning(const std::wstring& exeName) {
     }
     ::closedir(proc);
     return running;
+}
+
+unsigned HardwareThreads() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : count;
 }
 
 }  // namespace vt4::platform

@@ -1,6 +1,6 @@
-// Files read and written in sequence (texture bundles and texture files).
+// Large files read and written in sequence (texture bundles and texture files).
 #include "platform/common/backend.h"
-#include "platform/files.h"
+#include "platform/streams.h"
 #include "platform/win32/handle.h"
 
 namespace vt4::platform {

@@ -1,18 +1,21 @@
-// Wildcard listing of a folder and free space.
+// Folders made, removed, flushed and listed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 
-#include "platform/directories.h"
 #include "platform/common/backend.h"
-#include "platform/locations.h"
+#include "platform/directories.h"
 #include "platform/text.h"
+#include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 
 namespace vt4::platform {
+
+using posix::Fd;
+
 namespace {
 
 wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -71,11 +74,27 @@ bool ListDirectory(const std::wstring& pattern, std::vector<DirEntry>& entries) 
     return true;
 }
 
-bool Backend::FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
-    struct statvfs vfs;
-    if (::statvfs(posix::ResolvePath(path).c_str(), &vfs) != 0) return false;
-    bytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
-    return true;
+bool Backend::MakeDirectory(const std::wstring& path) {
+    const std::string native = posix::ResolvePath(path);
+    const bool made = ::mkdir(native.c_str(), 0777) == 0;
+    posix::NoteNameChanged(native);
+    return made;
+}
+
+bool Backend::RemoveEmptyDirectory(const std::wstring& path) {
+    const std::string native = posix::ResolvePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const bool removed = ::rmdir(native.c_str()) == 0;
+    posix::NoteNameChanged(native);
+    return removed;
+}
+
+bool Backend::FlushFolder(const std::wstring& path) {
+    Fd dir(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY | O_DIRECTORY));
+    if (!dir.valid()) return false;
+    const bool synced = posix::SyncFd(dir.get());
+    return dir.Close() && synced;
 }
 
 }  // namespace vt4::platform

@@ -7,9 +7,9 @@
 
 #include "platform/common/shell_link.h"
 #include "platform/common/backend.h"
-#include "platform/files.h"
 #include "platform/shortcuts.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
 #include "platform/wine.h"
@@ -61,5 +61,9 @@ ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFie
     posix::SyncFolderOf(target);
     return ShortcutError::None;
 }
+
+// Nothing to prepare: the shortcut is written as bytes.
+bool ComInitialize() { return true; }
+void ComUninitialize() {}
 
 }  // namespace vt4::platform

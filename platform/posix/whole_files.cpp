@@ -1,4 +1,5 @@
-// Copy, move, delete, and folders made and removed.
+// What a path names, whole-file reads and writes, and copies, moves and
+// removals.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,16 +8,53 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #include "platform/common/backend.h"
-#include "platform/directories.h"
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "platform/posix/fdio.h"
 #include "platform/posix/path_resolve.h"
+#include "platform/posix/range_copy.h"
 
 namespace vt4::platform {
 
 using posix::Fd;
+
+PathKind GetPathKind(const std::wstring& path) {
+    struct stat st;
+    if (::stat(posix::ResolvePath(path).c_str(), &st) != 0) return PathKind::Missing;
+    return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
+    Fd fd(posix::OpenRegularFile(posix::ResolvePath(path)));
+    if (!fd.valid()) return false;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return false;
+    if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) return false;
+    Bytes data;
+    try {
+        data.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for the whole file: a failed read, not a failed run
+    }
+    if (!posix::ReadFully(fd.get(), data.data(), data.size(), posix::kMiB)) return false;
+    out = std::move(data);
+    return true;
+}
+
+bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
+    struct stat st;
+    if (::stat(posix::ResolvePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_size < 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool IsLink(const std::wstring& path) {
+    struct stat st;
+    return ::lstat(posix::ResolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 namespace {
 
@@ -86,7 +124,22 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+// Fills the file `fd` with `size` bytes and flushes it.
+bool WriteAndSync(Fd& fd, const void* data, std::size_t size) {
+    if (!posix::WriteFileContents(fd.get(), data, size)) return false;
+    if (!posix::SyncFd(fd.get())) return false;
+    return fd.Close();
+}
+
 }  // namespace
+
+bool Backend::WriteWholeFile(const std::wstring& path, const void* data, std::size_t size) {
+    const std::string native = posix::ResolvePath(path);
+    Fd fd(posix::CreateForWriting(native));
+    posix::NoteNameChanged(native);
+    if (!fd.valid()) return false;
+    return WriteAndSync(fd, data, size);
+}
 
 bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
     Fd source(posix::OpenRegularFile(posix::ResolvePath(from)));
@@ -158,29 +211,6 @@ bool Backend::RemoveFile(const std::wstring& path) {
     const bool removed = ::unlink(native.c_str()) == 0;
     posix::NoteNameChanged(native);
     return removed;
-}
-
-bool Backend::MakeDirectory(const std::wstring& path) {
-    const std::string native = posix::ResolvePath(path);
-    const bool made = ::mkdir(native.c_str(), 0777) == 0;
-    posix::NoteNameChanged(native);
-    return made;
-}
-
-bool Backend::RemoveEmptyDirectory(const std::wstring& path) {
-    const std::string native = posix::ResolvePath(path);
-    struct stat st;
-    if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    const bool removed = ::rmdir(native.c_str()) == 0;
-    posix::NoteNameChanged(native);
-    return removed;
-}
-
-bool Backend::FlushFolder(const std::wstring& path) {
-    Fd dir(posix::OpenRetry(posix::ResolvePath(path), O_RDONLY | O_DIRECTORY));
-    if (!dir.valid()) return false;
-    const bool synced = posix::SyncFd(dir.get());
-    return dir.Close() && synced;
 }
 
 }  // namespace vt4::platform

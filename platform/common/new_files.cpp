@@ -1,6 +1,9 @@
+// What both backends' new files share: WriteNewFile, FlushAndClose and the
+// flush queue.
+#include "platform/new_files.h"
+
 #include <algorithm>
 
-#include "platform/files.h"
 #include "platform/threads.h"
 
 namespace vt4::platform {
@@ -9,13 +12,23 @@ namespace {
 #ifdef _WIN32
 // Under Wine a flush on a thread of its own measured no faster than the same
 // flush inline (see the figures above kWriteThroughPiece in
-// platform/win32/files.cpp).
+// platform/win32/handle.h).
 constexpr bool kFlushBeside = false;
 #else
 constexpr bool kFlushBeside = true;
 #endif
 
 }  // namespace
+
+bool NewFile::FlushAndClose() {
+    const bool flushed = Flush();
+    return Close() && flushed;
+}
+
+bool WriteNewFile(const std::wstring& path, const void* data, std::size_t size) {
+    NewFile file;
+    return file.Create(path) && file.Write(data, size) && file.FlushAndClose();
+}
 
 FlushQueue::~FlushQueue() {
     WaitAll();

@@ -34,4 +34,12 @@ ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFie
     return SUCCEEDED(saved) ? ShortcutError::None : ShortcutError::Save;
 }
 
+bool ComInitialize() {
+    // S_FALSE (already initialised on this thread) also needs its
+    // CoUninitialize; a thread in another apartment gets false.
+    return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
+void ComUninitialize() { CoUninitialize(); }
+
 }  // namespace vt4::platform

@@ -1,6 +1,9 @@
-// Is a program of a given name running? A Tool Help process snapshot.
+// Is a program of a given name running? A Tool Help process snapshot. And the
+// threads the machine runs at once.
 #include <windows.h>
 #include <tlhelp32.h>
+
+#include <thread>
 
 #include "platform/processes.h"
 
@@ -32,6 +35,11 @@ bool IsProcessRunning(const std::wstring& exeName) {
     }
     CloseHandle(snapshot);
     return running;
+}
+
+unsigned HardwareThreads() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : count;
 }
 
 }  // namespace vt4::platform
