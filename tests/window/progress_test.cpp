@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
+#include "media/bundle_format.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "tests/window/expected.h"
@@ -39,6 +41,20 @@ std::vector<test::TextureFile> ManyTextures() {
                          test::TextureBytes(static_cast<std::uint32_t>(i), kTextureBytes)});
     }
     return files;
+}
+
+// The bundle as one part of LZMS entries in the framing with stored blocks,
+// which the stand-in cabinet.dll decodes, one call for each file.
+void WriteFramedBundle(const std::wstring& folder, const std::vector<test::TextureFile>& files) {
+    bundle::PartHeader header;
+    header.bundleId.fill(0x31);
+    header.fileCount = static_cast<std::uint32_t>(files.size());
+    std::vector<bundle::Bytes> entries;
+    for (const test::TextureFile& file : files) {
+        header.unpackedBytes += file.content.size();
+        entries.push_back(bundle::EncodeEntry(test::FramedEntry(file.path, file.content, 64 * 1024)));
+    }
+    test::WritePart(folder + L"\\" + Utf8ToWide(bundle::PartFileName("3.0.0", 1, 1)), header, entries);
 }
 
 // What the pane and the title showed at one moment of the run.
@@ -71,7 +87,7 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
     const std::wstring downloads = EmptyFolder(L"downloads");
     const std::wstring program = downloads + L"\\VT4Hire-ModernizationPatch-Setup.exe";
     ASSERT_TRUE(CopyFileW(Paths.setup.c_str(), program.c_str(), FALSE));
-    ASSERT_EQ(test::MakeBundle(downloads, ManyTextures(), {"3.0.0", 0x31, 0, false}).size(), 1u);
+    WriteFramedBundle(downloads, ManyTextures());
 
     // What the console front end prints for the same install.
     std::wstring game = FreshGame(L"textured");
@@ -126,11 +142,13 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
     const std::string final = WithCrLf(console);
     int linesSeen = 0, withRate = 0, titlesSeen = 0;
     long lastFiles = -1;
+    std::wstring lastProgressLine;
     for (const Moment& moment : moments) {
         const std::wstring last = LastLine(moment.pane);
         std::wsmatch files;
         if (std::regex_match(last, files, progressLine)) {
             ++linesSeen;
+            lastProgressLine = last;
             if (last.find(L"MB/s") != std::wstring::npos) ++withRate;
             // Updated in place: above it, the run's lines so far; the count
             // never goes back.
@@ -152,7 +170,7 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
         }
     }
     EXPECT_GT(linesSeen, 2) << moments.size() << " moments watched";
-    EXPECT_GT(withRate, 0);
+    EXPECT_GT(withRate, 0) << "last progress line seen: " << Utf8(lastProgressLine);
     EXPECT_GT(titlesSeen, 2);
     EXPECT_TRUE(shot);
 
