@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -111,6 +112,55 @@ bool ResolveTarget(ExtractionState& state, const std::string& path, platform::Co
     return false;
 }
 
+// The files a decoder has written whose flush goes on beside it (FlushQueue):
+// the decoder writes the next entry meanwhile. At most kFlushesBehind wait
+// at once, which bounds the open files; every one is waited for before the
+// extraction ends.
+class FlushesBehind {
+public:
+    explicit FlushesBehind(ExtractionState& state) : state_(state) {}
+    FlushesBehind(const FlushesBehind&) = delete;
+    FlushesBehind& operator=(const FlushesBehind&) = delete;
+    ~FlushesBehind() {
+        try {
+            WaitAll();
+        } catch (...) {
+            // No room to report it: the queue still waits for every file.
+        }
+    }
+
+    // Takes over `file`, written in full, to be flushed and closed. False
+    // after reporting the failure when the flush of an earlier file failed.
+    bool Add(std::unique_ptr<platform::NewFile> file) {
+        queue_.Add(*file);
+        files_.push_back(std::move(file));
+        return files_.size() <= kFlushesBehind || WaitOldest();
+    }
+
+    // Waits for every file handed over: false after reporting the first
+    // that could not be flushed.
+    bool WaitAll() {
+        bool flushed = true;
+        while (!files_.empty()) flushed = WaitOldest() && flushed;
+        return flushed;
+    }
+
+private:
+    static constexpr std::size_t kFlushesBehind = 64;
+
+    bool WaitOldest() {
+        const std::unique_ptr<platform::NewFile> file = std::move(files_.front());
+        files_.pop_front();
+        if (queue_.Wait(*file)) return true;
+        ReportFailure(state_, L"could not write " + file->Path());
+        return false;
+    }
+
+    ExtractionState& state_;
+    std::deque<std::unique_ptr<platform::NewFile>> files_;  // in the order handed over
+    platform::FlushQueue queue_;                              // ends before the files it flushes
+};
+
 // One entry's file, written as its content is checked: the file is made on
 // the first piece, so an entry of one piece touches the disk only intact
 // (bundle::CheckEntryContent), and a longer one that fails goes again.
@@ -121,49 +171,48 @@ public:
     const std::wstring& target() const { return target_; }
 
     bool Take(const unsigned char* data, std::size_t size) {
-        if (!fileOpen_ && !Open()) return false;
-        return file_.Write(data, size);
+        if (!file_ && !Open()) return false;
+        return file_->Write(data, size);
     }
 
     // The content is complete and intact: keeps the file (an empty entry's
-    // is made here). False when it cannot be written.
-    bool Finish() {
-        if (!fileOpen_ && !Open()) return false;  // an empty entry
-        // On the disk before the run can commit: a crash after it must not
-        // find a texture the journal no longer undoes half written.
-        if (!file_.Flush()) return false;
-        file_.Close();
-        fileOpen_ = false;
+    // is made here), its flush handed to `flushes`. False when it cannot be
+    // written.
+    bool Finish(FlushesBehind& flushes) {
+        if (!file_ && !Open()) return false;  // an empty entry
+        // On the disk before the run can commit (the extraction waits for
+        // every flush): a crash after it must not find a texture the journal
+        // no longer undoes half written.
         state_.textureFiles.Add(target_);
-        return true;
+        return flushes.Add(std::move(file_));
     }
 
     // The entry failed: a file begun goes again.
     void Discard() {
-        if (!fileOpen_) return;
-        file_.Close();
-        fileOpen_ = false;
+        if (!file_) return;
+        file_->Close();
+        file_.reset();
         platform::RemoveFile(target_);
     }
 
 private:
     bool Open() {
-        if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_) || !file_.Create(target_))
-            return false;
-        fileOpen_ = true;
+        if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_)) return false;
+        auto file = std::make_unique<platform::NewFile>();
+        if (!file->Create(target_)) return false;
+        file_ = std::move(file);
         return true;
     }
 
     ExtractionState& state_;
     const std::wstring target_;
-    platform::OutputFile file_;
-    bool fileOpen_ = false;
+    std::unique_ptr<platform::NewFile> file_;  // while it is written
 };
 
 // Checks and writes one job, block by block: besides the job's own data,
 // memory is one block of at most 64 MiB. False after reporting its failure.
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
-            platform::LzmsScratch& scratch) {
+            platform::LzmsScratch& scratch, FlushesBehind& flushes) {
     const std::wstring path = Utf8ToWide(job.path);
     std::wstring target;
     if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, target)) return false;
@@ -171,9 +220,14 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
     const bundle::ContentCheck check = bundle::CheckEntryContent(
         job, decompressor, scratch,
         [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
-    if (check == bundle::ContentCheck::Intact && output.Finish()) {
-        CountWritten(state, job.unpackedSize);
-        return true;
+    if (check == bundle::ContentCheck::Intact) {
+        if (output.Finish(flushes)) {
+            CountWritten(state, job.unpackedSize);
+            return true;
+        }
+        // An earlier file's flush failed (reported), or this one's could not
+        // be begun.
+        if (state.queue.Failed()) return false;
     }
     output.Discard();
     switch (check) {
@@ -199,10 +253,12 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
 
 void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor) {
     platform::LzmsScratch scratch;  // reused: one block, the largest this thread has unpacked
+    FlushesBehind flushes(state);
     ExtractionJob job;
     while (state.queue.Pop(job)) {
-        if (!RunJob(state, decompressor, job, scratch)) return;
+        if (!RunJob(state, decompressor, job, scratch, flushes)) return;
     }
+    flushes.WaitAll();
 }
 
 void DecoderLoop(ExtractionState& state) {

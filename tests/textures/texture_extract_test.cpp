@@ -522,6 +522,25 @@ std::vector<FailureCase> FailureCases() {
              return std::wstring(L"the texture bundle lists 2 files but holds 1");
          },
          nullptr, 0, Verified(L"the texture bundle lists 2 files but holds 1")},
+        {"a written file cannot be flushed",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good))});
+             test::fault::FailFlushOf(L"\\good.dds");
+         },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\good.dds";
+         }},
+        {"the first of many files cannot be flushed while the others are written",
+         [](const TempDir& b, const TempDir&) {
+             std::vector<bundle::Bytes> entries;
+             for (int i = 0; i < 200; ++i)
+                 entries.push_back(Encoded(Stored("vt4patch-hd-textures/t" + std::to_string(i) + ".dds")));
+             OnePart(b, entries);
+             test::fault::FailFlushOf(L"\\t0.dds");
+         },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\t0.dds";
+         }},
     };
     return cases;
 }
