@@ -1,6 +1,8 @@
 #include "core/run_journal.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "core/digest.h"
 #include "core/file_names.h"
@@ -114,13 +116,39 @@ bool RunJournal::Append(const std::string& kind, const std::vector<std::string>&
     if (check.empty()) return false;
     line += "\t" + check + "\n";
     if (!file_.Append(line.data(), line.size())) return false;
-    if (change) entries_.push_back(JournalEntry{kind, fields, entries_.size()});
+    if (change) changes_.append(line, 0, line.size() - check.size() - 2).push_back('\n');
     return true;
 }
 
+namespace {
+// The change entries of `changes` (RunJournal::changes_), those of `kind`
+// only unless it is empty, each with its index among all.
+std::vector<JournalEntry> ParseChanges(std::string_view changes, std::string_view kind) {
+    std::vector<JournalEntry> entries;
+    std::size_t index = 0;
+    for (std::size_t start = 0; start < changes.size(); ++index) {
+        const std::size_t end = changes.find('\n', start);
+        const std::string_view line = changes.substr(start, end - start);
+        start = end + 1;
+        const std::string_view lineKind = line.substr(0, line.find('\t'));
+        if (!kind.empty() && lineKind != kind) continue;
+        std::vector<std::string> parts = SplitAtTabs(line);
+        JournalEntry entry{std::move(parts.front()), {}, index};
+        entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+}  // namespace
+
 std::vector<JournalEntry> RunJournal::Entries() {
     std::lock_guard<std::mutex> guard(lock_);
-    return entries_;
+    return ParseChanges(changes_, {});
+}
+
+std::vector<JournalEntry> RunJournal::Entries(const std::string& kind) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ParseChanges(changes_, kind);
 }
 
 bool RunJournal::NoteUndone(std::size_t index) {

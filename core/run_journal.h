@@ -100,6 +100,8 @@ public:
 
     // The change entries noted so far, in order.
     std::vector<JournalEntry> Entries();
+    // Those of them of `kind`, in order.
+    std::vector<JournalEntry> Entries(const std::string& kind);
 
     // The run has completed its changes: from here on the run is finished,
     // never undone.
@@ -120,7 +122,10 @@ private:
     std::wstring gameDir_;
     std::set<std::string> created_;
     std::set<std::string> replaced_;
-    std::vector<JournalEntry> entries_;
+    // The change entries as their lines read without the check, each ended
+    // by LF (no field holds a tab or a line end): one compact copy however
+    // many files a run writes.
+    std::string changes_;
     unsigned undoCopies_ = 0;
     bool begun_ = false;  // the file exists until Finish removes it
 };
