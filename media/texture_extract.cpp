@@ -57,7 +57,8 @@ struct ExtractionState {
 
     // Folders are made by one thread at a time: two decoders that need one
     // new folder must not both make it, nor both note it in the change
-    // record. The folders of files written so far need no second look.
+    // record. The folders of files written so far need no second look; once
+    // the files are written they are the folders to flush.
     std::mutex foldersLock;
     std::set<std::wstring> readyFolders;
 };
@@ -377,16 +378,16 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
 
 // Makes the names of the texture files, and of the folders made for them,
 // durable before the run can commit: every folder from each file's up to the
-// game folder is flushed. False, with the folder, when one cannot be.
-bool FlushTextureFolders(const std::wstring& gameDir, const std::vector<std::wstring>& files, std::wstring& failed) {
+// game folder is flushed. `fileFolders` holds the folder of every file
+// written. False, with the folder, when one cannot be.
+bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstring>& fileFolders,
+                         std::wstring& failed) {
     std::set<std::wstring> folders{gameDir};
-    for (const std::wstring& file : files) {
-        std::wstring folder = file;
-        for (;;) {
+    for (std::wstring folder : fileFolders) {
+        while (folder.size() > gameDir.size() && folders.insert(folder).second) {  // and every folder above it
             const std::size_t separator = folder.find_last_of(L"\\/");
-            if (separator == std::wstring::npos || separator <= gameDir.size()) break;
+            if (separator == std::wstring::npos) break;
             folder.resize(separator);
-            if (!folders.insert(folder).second) break;  // and every folder above it
         }
     }
     for (const std::wstring& folder : folders) {
@@ -462,7 +463,7 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
         return false;
     }
     std::wstring unflushed;
-    if (!FlushTextureFolders(gameDir, textureFiles.Files(), unflushed)) {
+    if (!FlushTextureFolders(gameDir, state.readyFolders, unflushed)) {
         LogError(L"error: could not write %ls\n", unflushed.c_str());
         return false;
     }

@@ -95,8 +95,11 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
         LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", relative.c_str(), relative.c_str(),
                  BackupSuffix);
     }
-    const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
-    RemoveInstalledTextures(gameDir, &keep, &changes);
+    // Only an older bundle's list names files to set aside.
+    if (!list.empty()) {
+        const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
+        RemoveInstalledTextures(gameDir, &keep, &changes);
+    }
     if (!changes.Replaced(listPath) ||
         !WriteTextureList(gameDir, plan.bundle, relativePaths)) {
         LogError(L"error: could not write %ls\n", TextureListName);
