@@ -1,6 +1,8 @@
 #include "media/texture_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "core/paths.h"
 #include "core/runlog.h"
@@ -44,15 +46,34 @@ void RemoveEmptyFolders(const std::wstring& gameDir, const std::set<std::wstring
 bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
     platform::Bytes bytes;
     if (!platform::ReadWholeFile(JoinPath(gameDir, TextureListName), bytes)) return false;
-    std::set<std::wstring> seen;
-    for (const std::string& raw : SplitAtLf(std::string(bytes.begin(), bytes.end()))) {
-        std::string line = Trim(raw);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t first = relativePaths.size();
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) lf = text.size();
+        std::string line = Trim(text.substr(start, lf - start));
+        start = lf + 1;
         if (line.empty() || line[0] == '#') continue;
         std::replace(line.begin(), line.end(), '\\', '/');
         if (!IsAllowedTexturePath(line)) continue;
-        std::wstring relative = TextureRelativePath(line);
-        if (seen.insert(relative).second) relativePaths.push_back(std::move(relative));
+        relativePaths.push_back(TextureRelativePath(line));
     }
+    // Each path once, where it is first listed: the paths are ordered by
+    // their position among equals, and every later one of equals goes.
+    std::vector<std::uint32_t> order(relativePaths.size() - first);
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto at = [&](std::uint32_t i) -> const std::wstring& { return relativePaths[first + i]; };
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return at(a) < at(b); });
+    std::vector<bool> repeated(order.size(), false);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (at(order[i]) == at(order[i - 1])) repeated[order[i]] = true;
+    std::size_t kept = first;
+    for (std::size_t i = 0; i < repeated.size(); ++i)
+        if (!repeated[i]) {
+            if (kept != first + i) relativePaths[kept] = std::move(relativePaths[first + i]);
+            ++kept;
+        }
+    relativePaths.erase(relativePaths.begin() + static_cast<std::ptrdiff_t>(kept), relativePaths.end());
     return true;
 }
 
