@@ -38,8 +38,12 @@ constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, SharedFileList& files, ChangeLog* changed, SharedFileList* kept)
+    ExtractionState(const std::wstring& dir, SharedFileList* files, ChangeLog* changed, SharedFileList* kept)
         : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
+
+    void AddWritten(std::wstring path) {
+        if (textureFiles) textureFiles->Add(std::move(path));
+    }
 
     // The files the installed list names, full paths in lower case: an
     // older bundle's, set aside; any other file under an entry's name is the
@@ -48,7 +52,7 @@ struct ExtractionState {
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
-    SharedFileList& textureFiles;  // safe to add to from several threads
+    SharedFileList* textureFiles;  // safe to add to from several threads; may be null
     ChangeLog* changes;          // the same
     SharedFileList* keptAsBackup;  // the same; may be null
 
@@ -184,7 +188,7 @@ public:
         // On the disk before the run can commit (the extraction waits for
         // every flush): a crash after it must not find a texture the journal
         // no longer undoes half written.
-        state_.textureFiles.Add(target_);
+        state_.AddWritten(target_);
         return flushes.Add(std::move(file_));
     }
 
@@ -371,7 +375,7 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
             ReportFailure(state, L"could not write " + target);
             return;
         }
-        state.textureFiles.Add(target);
+        state.AddWritten(target);
         CountWritten(state, bytes);
     }
 }
@@ -401,9 +405,10 @@ bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstrin
 
 }  // namespace
 
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
-                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+namespace {
+
+bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, std::vector<std::wstring>& relativePaths,
+             SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         return false;
@@ -470,6 +475,20 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", relativePaths.size(),
              static_cast<unsigned long long>(bundle.unpackedBytes / 1048576));
     return true;
+}
+
+}  // namespace
+
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
+                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+    return Extract(gameDir, bundle, relativePaths, &textureFiles, changes, keptAsBackup);
+}
+
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          std::vector<std::wstring>& relativePaths, ChangeLog* changes,
+                          SharedFileList* keptAsBackup) {
+    return Extract(gameDir, bundle, relativePaths, nullptr, changes, keptAsBackup);
 }
 
 }  // namespace vt4

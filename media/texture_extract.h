@@ -27,5 +27,11 @@ inline constexpr std::uint64_t MaxQueuedTextureBytes = sizeof(void*) >= 8 ? 512u
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
                           ChangeLog* changes = nullptr, SharedFileList* keptAsBackup = nullptr);
+// The same without the list of the files written: the run needs only the
+// relative paths, and a bundle of many files makes the full paths a large
+// second copy.
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          std::vector<std::wstring>& relativePaths, ChangeLog* changes,
+                          SharedFileList* keptAsBackup = nullptr);
 
 }  // namespace vt4

@@ -87,8 +87,8 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     }
 
     std::vector<std::wstring> relativePaths;
-    SharedFileList written, keptAsBackup;
-    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, written, &changes, &keptAsBackup)) return false;
+    SharedFileList keptAsBackup;
+    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, &changes, &keptAsBackup)) return false;
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));
