@@ -141,6 +141,18 @@ std::vector<JournalEntry> ParseChanges(std::string_view changes, std::string_vie
 }
 }  // namespace
 
+// A file is rarely replaced: a search of the entries serves, where a set of
+// every new file's name would cost memory on each of many texture files.
+bool RunJournal::NotedNew(const std::string& relative) const {
+    const std::string head = std::string(journal_kind::New) + "\t" + relative;
+    for (std::size_t at = changes_.find(head); at != std::string::npos; at = changes_.find(head, at + 1)) {
+        // Each line ends with LF: the character after the path is there.
+        const char next = changes_[at + head.size()];
+        if ((at == 0 || changes_[at - 1] == '\n') && (next == '\n' || next == '\t')) return true;
+    }
+    return false;
+}
+
 std::vector<JournalEntry> RunJournal::Entries() {
     std::lock_guard<std::mutex> guard(lock_);
     return ParseChanges(changes_, {});
@@ -169,9 +181,7 @@ bool RunJournal::NoteNew(const std::wstring& path, const std::string& digest) {
     std::string relative;
     if (!Relative(path, relative)) return false;
     std::lock_guard<std::mutex> guard(lock_);
-    if (!Append(journal_kind::New, WithDigest({relative}, digest))) return false;
-    created_.insert(relative);
-    return true;
+    return Append(journal_kind::New, WithDigest({relative}, digest));
 }
 
 bool RunJournal::NoteFolder(const std::wstring& path) {
@@ -188,11 +198,11 @@ bool RunJournal::NoteReplace(const std::wstring& path, const std::vector<unsigne
     std::string source;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (replaced_.count(relative) || created_.count(relative)) return true;
+        if (replaced_.count(relative) || NotedNew(relative)) return true;
         // A backup this run made holds the same bytes: nothing else has
         // changed the file since.
         const std::string backup = relative + WideToUtf8(BackupSuffix);
-        if (created_.count(backup)) source = backup;
+        if (NotedNew(backup)) source = backup;
     }
     if (source.empty() && !KeepUndoCopy(earlier, source)) return false;
     std::lock_guard<std::mutex> guard(lock_);

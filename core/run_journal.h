@@ -116,11 +116,12 @@ public:
 private:
     bool Append(const std::string& kind, const std::vector<std::string>& fields, bool change = true);
     bool Relative(const std::wstring& path, std::string& relative) const;
+    // Whether a new file of that relative path was noted; the lock is held.
+    bool NotedNew(const std::string& relative) const;
 
     std::mutex lock_;
     platform::AppendOnlyFile file_;
     std::wstring gameDir_;
-    std::set<std::string> created_;
     std::set<std::string> replaced_;
     // The change entries as their lines read without the check, each ended
     // by LF (no field holds a tab or a line end): one compact copy however

@@ -2,6 +2,8 @@
 // as, and undoing a run from it, also when the undoing itself is cut short.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/digest.h"
 #include "core/payload.h"
 #include "core/paths.h"
@@ -278,6 +280,45 @@ TEST_F(KilledInstall, AnOlderJournalWithoutDigestsStillUndoes) {
 
 // A journal that cannot be trusted stops every run before it changes
 // anything, and stays for the user.
+// What undoes a replaced file: nothing more when this run made the file, the
+// backup this run made of it, else an undo copy of its bytes. Only a new
+// file of exactly that name counts, with or without a digest.
+TEST(RunJournalNotes, AReplacedFileIsUndoneByWhatTheRunNotedBefore) {
+    const std::string digest(64, 'a');
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> newFiles;  // noted first, with their digests
+        const char* keptFrom;  // the keep entry's source; null: no keep entry
+    } cases[] = {
+        {"made by this run", {{"a.dll", ""}}, nullptr},
+        {"made by this run, with a digest", {{"a.dll", digest}}, nullptr},
+        {"its backup made by this run", {{"a.dll.vt4patch-backup", ""}}, "a.dll.vt4patch-backup"},
+        {"its backup made by this run, with a digest", {{"a.dll.vt4patch-backup", digest}}, "a.dll.vt4patch-backup"},
+        {"only longer names made", {{"a.dll.txt", ""}, {"sub/a.dll", ""}, {"xa.dll", ""}}, "vt4patch-journal-undo-"},
+        {"nothing made", {}, "vt4patch-journal-undo-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunJournal journal;
+        ASSERT_TRUE(journal.Begin(dir.path()));
+        for (const auto& [name, fileDigest] : c.newFiles) ASSERT_TRUE(journal.NoteNew(dir / name, fileDigest));
+        ASSERT_TRUE(journal.NoteReplace(dir / "a.dll", {'x'}));
+        const std::vector<JournalEntry> entries = journal.Entries();
+        ASSERT_EQ(entries.size(), c.newFiles.size() + (c.keptFrom ? 1 : 0));
+        for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].index, i);
+        if (c.keptFrom) {
+            const JournalEntry& keep = entries.back();
+            EXPECT_EQ(keep.kind, journal_kind::Keep);
+            ASSERT_EQ(keep.fields.size(), 2u);
+            EXPECT_EQ(keep.fields[0], "a.dll");
+            EXPECT_EQ(keep.fields[1].compare(0, std::strlen(c.keptFrom), c.keptFrom), 0) << keep.fields[1];
+        }
+        EXPECT_EQ(journal.Entries(journal_kind::Keep).size(), c.keptFrom ? 1u : 0u);
+        journal.Finish();
+    }
+}
+
 TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
     TempDir dir;
     test::MakeSampleGame(dir.path());
