@@ -290,9 +290,25 @@ struct CopyEntry {
     std::string source;
 };
 
+// Where the relative path of every entry goes, in the bundle's order: a list
+// of the paths, or the lines of the installed list (UTF-8, CR LF after each),
+// which take a fraction of the memory.
+struct ListedPaths {
+    std::vector<std::wstring>* paths = nullptr;
+    std::string* lines = nullptr;
+    std::size_t count = 0;
+
+    void Add(const std::string& entryPath) {
+        std::wstring relative = TextureRelativePath(entryPath);
+        if (lines) lines->append(WideToUtf8(relative)).append("\r\n");
+        if (paths) paths->push_back(std::move(relative));
+        ++count;
+    }
+};
+
 // Reads one part front to back, queueing its stored and LZMS entries.
 void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundlePart& part, bundle::EntryNames& names,
-              std::vector<std::wstring>& relativePaths, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
+              ListedPaths& listed, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
     // Every part carries the counts of the bundle (discovery keeps the last
     // part's), and the header discovery read.
     bundle::PartHeader expected = HeaderOf(part);
@@ -333,7 +349,7 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
             damaged = true;
             break;
         }
-        relativePaths.push_back(TextureRelativePath(entry.path));
+        listed.Add(entry.path);
         if (kind == bundle::EntryKind::Copy) {
             std::string source(entry.data.begin(), entry.data.end());
             if (!IsAllowedTexturePath(source)) {
@@ -407,7 +423,7 @@ bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstrin
 
 namespace {
 
-bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, std::vector<std::wstring>& relativePaths,
+bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPaths& listedPaths,
              SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
@@ -448,7 +464,7 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, std::vect
     try {
         for (const BundlePart& part : bundle.parts) {
             if (state.queue.Failed()) break;
-            ReadPart(state, bundle, part, entryNames, relativePaths, copies, jobs);
+            ReadPart(state, bundle, part, entryNames, listedPaths, copies, jobs);
         }
     } catch (const std::exception&) {
         ReportFailure(state, L"not enough memory to read the texture bundle");
@@ -460,9 +476,9 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, std::vect
     CopyEntries(state, entryNames, copies);
     state.progress = nullptr;
     progress.reset();
-    if (!state.queue.Failed() && relativePaths.size() != bundle.fileCount)
+    if (!state.queue.Failed() && listedPaths.count != bundle.fileCount)
         ReportFailure(state, L"the texture bundle lists " + std::to_wstring(bundle.fileCount) +
-                                 L" files but holds " + std::to_wstring(relativePaths.size()));
+                                 L" files but holds " + std::to_wstring(listedPaths.count));
     if (state.queue.Failed()) {
         LogError(L"error: %ls\n", state.queue.FirstError().c_str());
         return false;
@@ -472,7 +488,7 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, std::vect
         LogError(L"error: could not write %ls\n", unflushed.c_str());
         return false;
     }
-    LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", relativePaths.size(),
+    LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", listedPaths.count,
              static_cast<unsigned long long>(bundle.unpackedBytes / 1048576));
     return true;
 }
@@ -482,13 +498,14 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, std::vect
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
                           ChangeLog* changes, SharedFileList* keptAsBackup) {
-    return Extract(gameDir, bundle, relativePaths, &textureFiles, changes, keptAsBackup);
+    ListedPaths listed{&relativePaths, nullptr, relativePaths.size()};
+    return Extract(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
 }
 
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, ChangeLog* changes,
-                          SharedFileList* keptAsBackup) {
-    return Extract(gameDir, bundle, relativePaths, nullptr, changes, keptAsBackup);
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle, std::string& listLines,
+                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+    ListedPaths listed{nullptr, &listLines, 0};
+    return Extract(gameDir, bundle, listed, nullptr, changes, keptAsBackup);
 }
 
 }  // namespace vt4

@@ -79,9 +79,15 @@ bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& rel
 
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths) {
+    std::string lines;
+    for (const std::wstring& path : relativePaths) lines += WideToUtf8(path) + "\r\n";
+    return WriteTextureListLines(gameDir, bundle, lines);
+}
+
+bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines) {
     std::string text = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " +
                        bundle.bundleId + "; uninstall removes these files\r\n";
-    for (const std::wstring& path : relativePaths) text += WideToUtf8(path) + "\r\n";
+    text += lines;
     // Replaced by a move, as every state file: a link planted at the list's
     // name goes itself, and the file it leads to is never written.
     return ReplaceFileContents(JoinPath(gameDir, TextureListName), text.data(), text.size());
