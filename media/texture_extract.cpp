@@ -399,18 +399,26 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
 // Makes the names of the texture files, and of the folders made for them,
 // durable before the run can commit: every folder from each file's up to the
 // game folder is flushed. `fileFolders` holds the folder of every file
-// written. False, with the folder, when one cannot be.
+// written; only the few folders above them are gathered apart. False, with
+// the folder, when one cannot be.
 bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstring>& fileFolders,
                          std::wstring& failed) {
-    std::set<std::wstring> folders{gameDir};
-    for (std::wstring folder : fileFolders) {
-        while (folder.size() > gameDir.size() && folders.insert(folder).second) {  // and every folder above it
+    std::set<std::wstring> above{gameDir};
+    for (const std::wstring& fileFolder : fileFolders) {
+        if (fileFolder.size() <= gameDir.size()) continue;
+        if (!platform::FlushFolder(fileFolder)) {
+            failed = fileFolder;
+            return false;
+        }
+        for (std::wstring folder = fileFolder;;) {
             const std::size_t separator = folder.find_last_of(L"\\/");
-            if (separator == std::wstring::npos) break;
+            if (separator == std::wstring::npos || separator <= gameDir.size()) break;
             folder.resize(separator);
+            // A folder seen before has had the folders above it added with it.
+            if (fileFolders.count(folder) || !above.insert(folder).second) break;
         }
     }
-    for (const std::wstring& folder : folders) {
+    for (const std::wstring& folder : above) {
         if (!platform::FlushFolder(folder)) {
             failed = folder;
             return false;
