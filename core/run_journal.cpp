@@ -116,26 +116,35 @@ bool RunJournal::Append(const std::string& kind, const std::vector<std::string>&
     if (check.empty()) return false;
     line += "\t" + check + "\n";
     if (!file_.Append(line.data(), line.size())) return false;
-    if (change) changes_.append(line, 0, line.size() - check.size() - 2).push_back('\n');
+    if (change) {
+        const std::size_t body = line.size() - check.size() - 2;
+        if (changes_.empty() || changes_.back().size() + body + 1 > changes_.back().capacity()) {
+            changes_.emplace_back();
+            changes_.back().reserve(std::max(kChangeBlock, body + 1));
+        }
+        changes_.back().append(line, 0, body).push_back('\n');
+    }
     return true;
 }
 
 namespace {
-// The change entries of `changes` (RunJournal::changes_), those of `kind`
+// The change entries of `blocks` (RunJournal::changes_), those of `kind`
 // only unless it is empty, each with its index among all.
-std::vector<JournalEntry> ParseChanges(std::string_view changes, std::string_view kind) {
+std::vector<JournalEntry> ParseChanges(const std::vector<std::string>& blocks, std::string_view kind) {
     std::vector<JournalEntry> entries;
     std::size_t index = 0;
-    for (std::size_t start = 0; start < changes.size(); ++index) {
-        const std::size_t end = changes.find('\n', start);
-        const std::string_view line = changes.substr(start, end - start);
-        start = end + 1;
-        const std::string_view lineKind = line.substr(0, line.find('\t'));
-        if (!kind.empty() && lineKind != kind) continue;
-        std::vector<std::string> parts = SplitAtTabs(line);
-        JournalEntry entry{std::move(parts.front()), {}, index};
-        entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
-        entries.push_back(std::move(entry));
+    for (const std::string_view changes : blocks) {
+        for (std::size_t start = 0; start < changes.size(); ++index) {
+            const std::size_t end = changes.find('\n', start);
+            const std::string_view line = changes.substr(start, end - start);
+            start = end + 1;
+            const std::string_view lineKind = line.substr(0, line.find('\t'));
+            if (!kind.empty() && lineKind != kind) continue;
+            std::vector<std::string> parts = SplitAtTabs(line);
+            JournalEntry entry{std::move(parts.front()), {}, index};
+            entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+            entries.push_back(std::move(entry));
+        }
     }
     return entries;
 }
@@ -145,10 +154,12 @@ std::vector<JournalEntry> ParseChanges(std::string_view changes, std::string_vie
 // every new file's name would cost memory on each of many texture files.
 bool RunJournal::NotedNew(const std::string& relative) const {
     const std::string head = std::string(journal_kind::New) + "\t" + relative;
-    for (std::size_t at = changes_.find(head); at != std::string::npos; at = changes_.find(head, at + 1)) {
-        // Each line ends with LF: the character after the path is there.
-        const char next = changes_[at + head.size()];
-        if ((at == 0 || changes_[at - 1] == '\n') && (next == '\n' || next == '\t')) return true;
+    for (const std::string& block : changes_) {
+        for (std::size_t at = block.find(head); at != std::string::npos; at = block.find(head, at + 1)) {
+            // Each line ends with LF: the character after the path is there.
+            const char next = block[at + head.size()];
+            if ((at == 0 || block[at - 1] == '\n') && (next == '\n' || next == '\t')) return true;
+        }
     }
     return false;
 }

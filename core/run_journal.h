@@ -124,9 +124,11 @@ private:
     std::wstring gameDir_;
     std::set<std::string> replaced_;
     // The change entries as their lines read without the check, each ended
-    // by LF (no field holds a tab or a line end): one compact copy however
-    // many files a run writes.
-    std::string changes_;
+    // by LF (no field holds a tab or a line end), in blocks of about
+    // kChangeBlock bytes that each end with a whole line: one compact copy
+    // however many files a run writes, grown a block at a time.
+    static constexpr std::size_t kChangeBlock = 1 << 20;
+    std::vector<std::string> changes_;
     unsigned undoCopies_ = 0;
     bool begun_ = false;  // the file exists until Finish removes it
 };

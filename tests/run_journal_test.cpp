@@ -319,6 +319,32 @@ TEST(RunJournalNotes, AReplacedFileIsUndoneByWhatTheRunNotedBefore) {
     }
 }
 
+// More than a megabyte of entries: every one comes back in order with its
+// index, and a file made late in the run is still found as this run's.
+TEST(RunJournalNotes, ManyLongEntriesComeBackInOrder) {
+    TempDir dir;
+    RunJournal journal;
+    ASSERT_TRUE(journal.Begin(dir.path()));
+    const std::string folder(800, 'd');
+    const auto name = [&](int i) { return folder + "/f" + std::to_string(i) + ".dds"; };
+    const int count = 1500;
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(journal.NoteNew(dir / name(i)));
+    ASSERT_TRUE(journal.NoteFolder(dir / "late"));
+    ASSERT_TRUE(journal.NoteReplace(dir / name(count - 1), {'x'}));
+    const std::vector<JournalEntry> entries = journal.Entries();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(entries[i].kind, journal_kind::New);
+        EXPECT_EQ(entries[i].fields, std::vector<std::string>{name(i)});
+        EXPECT_EQ(entries[i].index, static_cast<std::size_t>(i));
+    }
+    EXPECT_EQ(entries.back().kind, journal_kind::Folder);
+    const std::vector<JournalEntry> folders = journal.Entries(journal_kind::Folder);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].index, static_cast<std::size_t>(count));
+    journal.Finish();
+}
+
 TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
     TempDir dir;
     test::MakeSampleGame(dir.path());
