@@ -137,8 +137,9 @@ public:
     // Takes over `file`, written in full, to be flushed and closed. False
     // after reporting the failure when the flush of an earlier file failed.
     bool Add(std::unique_ptr<platform::NewFile> file) {
-        queue_.Add(*file);
+        // Kept first: the queue must never hold a file that could go.
         files_.push_back(std::move(file));
+        queue_.Add(*files_.back());
         return files_.size() <= kFlushesBehind || WaitOldest();
     }
 
