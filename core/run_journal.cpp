@@ -1,6 +1,8 @@
 #include "core/run_journal.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "core/digest.h"
 #include "core/file_names.h"
@@ -116,13 +118,62 @@ bool RunJournal::Append(const std::string& kind, const std::vector<std::string>&
     if (check.empty()) return false;
     line += "\t" + check + "\n";
     if (!file_.Append(line.data(), line.size())) return false;
-    if (change) entries_.push_back(JournalEntry{kind, fields, entries_.size()});
+    if (change) {
+        const std::size_t body = line.size() - check.size() - 2;
+        if (changes_.empty() || changes_.back().size() + body + 1 > changes_.back().capacity()) {
+            changes_.emplace_back();
+            changes_.back().reserve(std::max(kChangeBlock, body + 1));
+        }
+        changes_.back().append(line, 0, body).push_back('\n');
+    }
     return true;
+}
+
+namespace {
+// The change entries of `blocks` (RunJournal::changes_), those of `kind`
+// only unless it is empty, each with its index among all.
+std::vector<JournalEntry> ParseChanges(const std::vector<std::string>& blocks, std::string_view kind) {
+    std::vector<JournalEntry> entries;
+    std::size_t index = 0;
+    for (const std::string_view changes : blocks) {
+        for (std::size_t start = 0; start < changes.size(); ++index) {
+            const std::size_t end = changes.find('\n', start);
+            const std::string_view line = changes.substr(start, end - start);
+            start = end + 1;
+            const std::string_view lineKind = line.substr(0, line.find('\t'));
+            if (!kind.empty() && lineKind != kind) continue;
+            std::vector<std::string> parts = SplitAtTabs(line);
+            JournalEntry entry{std::move(parts.front()), {}, index};
+            entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+}  // namespace
+
+// A file is rarely replaced: a search of the entries serves, where a set of
+// every new file's name would cost memory on each of many texture files.
+bool RunJournal::NotedNew(const std::string& relative) const {
+    const std::string head = std::string(journal_kind::New) + "\t" + relative;
+    for (const std::string& block : changes_) {
+        for (std::size_t at = block.find(head); at != std::string::npos; at = block.find(head, at + 1)) {
+            // Each line ends with LF: the character after the path is there.
+            const char next = block[at + head.size()];
+            if ((at == 0 || block[at - 1] == '\n') && (next == '\n' || next == '\t')) return true;
+        }
+    }
+    return false;
 }
 
 std::vector<JournalEntry> RunJournal::Entries() {
     std::lock_guard<std::mutex> guard(lock_);
-    return entries_;
+    return ParseChanges(changes_, {});
+}
+
+std::vector<JournalEntry> RunJournal::Entries(const std::string& kind) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ParseChanges(changes_, kind);
 }
 
 bool RunJournal::NoteUndone(std::size_t index) {
@@ -143,9 +194,7 @@ bool RunJournal::NoteNew(const std::wstring& path, const std::string& digest) {
     std::string relative;
     if (!Relative(path, relative)) return false;
     std::lock_guard<std::mutex> guard(lock_);
-    if (!Append(journal_kind::New, WithDigest({relative}, digest))) return false;
-    created_.insert(relative);
-    return true;
+    return Append(journal_kind::New, WithDigest({relative}, digest));
 }
 
 bool RunJournal::NoteFolder(const std::wstring& path) {
@@ -162,11 +211,11 @@ bool RunJournal::NoteReplace(const std::wstring& path, const std::vector<unsigne
     std::string source;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (replaced_.count(relative) || created_.count(relative)) return true;
+        if (replaced_.count(relative) || NotedNew(relative)) return true;
         // A backup this run made holds the same bytes: nothing else has
         // changed the file since.
         const std::string backup = relative + WideToUtf8(BackupSuffix);
-        if (created_.count(backup)) source = backup;
+        if (NotedNew(backup)) source = backup;
     }
     if (source.empty() && !KeepUndoCopy(earlier, source)) return false;
     std::lock_guard<std::mutex> guard(lock_);

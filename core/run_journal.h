@@ -100,6 +100,8 @@ public:
 
     // The change entries noted so far, in order.
     std::vector<JournalEntry> Entries();
+    // Those of them of `kind`, in order.
+    std::vector<JournalEntry> Entries(const std::string& kind);
 
     // The run has completed its changes: from here on the run is finished,
     // never undone.
@@ -114,13 +116,19 @@ public:
 private:
     bool Append(const std::string& kind, const std::vector<std::string>& fields, bool change = true);
     bool Relative(const std::wstring& path, std::string& relative) const;
+    // Whether a new file of that relative path was noted; the lock is held.
+    bool NotedNew(const std::string& relative) const;
 
     std::mutex lock_;
     platform::AppendOnlyFile file_;
     std::wstring gameDir_;
-    std::set<std::string> created_;
     std::set<std::string> replaced_;
-    std::vector<JournalEntry> entries_;
+    // The change entries as their lines read without the check, each ended
+    // by LF (no field holds a tab or a line end), in blocks of about
+    // kChangeBlock bytes that each end with a whole line: one compact copy
+    // however many files a run writes, grown a block at a time.
+    static constexpr std::size_t kChangeBlock = 1 << 20;
+    std::vector<std::string> changes_;
     unsigned undoCopies_ = 0;
     bool begun_ = false;  // the file exists until Finish removes it
 };

@@ -144,14 +144,20 @@ PartReader::Step PartReader::Next(Entry& entry) {
 
 // ---- the names of the entries ---------------------------------------------------------
 
+const EntryNames::Name* EntryNames::Find(const std::string& path) const {
+    const auto file = files_.find(AsciiLower(path));
+    return file != files_.end() && Spelling(*file) == path ? &file->second : nullptr;
+}
+
 EntryNames::Verdict EntryNames::Add(const std::string& path, EntryKind kind, std::string* other) {
-    if (!IsAllowedTexturePath(path) || kinds_.count(path)) return Verdict::Unexpected;
+    if (!IsAllowedTexturePath(path)) return Verdict::Unexpected;
     const std::string folded = AsciiLower(path);
     auto note = [other](const std::string& name) {
         if (other) *other = name;
     };
     if (const auto twin = files_.find(folded); twin != files_.end()) {
-        note(twin->second);
+        if (Spelling(*twin) == path) return Verdict::Unexpected;  // the same path again
+        note(Spelling(*twin));
         return Verdict::CaseTwin;
     }
     if (const auto below = folders_.find(folded); below != folders_.end()) {
@@ -160,21 +166,20 @@ EntryNames::Verdict EntryNames::Add(const std::string& path, EntryKind kind, std
     }
     for (std::size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1)) {
         if (const auto file = files_.find(folded.substr(0, slash)); file != files_.end()) {
-            note(file->second);
+            note(Spelling(*file));
             return Verdict::FileAndFolder;
         }
     }
-    files_.emplace(folded, path);
+    files_.emplace(folded, Name{folded == path ? std::string() : path, kind});
     for (std::size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1))
         folders_.emplace(folded.substr(0, slash), path);
-    kinds_.emplace(path, kind);
     ++count_;
     return Verdict::Accepted;
 }
 
 bool EntryNames::IsContentSource(const std::string& path) const {
-    const auto it = kinds_.find(path);
-    return it != kinds_.end() && it->second != EntryKind::Copy;
+    const Name* name = Find(path);
+    return name && name->kind != EntryKind::Copy;
 }
 
 // ---- an entry's content ---------------------------------------------------------------

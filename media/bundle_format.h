@@ -126,15 +126,26 @@ public:
     // needs no entry of its own here: see IsContentSource.
     Verdict Add(const std::string& path, EntryKind kind, std::string* other = nullptr);
     std::size_t Count() const { return count_; }
-    bool Holds(const std::string& path) const { return kinds_.count(path) != 0; }
+    bool Holds(const std::string& path) const { return Find(path) != nullptr; }
     // A copy may only be made of a stored or LZMS entry of the bundle, whose
     // content its digest proves.
     bool IsContentSource(const std::string& path) const;
 
 private:
-    std::map<std::string, std::string> files_;    // folded name -> as spelled
+    // An accepted entry under its folded name: no two differ only in letter
+    // case, so the folded name finds the one spelling there is.
+    struct Name {
+        std::string spelled;  // empty when spelled as folded (most names): one copy of the name
+        EntryKind kind;
+    };
+    static const std::string& Spelling(const std::pair<const std::string, Name>& file) {
+        return file.second.spelled.empty() ? file.first : file.second.spelled;
+    }
+    // The entry spelled exactly `path`, or null.
+    const Name* Find(const std::string& path) const;
+
+    std::map<std::string, Name> files_;           // folded name -> the entry
     std::map<std::string, std::string> folders_;  // folded folder -> an entry below it, as spelled
-    std::map<std::string, EntryKind> kinds_;      // as spelled
     std::size_t count_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -38,8 +39,12 @@ constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, SharedFileList& files, ChangeLog* changed, SharedFileList* kept)
+    ExtractionState(const std::wstring& dir, SharedFileList* files, ChangeLog* changed, SharedFileList* kept)
         : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
+
+    void AddWritten(std::wstring path) {
+        if (textureFiles) textureFiles->Add(std::move(path));
+    }
 
     // The files the installed list names, full paths in lower case: an
     // older bundle's, set aside; any other file under an entry's name is the
@@ -48,7 +53,7 @@ struct ExtractionState {
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
-    SharedFileList& textureFiles;  // safe to add to from several threads
+    SharedFileList* textureFiles;  // safe to add to from several threads; may be null
     ChangeLog* changes;          // the same
     SharedFileList* keptAsBackup;  // the same; may be null
 
@@ -57,7 +62,8 @@ struct ExtractionState {
 
     // Folders are made by one thread at a time: two decoders that need one
     // new folder must not both make it, nor both note it in the change
-    // record. The folders of files written so far need no second look.
+    // record. The folders of files written so far need no second look; once
+    // the files are written they are the folders to flush.
     std::mutex foldersLock;
     std::set<std::wstring> readyFolders;
 };
@@ -112,6 +118,56 @@ bool ResolveTarget(ExtractionState& state, const std::string& path, platform::Co
     return false;
 }
 
+// The files a decoder has written whose flush goes on beside it (FlushQueue):
+// the decoder writes the next entry meanwhile. At most kFlushesBehind wait
+// at once, which bounds the open files; every one is waited for before the
+// extraction ends.
+class FlushesBehind {
+public:
+    explicit FlushesBehind(ExtractionState& state) : state_(state) {}
+    FlushesBehind(const FlushesBehind&) = delete;
+    FlushesBehind& operator=(const FlushesBehind&) = delete;
+    ~FlushesBehind() {
+        try {
+            WaitAll();
+        } catch (...) {
+            // No room to report it: the queue still waits for every file.
+        }
+    }
+
+    // Takes over `file`, written in full, to be flushed and closed. False
+    // after reporting the failure when the flush of an earlier file failed.
+    bool Add(std::unique_ptr<platform::NewFile> file) {
+        // Kept first: the queue must never hold a file that could go.
+        files_.push_back(std::move(file));
+        queue_.Add(*files_.back());
+        return files_.size() <= kFlushesBehind || WaitOldest();
+    }
+
+    // Waits for every file handed over: false after reporting the first
+    // that could not be flushed.
+    bool WaitAll() {
+        bool flushed = true;
+        while (!files_.empty()) flushed = WaitOldest() && flushed;
+        return flushed;
+    }
+
+private:
+    static constexpr std::size_t kFlushesBehind = 64;
+
+    bool WaitOldest() {
+        const std::unique_ptr<platform::NewFile> file = std::move(files_.front());
+        files_.pop_front();
+        if (queue_.Wait(*file)) return true;
+        ReportFailure(state_, L"could not write " + file->Path());
+        return false;
+    }
+
+    ExtractionState& state_;
+    std::deque<std::unique_ptr<platform::NewFile>> files_;  // in the order handed over
+    platform::FlushQueue queue_;                              // ends before the files it flushes
+};
+
 // One entry's file, written as its content is checked: the file is made on
 // the first piece, so an entry of one piece touches the disk only intact
 // (bundle::CheckEntryContent), and a longer one that fails goes again.
@@ -122,49 +178,48 @@ public:
     const std::wstring& target() const { return target_; }
 
     bool Take(const unsigned char* data, std::size_t size) {
-        if (!fileOpen_ && !Open()) return false;
-        return file_.Write(data, size);
+        if (!file_ && !Open()) return false;
+        return file_->Write(data, size);
     }
 
     // The content is complete and intact: keeps the file (an empty entry's
-    // is made here). False when it cannot be written.
-    bool Finish() {
-        if (!fileOpen_ && !Open()) return false;  // an empty entry
-        // On the disk before the run can commit: a crash after it must not
-        // find a texture the journal no longer undoes half written.
-        if (!file_.Flush()) return false;
-        file_.Close();
-        fileOpen_ = false;
-        state_.textureFiles.Add(target_);
-        return true;
+    // is made here), its flush handed to `flushes`. False when it cannot be
+    // written.
+    bool Finish(FlushesBehind& flushes) {
+        if (!file_ && !Open()) return false;  // an empty entry
+        // On the disk before the run can commit (the extraction waits for
+        // every flush): a crash after it must not find a texture the journal
+        // no longer undoes half written.
+        state_.AddWritten(target_);
+        return flushes.Add(std::move(file_));
     }
 
     // The entry failed: a file begun goes again.
     void Discard() {
-        if (!fileOpen_) return;
-        file_.Close();
-        fileOpen_ = false;
+        if (!file_) return;
+        file_->Close();
+        file_.reset();
         platform::RemoveFile(target_);
     }
 
 private:
     bool Open() {
-        if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_) || !file_.Create(target_))
-            return false;
-        fileOpen_ = true;
+        if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_)) return false;
+        auto file = std::make_unique<platform::NewFile>();
+        if (!file->Create(target_)) return false;
+        file_ = std::move(file);
         return true;
     }
 
     ExtractionState& state_;
     const std::wstring target_;
-    platform::OutputFile file_;
-    bool fileOpen_ = false;
+    std::unique_ptr<platform::NewFile> file_;  // while it is written
 };
 
 // Checks and writes one job, block by block: besides the job's own data,
 // memory is one block of at most 64 MiB. False after reporting its failure.
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
-            platform::LzmsScratch& scratch) {
+            platform::LzmsScratch& scratch, FlushesBehind& flushes) {
     const std::wstring path = Utf8ToWide(job.path);
     std::wstring target;
     if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, target)) return false;
@@ -172,9 +227,14 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
     const bundle::ContentCheck check = bundle::CheckEntryContent(
         job, decompressor, scratch,
         [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
-    if (check == bundle::ContentCheck::Intact && output.Finish()) {
-        CountWritten(state, job.unpackedSize);
-        return true;
+    if (check == bundle::ContentCheck::Intact) {
+        if (output.Finish(flushes)) {
+            CountWritten(state, job.unpackedSize);
+            return true;
+        }
+        // An earlier file's flush failed (reported), or this one's could not
+        // be begun.
+        if (state.queue.Failed()) return false;
     }
     output.Discard();
     switch (check) {
@@ -200,10 +260,12 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
 
 void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor) {
     platform::LzmsScratch scratch;  // reused: one block, the largest this thread has unpacked
+    FlushesBehind flushes(state);
     ExtractionJob job;
     while (state.queue.Pop(job)) {
-        if (!RunJob(state, decompressor, job, scratch)) return;
+        if (!RunJob(state, decompressor, job, scratch, flushes)) return;
     }
+    flushes.WaitAll();
 }
 
 void DecoderLoop(ExtractionState& state) {
@@ -230,9 +292,25 @@ struct CopyEntry {
     std::string source;
 };
 
+// Where the relative path of every entry goes, in the bundle's order: a list
+// of the paths, or the lines of the installed list (UTF-8, CR LF after each),
+// which take a fraction of the memory.
+struct ListedPaths {
+    std::vector<std::wstring>* paths = nullptr;
+    std::string* lines = nullptr;
+    std::size_t count = 0;
+
+    void Add(const std::string& entryPath) {
+        std::wstring relative = TextureRelativePath(entryPath);
+        if (lines) lines->append(WideToUtf8(relative)).append("\r\n");
+        if (paths) paths->push_back(std::move(relative));
+        ++count;
+    }
+};
+
 // Reads one part front to back, queueing its stored and LZMS entries.
 void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundlePart& part, bundle::EntryNames& names,
-              std::vector<std::wstring>& relativePaths, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
+              ListedPaths& listed, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
     // Every part carries the counts of the bundle (discovery keeps the last
     // part's), and the header discovery read.
     bundle::PartHeader expected = HeaderOf(part);
@@ -273,7 +351,7 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
             damaged = true;
             break;
         }
-        relativePaths.push_back(TextureRelativePath(entry.path));
+        listed.Add(entry.path);
         if (kind == bundle::EntryKind::Copy) {
             std::string source(entry.data.begin(), entry.data.end());
             if (!IsAllowedTexturePath(source)) {
@@ -315,26 +393,34 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
             ReportFailure(state, L"could not write " + target);
             return;
         }
-        state.textureFiles.Add(target);
+        state.AddWritten(target);
         CountWritten(state, bytes);
     }
 }
 
 // Makes the names of the texture files, and of the folders made for them,
 // durable before the run can commit: every folder from each file's up to the
-// game folder is flushed. False, with the folder, when one cannot be.
-bool FlushTextureFolders(const std::wstring& gameDir, const std::vector<std::wstring>& files, std::wstring& failed) {
-    std::set<std::wstring> folders{gameDir};
-    for (const std::wstring& file : files) {
-        std::wstring folder = file;
-        for (;;) {
+// game folder is flushed. `fileFolders` holds the folder of every file
+// written; only the few folders above them are gathered apart. False, with
+// the folder, when one cannot be.
+bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstring>& fileFolders,
+                         std::wstring& failed) {
+    std::set<std::wstring> above{gameDir};
+    for (const std::wstring& fileFolder : fileFolders) {
+        if (fileFolder.size() <= gameDir.size()) continue;
+        if (!platform::FlushFolder(fileFolder)) {
+            failed = fileFolder;
+            return false;
+        }
+        for (std::wstring folder = fileFolder;;) {
             const std::size_t separator = folder.find_last_of(L"\\/");
             if (separator == std::wstring::npos || separator <= gameDir.size()) break;
             folder.resize(separator);
-            if (!folders.insert(folder).second) break;  // and every folder above it
+            // A folder seen before has had the folders above it added with it.
+            if (fileFolders.count(folder) || !above.insert(folder).second) break;
         }
     }
-    for (const std::wstring& folder : folders) {
+    for (const std::wstring& folder : above) {
         if (!platform::FlushFolder(folder)) {
             failed = folder;
             return false;
@@ -345,9 +431,10 @@ bool FlushTextureFolders(const std::wstring& gameDir, const std::vector<std::wst
 
 }  // namespace
 
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
-                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+namespace {
+
+bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPaths& listedPaths,
+             SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
     if (!platform::LzmsAvailable()) {
         LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         return false;
@@ -387,7 +474,7 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     try {
         for (const BundlePart& part : bundle.parts) {
             if (state.queue.Failed()) break;
-            ReadPart(state, bundle, part, entryNames, relativePaths, copies, jobs);
+            ReadPart(state, bundle, part, entryNames, listedPaths, copies, jobs);
         }
     } catch (const std::exception&) {
         ReportFailure(state, L"not enough memory to read the texture bundle");
@@ -399,21 +486,36 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     CopyEntries(state, entryNames, copies);
     state.progress = nullptr;
     progress.reset();
-    if (!state.queue.Failed() && relativePaths.size() != bundle.fileCount)
+    if (!state.queue.Failed() && listedPaths.count != bundle.fileCount)
         ReportFailure(state, L"the texture bundle lists " + std::to_wstring(bundle.fileCount) +
-                                 L" files but holds " + std::to_wstring(relativePaths.size()));
+                                 L" files but holds " + std::to_wstring(listedPaths.count));
     if (state.queue.Failed()) {
         LogError(L"error: %ls\n", state.queue.FirstError().c_str());
         return false;
     }
     std::wstring unflushed;
-    if (!FlushTextureFolders(gameDir, textureFiles.Files(), unflushed)) {
+    if (!FlushTextureFolders(gameDir, state.readyFolders, unflushed)) {
         LogError(L"error: could not write %ls\n", unflushed.c_str());
         return false;
     }
-    LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", relativePaths.size(),
+    LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", listedPaths.count,
              static_cast<unsigned long long>(bundle.unpackedBytes / 1048576));
     return true;
+}
+
+}  // namespace
+
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
+                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+    ListedPaths listed{&relativePaths, nullptr, relativePaths.size()};
+    return Extract(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
+}
+
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle, std::string& listLines,
+                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+    ListedPaths listed{nullptr, &listLines, 0};
+    return Extract(gameDir, bundle, listed, nullptr, changes, keptAsBackup);
 }
 
 }  // namespace vt4

@@ -27,5 +27,12 @@ inline constexpr std::uint64_t MaxQueuedTextureBytes = sizeof(void*) >= 8 ? 512u
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
                           ChangeLog* changes = nullptr, SharedFileList* keptAsBackup = nullptr);
+// The same for the run, which needs neither the files written (its journal
+// undoes them) nor the paths apart: `listLines` receives the lines of the
+// installed list, each relative path in UTF-8 with CR LF after it, in the
+// order of `relativePaths` above. One compact copy of the names, however many
+// files the bundle holds.
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle, std::string& listLines,
+                          ChangeLog* changes, SharedFileList* keptAsBackup = nullptr);
 
 }  // namespace vt4

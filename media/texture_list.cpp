@@ -1,6 +1,10 @@
 #include "media/texture_list.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/paths.h"
 #include "core/runlog.h"
@@ -41,26 +45,78 @@ void RemoveEmptyFolders(const std::wstring& gameDir, const std::set<std::wstring
 
 }  // namespace
 
-bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
+namespace {
+
+// The files the installed list names that pass the path rule, each once, in
+// the list's order: each relative path (backslashes) in UTF-8 as
+// WideToUtf8(TextureRelativePath(...)) spells it, so that two lines are equal
+// exactly when their wide paths are, with LF after each. One block however
+// many files the list names. False when there is no list or it cannot be read.
+bool ReadListedPaths(const std::wstring& gameDir, std::string& paths) {
     platform::Bytes bytes;
     if (!platform::ReadWholeFile(JoinPath(gameDir, TextureListName), bytes)) return false;
-    std::set<std::wstring> seen;
-    for (const std::string& raw : SplitAtLf(std::string(bytes.begin(), bytes.end()))) {
-        std::string line = Trim(raw);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string all;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // start and size in `all`
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) lf = text.size();
+        std::string line = Trim(text.substr(start, lf - start));
+        start = lf + 1;
         if (line.empty() || line[0] == '#') continue;
         std::replace(line.begin(), line.end(), '\\', '/');
         if (!IsAllowedTexturePath(line)) continue;
-        std::wstring relative = TextureRelativePath(line);
-        if (seen.insert(relative).second) relativePaths.push_back(std::move(relative));
+        const std::string relative = WideToUtf8(TextureRelativePath(line));
+        lines.emplace_back(all.size(), relative.size());
+        all += relative;
     }
+    bytes = platform::Bytes();
+    // Each path once, where it is first listed: the paths are ordered by
+    // their position among equals, and every later one of equals goes.
+    const auto at = [&](std::size_t i) { return std::string_view(all).substr(lines[i].first, lines[i].second); };
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at(a) < at(b); });
+    std::vector<bool> repeated(order.size(), false);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (at(order[i]) == at(order[i - 1])) repeated[order[i]] = true;
+    order = std::vector<std::size_t>();
+    paths.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!repeated[i]) paths.append(at(i)).push_back('\n');
+    return true;
+}
+
+// Calls `each` with every path of ReadListedPaths' block, as a wide string.
+template <typename Each>
+void ForEachListed(const std::string& paths, Each each) {
+    for (std::size_t start = 0; start < paths.size();) {
+        const std::size_t lf = paths.find('\n', start);
+        each(Utf8ToWide(paths.substr(start, lf - start)));
+        start = lf + 1;
+    }
+}
+
+}  // namespace
+
+bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
+    std::string paths;
+    if (!ReadListedPaths(gameDir, paths)) return false;
+    ForEachListed(paths, [&](std::wstring relative) { relativePaths.push_back(std::move(relative)); });
     return true;
 }
 
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths) {
+    std::string lines;
+    for (const std::wstring& path : relativePaths) lines += WideToUtf8(path) + "\r\n";
+    return WriteTextureListLines(gameDir, bundle, lines);
+}
+
+bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines) {
     std::string text = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " +
                        bundle.bundleId + "; uninstall removes these files\r\n";
-    for (const std::wstring& path : relativePaths) text += WideToUtf8(path) + "\r\n";
+    text += lines;
     // Replaced by a move, as every state file: a link planted at the list's
     // name goes itself, and the file it leads to is never written.
     return ReplaceFileContents(JoinPath(gameDir, TextureListName), text.data(), text.size());
@@ -69,8 +125,8 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
 void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
                              ChangeLog* setAside) {
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
-    std::vector<std::wstring> listed;
-    if (!ReadTextureList(gameDir, listed)) return;
+    std::string listed;
+    if (!ReadListedPaths(gameDir, listed)) return;
 
     // Names match as Windows (and the POSIX layer) match them: without regard to
     // ASCII letter case. A path of the earlier list that differs from a kept one
@@ -83,11 +139,11 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     const platform::FolderNameCache names;
     int removed = 0, restored = 0;
     std::set<std::wstring> folders;
-    for (const std::wstring& relative : listed) {
-        if (kept.count(AsciiLower(relative))) continue;
+    ForEachListed(listed, [&](const std::wstring& relative) {
+        if (kept.count(AsciiLower(relative))) return;
         std::wstring path;
         bool exists = false;
-        if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) continue;
+        if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) return;
         if (setAside) {
             if (exists && setAside->SetAside(path, path + TextureAsideSuffix) &&
                 platform::MoveFileTo(path, path + TextureAsideSuffix, false))
@@ -100,7 +156,7 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
             platform::MoveFileTo(path + BackupSuffix, path, false))
             ++restored;
         AddAncestors(relative, folders);
-    }
+    });
     if (!setAside) RemoveEmptyFolders(gameDir, folders);
     if (!keep) platform::RemoveFile(listPath);
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);

@@ -15,6 +15,9 @@ namespace vt4 {
 // CR LF after every line. False when it could not be written completely.
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths);
+// The same from the lines after the comment line, as ExtractTextureBundle
+// makes them.
+bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines);
 
 // The files the installed list names that pass the path rule, each once, in
 // the list's order, relative to the game folder with backslashes. False when

@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "core/runlog.h"
+#include "core/text.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "platform/whole_files.h"
@@ -86,19 +87,27 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
         return false;
     }
 
-    std::vector<std::wstring> relativePaths;
-    SharedFileList written, keptAsBackup;
-    if (!ExtractTextureBundle(gameDir, plan.bundle, relativePaths, written, &changes, &keptAsBackup)) return false;
+    std::string listLines;
+    SharedFileList keptAsBackup;
+    if (!ExtractTextureBundle(gameDir, plan.bundle, listLines, &changes, &keptAsBackup)) return false;
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));
         LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", relative.c_str(), relative.c_str(),
                  BackupSuffix);
     }
-    const std::set<std::wstring> keep(relativePaths.begin(), relativePaths.end());
-    RemoveInstalledTextures(gameDir, &keep, &changes);
+    // Only an older bundle's list names files to set aside.
+    if (!list.empty()) {
+        std::set<std::wstring> keep;
+        for (std::size_t start = 0; start < listLines.size();) {
+            const std::size_t end = listLines.find("\r\n", start);
+            keep.insert(Utf8ToWide(listLines.substr(start, end - start)));
+            start = end + 2;
+        }
+        RemoveInstalledTextures(gameDir, &keep, &changes);
+    }
     if (!changes.Replaced(listPath) ||
-        !WriteTextureList(gameDir, plan.bundle, relativePaths)) {
+        !WriteTextureListLines(gameDir, plan.bundle, listLines)) {
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }

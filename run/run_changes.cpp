@@ -45,7 +45,7 @@ void RunChanges::Complete() {
     // The set-aside files go before the journal, so that a run cut short in
     // between leaves the next one a journal that finishes the clean-up; a
     // journal that cannot be removed does the same.
-    if (!DropSetAside(gameDir_, journal_.Entries()))
+    if (!DropSetAside(gameDir_, journal_.Entries(journal_kind::Aside)))
         LogError(L"warning: not all replaced texture files could be removed (%ls)\n", TextureAsideSuffix);
     journal_.Finish();
 }

@@ -25,6 +25,7 @@ void AddTextures(const std::wstring& gameDir, const InstallRecord& record, std::
         if (Value(record, record_key::HdTextures) == "1") files.push_back({TextureListName, {}});
         return;
     }
+    files.reserve(files.size() + 1 + listed.size());
     files.push_back({TextureListName, {}});
     for (std::wstring& name : listed) files.push_back({std::move(name), {}});
 }

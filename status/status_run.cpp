@@ -56,10 +56,10 @@ bool Locate(const std::wstring& gameDir, const std::wstring& name, std::wstring&
            platform::Containment::Inside;
 }
 
-// Checks every recorded file into the report; prints the ones with a problem,
-// or every one when asked. The number that differ or are gone.
-int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& files, bool verbose,
-               StatusReport& report) {
+// Checks every recorded file into the report, which takes its name over;
+// prints the ones with a problem, or every one when asked. The number that
+// differ or are gone.
+int CheckFiles(const std::wstring& gameDir, std::vector<RecordedFile>& files, bool verbose, StatusReport& report) {
     // A file that is missing would cost a scan of its folder for another
     // spelling: each folder's names are read once instead (status writes nothing).
     const platform::FolderNameCache names;
@@ -76,8 +76,9 @@ int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& fil
     int problems = 0;
     {
         ProgressStep progress(L"Checking files", total);
+        report.files.reserve(report.files.size() + files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
-            const RecordedFile& file = files[i];
+            RecordedFile& file = files[i];
             std::wstring path;
             bool exists = false;
             const wchar_t* state = L"ok";
@@ -91,7 +92,7 @@ int CheckFiles(const std::wstring& gameDir, const std::vector<RecordedFile>& fil
                 progress.Advance(sizes[i]);
             }
             if (state[0] != L'o') ++problems;
-            report.files.push_back({file.name, state});
+            report.files.push_back({std::move(file.name), state});
         }
     }
     if (problems > 0 || verbose) {
@@ -174,7 +175,7 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         report.installedUtc = ValueOr(record, record_key::InstalledUtc, "time unknown");
         LogPrint(L"Patch: installed, version %hs, %hs\n", report.version.c_str(), report.installedUtc.c_str());
         PrintComponents(gameDir, record, report);
-        const std::vector<RecordedFile> files = ListRecordedFiles(gameDir, record);
+        std::vector<RecordedFile> files = ListRecordedFiles(gameDir, record);
         const int changed = CheckFiles(gameDir, files, options.verbose, report);
         if (changed == 0)
             LogPrint(L"\nAll %zu recorded files are as installed.\n", files.size());

@@ -2,6 +2,8 @@
 // as, and undoing a run from it, also when the undoing itself is cut short.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/digest.h"
 #include "core/payload.h"
 #include "core/paths.h"
@@ -278,6 +280,71 @@ TEST_F(KilledInstall, AnOlderJournalWithoutDigestsStillUndoes) {
 
 // A journal that cannot be trusted stops every run before it changes
 // anything, and stays for the user.
+// What undoes a replaced file: nothing more when this run made the file, the
+// backup this run made of it, else an undo copy of its bytes. Only a new
+// file of exactly that name counts, with or without a digest.
+TEST(RunJournalNotes, AReplacedFileIsUndoneByWhatTheRunNotedBefore) {
+    const std::string digest(64, 'a');
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> newFiles;  // noted first, with their digests
+        const char* keptFrom;  // the keep entry's source; null: no keep entry
+    } cases[] = {
+        {"made by this run", {{"a.dll", ""}}, nullptr},
+        {"made by this run, with a digest", {{"a.dll", digest}}, nullptr},
+        {"its backup made by this run", {{"a.dll.vt4patch-backup", ""}}, "a.dll.vt4patch-backup"},
+        {"its backup made by this run, with a digest", {{"a.dll.vt4patch-backup", digest}}, "a.dll.vt4patch-backup"},
+        {"only longer names made", {{"a.dll.txt", ""}, {"sub/a.dll", ""}, {"xa.dll", ""}}, "vt4patch-journal-undo-"},
+        {"nothing made", {}, "vt4patch-journal-undo-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunJournal journal;
+        ASSERT_TRUE(journal.Begin(dir.path()));
+        for (const auto& [name, fileDigest] : c.newFiles) ASSERT_TRUE(journal.NoteNew(dir / name, fileDigest));
+        ASSERT_TRUE(journal.NoteReplace(dir / "a.dll", {'x'}));
+        const std::vector<JournalEntry> entries = journal.Entries();
+        ASSERT_EQ(entries.size(), c.newFiles.size() + (c.keptFrom ? 1 : 0));
+        for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].index, i);
+        if (c.keptFrom) {
+            const JournalEntry& keep = entries.back();
+            EXPECT_EQ(keep.kind, journal_kind::Keep);
+            ASSERT_EQ(keep.fields.size(), 2u);
+            EXPECT_EQ(keep.fields[0], "a.dll");
+            EXPECT_EQ(keep.fields[1].compare(0, std::strlen(c.keptFrom), c.keptFrom), 0) << keep.fields[1];
+        }
+        EXPECT_EQ(journal.Entries(journal_kind::Keep).size(), c.keptFrom ? 1u : 0u);
+        journal.Finish();
+    }
+}
+
+// More than a megabyte of entries: every one comes back in order with its
+// index, and a file made late in the run is still found as this run's.
+TEST(RunJournalNotes, ManyLongEntriesComeBackInOrder) {
+    TempDir dir;
+    RunJournal journal;
+    ASSERT_TRUE(journal.Begin(dir.path()));
+    const std::string folder(800, 'd');
+    const auto name = [&](int i) { return folder + "/f" + std::to_string(i) + ".dds"; };
+    const int count = 1500;
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(journal.NoteNew(dir / name(i)));
+    ASSERT_TRUE(journal.NoteFolder(dir / "late"));
+    ASSERT_TRUE(journal.NoteReplace(dir / name(count - 1), {'x'}));
+    const std::vector<JournalEntry> entries = journal.Entries();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(entries[i].kind, journal_kind::New);
+        EXPECT_EQ(entries[i].fields, std::vector<std::string>{name(i)});
+        EXPECT_EQ(entries[i].index, static_cast<std::size_t>(i));
+    }
+    EXPECT_EQ(entries.back().kind, journal_kind::Folder);
+    const std::vector<JournalEntry> folders = journal.Entries(journal_kind::Folder);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].index, static_cast<std::size_t>(count));
+    journal.Finish();
+}
+
 TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
     TempDir dir;
     test::MakeSampleGame(dir.path());

@@ -61,6 +61,25 @@ TEST(TextureList, RemovesListedFilesAndEmptiedFoldersOnly) {
     EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt"));
 }
 
+// A path listed more than once, in either separator, is handled once: the
+// user's own file that comes back from its backup is not removed by the
+// repeat. ReadTextureList gives it once too, where it is first listed.
+TEST(TextureList, APathListedAgainIsHandledOnce) {
+    TempDir dir;
+    Files(dir, {"vt4patch-hd-textures/m/a.dds", "vt4patch-hd-normals/b.dds"});
+    test::WriteText(dir / "vt4patch-hd-textures/m/a.dds.vt4patch-backup", "the user's own");
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\m\\a.dds\r\nvt4patch-hd-normals\\b.dds\r\n"
+                    "vt4patch-hd-textures/m/a.dds\r\nvt4patch-hd-textures\\m\\a.dds\r\n");
+    std::vector<std::wstring> listed;
+    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"vt4patch-hd-textures\\m\\a.dds", L"vt4patch-hd-normals\\b.dds"}));
+    EXPECT_EQ(Remove(dir), L"Removed 2 upscaled texture file(s)\nRestored 1 texture file(s) of your own\n");
+    EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-textures/m/a.dds"), "the user's own");
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-textures/m/a.dds.vt4patch-backup"));
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-normals"));
+}
+
 TEST(TextureList, KeepSetSparesFilesTheirFoldersAndTheList) {
     TempDir dir;
     Files(dir, {"vt4patch-hd-textures/m/a.dds", "vt4patch-hd-normals/n/c.dds"});

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -25,15 +26,37 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + '/' + name;
 }
 
-std::string FoldCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+// The names of a folder in the order of their case-folded forms, the names
+// of one folded form in byte order: the names that equal one ignoring case lie
+// together, the smallest first. One string per name, whatever a folder holds.
+int CompareFolded(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// The folder name cache: folder -> case-folded name -> the names spelled so.
-using FolderNames = std::map<std::string, std::set<std::string>>;
+// A name to look up by its folded form alone.
+struct FoldedName {
+    std::string_view name;
+};
+
+struct FolderOrder {
+    using is_transparent = void;
+    bool operator()(const std::string& a, const std::string& b) const {
+        const int folded = CompareFolded(a, b);
+        return folded != 0 ? folded < 0 : a < b;
+    }
+    bool operator()(const std::string& a, FoldedName b) const { return CompareFolded(a, b.name) < 0; }
+    bool operator()(FoldedName a, const std::string& b) const { return CompareFolded(a.name, b) < 0; }
+};
+
+// The folder name cache: folder -> its names.
+using FolderNames = std::set<std::string, FolderOrder>;
 std::mutex gCacheLock;
 int gCacheUsers = 0;
 std::map<std::string, FolderNames> gFolders;
@@ -46,7 +69,7 @@ bool ScanFolder(const std::string& folder, FolderNames& names) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view candidate(entry->d_name);
         if (candidate == "." || candidate == "..") continue;
-        names[FoldCase(candidate)].emplace(candidate);
+        names.emplace(candidate);
     }
     ::closedir(dir);
     return true;
@@ -65,9 +88,9 @@ bool FindInCache(const std::string& folder, const std::string& name, bool& any, 
         }
         it = gFolders.emplace(CacheKey(folder), std::move(names)).first;
     }
-    const auto match = it->second.find(FoldCase(name));
-    any = match != it->second.end() && !match->second.empty();
-    if (any) found = *match->second.begin();
+    const auto match = it->second.lower_bound(FoldedName{name});
+    any = match != it->second.end() && CompareFolded(*match, name) == 0;
+    if (any) found = *match;
     return true;
 }
 
@@ -114,9 +137,8 @@ void NoteNameChanged(const std::string& native) {
     std::string name = native;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-    auto& spellings = folder->second[FoldCase(name)];
-    if (Exists(native)) spellings.insert(name);
-    else spellings.erase(name);
+    if (Exists(native)) folder->second.insert(std::move(name));
+    else folder->second.erase(name);
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

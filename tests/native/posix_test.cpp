@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,6 +453,32 @@ TEST(FolderNameCache, FollowsThePlatformLayersOwnChanges) {
     EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/body.dds"), platform::PathKind::Missing);
     ASSERT_TRUE(platform::RemoveEmptyDirectory(dir.path() + L"/TEX"));
     EXPECT_EQ(platform::GetPathKind(dir.path() + L"/tex"), platform::PathKind::Missing);
+}
+
+// Of several names that equal one ignoring case, the smallest in byte order
+// is found, with and without a cache, and the next once it is removed.
+TEST(FolderNameCache, FindsTheSmallestOfSeveralSpellings) {
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "not cached");
+        test::TempDir dir;
+        const std::filesystem::path folder = std::filesystem::path(test::Narrow(dir.path())) / "tex";
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"b.dds", "B.dds", "bb.dds"}) std::ofstream(folder / name) << name;
+        std::unique_ptr<platform::FolderNameCache> cache;
+        if (cached) cache = std::make_unique<platform::FolderNameCache>();
+        const auto content = [&](const wchar_t* name) {
+            platform::Bytes bytes;
+            return platform::ReadWholeFile(dir.path() + L"/TEX/" + name, bytes) ? std::string(bytes.begin(), bytes.end())
+                                                                                : std::string("(missing)");
+        };
+        EXPECT_EQ(content(L"b.DDS"), "B.dds");
+        EXPECT_EQ(content(L"BB.dds"), "bb.dds");
+        ASSERT_TRUE(platform::RemoveFile(dir.path() + L"/tex/B.dds"));
+        EXPECT_EQ(content(L"B.DDS"), "b.dds");
+        ASSERT_TRUE(platform::RemoveFile(dir.path() + L"/tex/b.dds"));
+        EXPECT_EQ(content(L"b.dds"), "(missing)");
+        EXPECT_EQ(content(L"Bb.dds"), "bb.dds");
+    }
 }
 
 }  // namespace

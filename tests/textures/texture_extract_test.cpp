@@ -104,6 +104,31 @@ private:
     std::mutex lock_;
 };
 
+// The run's form gives the installed list's lines, in the order and spelling
+// of the paths the other form lists (every entry kind, names in mixed letter
+// case), and writes the same files with the same output.
+TEST(TextureExtract, TheRunsFormGivesTheListLinesOfThePaths) {
+    TempDir bundles, paths, lines;
+    std::vector<test::TextureFile> files = test::SampleTextures(1);
+    files.push_back({"vt4patch-hd-normals/Cafe/Deep/Tile_07.DDS", test::TextureBytes(7, 3000)});
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x24, 0, test::CanCompress()});
+    const TextureBundle bundle = FindTextureBundle(bundles.path());
+    ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+
+    const Extraction run = Extract(paths.path(), bundle);
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    std::string listLines;
+    LogCapture capture;
+    ASSERT_TRUE(ExtractTextureBundle(lines.path(), bundle, listLines, nullptr));
+    EXPECT_EQ(capture.text(), run.log);
+
+    std::string expected;
+    for (const std::wstring& path : run.relativePaths) expected += WideToUtf8(path) + "\r\n";
+    EXPECT_EQ(listLines, expected);
+    EXPECT_NE(listLines.find("vt4patch-hd-normals\\Cafe\\Deep\\Tile_07.DDS\r\n"), std::string::npos) << listLines;
+    EXPECT_EQ(test::TakeSnapshot(lines.path()), test::TakeSnapshot(paths.path()));
+}
+
 TEST(TextureExtract, ReportsFilesAndBytesAsOneStepThatEndsBeforeItsLastLine) {
     TempDir bundles, game;
     const std::vector<test::TextureFile> files = test::SampleTextures(3);
@@ -521,6 +546,25 @@ std::vector<FailureCase> FailureCases() {
              return std::wstring(L"the texture bundle lists 2 files but holds 1");
          },
          nullptr, 0, Verified(L"the texture bundle lists 2 files but holds 1")},
+        {"a written file cannot be flushed",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good))});
+             test::fault::FailFlushOf(L"\\good.dds");
+         },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\good.dds";
+         }},
+        {"the first of many files cannot be flushed while the others are written",
+         [](const TempDir& b, const TempDir&) {
+             std::vector<bundle::Bytes> entries;
+             for (int i = 0; i < 200; ++i)
+                 entries.push_back(Encoded(Stored("vt4patch-hd-textures/t" + std::to_string(i) + ".dds")));
+             OnePart(b, entries);
+             test::fault::FailFlushOf(L"\\t0.dds");
+         },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\t0.dds";
+         }},
     };
     return cases;
 }
