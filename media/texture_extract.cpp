@@ -22,6 +22,7 @@
 #include "platform/contained_path.h"
 #include "platform/directories.h"
 #include "platform/name_cache.h"
+#include "platform/new_files.h"
 #include "platform/digests.h"
 #include "platform/locations.h"
 #include "platform/processes.h"
