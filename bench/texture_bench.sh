@@ -12,7 +12,10 @@
 # wimlib-imagex apply has no thread setting of its own.
 # Paired runs: each round runs both, in alternating order, each into a fresh
 # folder, and times `wimlib-imagex verify` of the same WIM, which decodes every
-# resource on one thread and writes nothing: the single-thread decode time.
+# resource on one thread and writes nothing: the single-thread decode time,
+# and `wimlib-imagex apply` followed by `sync -f` of the work folder's file
+# system, which makes the applied files durable as the install makes its own
+# (apply alone leaves them to the kernel's writeback, after it has ended).
 # Making the folders and warming the page cache are not timed. Prints the
 # medians, the ratio against wimlib-imagex apply (goal on a machine of two
 # hardware threads: at most 0.6), the ratio against half the single-thread
@@ -95,6 +98,15 @@ run_wim() {
     rm -rf "$work/wim"
 }
 
+# The same apply followed by a sync of the file system: the install makes
+# every file durable before it ends, apply leaves that to the kernel.
+run_wim_synced() {
+    rm -rf "$work/wim"
+    prepare
+    timed wimsynced sh -c 'wimlib-imagex apply "$1" 1 "$2" && sync -f "$2"' sh "$data/textures.wim" "$work/wim"
+    rm -rf "$work/wim"
+}
+
 run_verify() {
     prepare
     # Its note that the WIM holds no integrity table says nothing about the run.
@@ -104,6 +116,7 @@ run_verify() {
 round=0
 while [ "$round" -lt "$rounds" ]; do
     if [ $((round % 2)) -eq 0 ]; then run_install; run_wim; else run_wim; run_install; fi
+    run_wim_synced
     run_verify
     round=$((round + 1))
 done
@@ -111,19 +124,21 @@ done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The queue's byte bound of the 64-bit native build (media/texture_extract.h).
 queue_mib=512
-paste -d' ' "$work/install.times" "$work/wimapply.times" "$work/wimverify.times" |
+paste -d' ' "$work/install.times" "$work/wimapply.times" "$work/wimverify.times" "$work/wimsynced.times" |
     awk -v threads="$threads" -v queue="$queue_mib" "$median_awk"'
     {
-        n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; dec[n] = $5 / 1e9; r[n] = ours[n] / ref[n]
+        n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; dec[n] = $5 / 1e9; synced[n] = $7 / 1e9; r[n] = ours[n] / ref[n]
         if ($2 > mem) mem = $2; if ($4 > rmem) rmem = $4
-        printf "round %d: vt4patch install %.3f s, wimlib-imagex apply %.3f s, wimlib-imagex verify %.3f s\n",
-            n, ours[n], ref[n], dec[n]
+        printf "round %d: vt4patch install %.3f s, wimlib-imagex apply %.3f s, apply + sync %.3f s, wimlib-imagex verify %.3f s\n",
+            n, ours[n], ref[n], synced[n], dec[n]
     }
     END {
         printf "medians: vt4patch install --hd-textures %.3f s, wimlib-imagex apply %.3f s, single-thread decode (wimlib-imagex verify) %.3f s\n",
             median(ours, n), median(ref, n), median(dec, n)
         printf "time ratio (vt4patch / wimlib-imagex apply): %.3f (median of rounds), %.3f (ratio of medians); goal <= 0.6 on two hardware threads\n",
             median(r, n), median(ours, n) / median(ref, n)
+        printf "against apply + sync of the file system (durable, as the install): %.3f (ratio of medians, apply + sync %.3f s)\n",
+            median(ours, n) / median(synced, n), median(synced, n)
         printf "two-core bound: half the single-thread decode time, %.3f s; install / bound %.3f\n",
             median(dec, n) / 2, median(ours, n) / (median(dec, n) / 2)
         bound = (queue + threads * 64 + 32) * 1024
