@@ -335,7 +335,9 @@ TEST(RunJournalNotes, ManyLongEntriesComeBackInOrder) {
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(count) + 1);
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(entries[i].kind, journal_kind::New);
-        EXPECT_EQ(entries[i].fields, std::vector<std::string>{name(i)});
+        // As the journal spells it: the system's separators.
+        const std::string relative = test::Narrow((dir / name(i)).substr(dir.path().size() + 1));
+        EXPECT_EQ(entries[i].fields, std::vector<std::string>{relative});
         EXPECT_EQ(entries[i].index, static_cast<std::size_t>(i));
     }
     EXPECT_EQ(entries.back().kind, journal_kind::Folder);
