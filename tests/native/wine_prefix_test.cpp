@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/install_record.h"
@@ -575,12 +576,16 @@ TEST_P(ServerProcess, IsFoundByWhatItWorksOn) {
         ::_exit(1);
     }
     ASSERT_GT(pid_, 0);
-    // Until the child runs the program: /proc shows its name.
+    // Until the child runs the program: /proc shows its name, and then its
+    // arguments and environment, which an exec sets up after the name.
     for (int i = 0; i < 500; ++i) {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/comm");
+        const std::string proc = "/proc/" + std::to_string(pid_);
+        std::ifstream in(proc + "/comm");
         std::string comm;
         std::getline(in, comm);
-        if (comm.rfind(c.program, 0) == 0) break;
+        std::ifstream arguments(proc + "/cmdline", std::ios::binary);
+        const std::string cmdline{std::istreambuf_iterator<char>(arguments), std::istreambuf_iterator<char>()};
+        if (comm.rfind(c.program, 0) == 0 && cmdline.rfind(program + '\0' + "60", 0) == 0) break;
         ::usleep(10000);
     }
     EXPECT_EQ(platform::IsWineServerRunning(Prefix()), c.found);
