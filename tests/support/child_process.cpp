@@ -37,6 +37,21 @@ std::wstring Quoted(const std::wstring& argument) {
     return out + L"\"";
 }
 
+// Under Wine a process that ends itself while other threads of its own run
+// can stop half way, held by a lock that one of the threads it ended had
+// taken, and never end. So a child that ends itself (EndProcessNow) first
+// writes the status it ends with into a small shared block that its parent
+// made for it, named after its process id; a child that does not end within
+// kEndingWait of that is ended by the parent with that status.
+constexpr ULONGLONG kEndingWait = 5000;
+
+struct EndingNote {
+    volatile LONG ending;  // 1 once the child ends itself
+    volatile LONG code;
+};
+
+std::wstring EndingNoteName(DWORD processId) { return L"vt4-ending-" + std::to_wstring(processId); }
+
 }  // namespace
 
 bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring>& arguments, int& exitCode) {
@@ -45,19 +60,45 @@ bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &process))
         return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    // Made before the child runs; zero-filled.
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(EndingNote),
+                                        EndingNoteName(process.dwProcessId).c_str());
+    auto* note = mapping ? static_cast<EndingNote*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(EndingNote)))
+                         : nullptr;
+    ResumeThread(process.hThread);
+    ULONGLONG endingSince = 0;
+    while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+        if (!note || !note->ending) continue;
+        const ULONGLONG now = GetTickCount64();
+        if (endingSince == 0) endingSince = now;
+        if (now - endingSince >= kEndingWait) TerminateProcess(process.hProcess, static_cast<UINT>(note->code));
+    }
     DWORD code = 0;
     const bool ok = GetExitCodeProcess(process.hProcess, &code) != 0;
+    if (note) UnmapViewOfFile(note);
+    if (mapping) CloseHandle(mapping);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     exitCode = static_cast<int>(code);
     return ok;
 }
 
+void NoteEnding(int code) {
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, EndingNoteName(GetCurrentProcessId()).c_str());
+    if (!mapping) return;  // not started by RunChildProcess
+    if (auto* note = static_cast<EndingNote*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(EndingNote)))) {
+        note->code = code;
+        MemoryBarrier();
+        note->ending = 1;
+    }
+    // The mapping stays open until the process has ended.
+}
+
 void EndProcessNow(int code) {
+    NoteEnding(code);
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
     // TerminateProcess on the own process does not return; this is for the compiler.
     for (;;) ExitProcess(static_cast<UINT>(code));
@@ -86,6 +127,8 @@ bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
 }
+
+void NoteEnding(int) {}
 
 void EndProcessNow(int code) { ::_exit(code); }
 

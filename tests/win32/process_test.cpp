@@ -6,6 +6,7 @@
 
 #include "platform/locations.h"
 #include "platform/processes.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -53,6 +54,16 @@ TEST_F(RunningProgram, OtherNamesDoNotCount) {
     ASSERT_TRUE(Start(L"VT4Hire-setup.exe"));
     EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire.exe"));
     EXPECT_TRUE(platform::IsProcessRunning(L"vt4hire-SETUP.exe"));
+}
+
+// A crash-test child that stops half way while it ends itself (as one can
+// under Wine) is ended by its parent with the status it was ending with; the
+// stand-in would otherwise end with 0 after a minute.
+TEST(ChildProcess, AChildStuckWhileEndingItselfIsEndedWithItsStatus) {
+    int exitCode = -1;
+    ASSERT_TRUE(test::RunChildProcess(platform::ModuleDirectory() + L"\\vt4sleeper.exe", {L"--stuck-ending", L"99"},
+                                      exitCode));
+    EXPECT_EQ(exitCode, 99);
 }
 
 }  // namespace
