@@ -50,7 +50,8 @@ namespace {
 // The files the installed list names that pass the path rule, each once, in
 // the list's order: each relative path (backslashes) in UTF-8 as
 // WideToUtf8(TextureRelativePath(...)) spells it, so that two lines are equal
-// exactly when their wide paths are, with LF after each. One block however
+// exactly when their wide paths are, with CR LF after each, as the list's
+// own lines (ForEachListLine). One block however
 // many files the list names. False when there is no list or it cannot be read.
 bool ReadListedPaths(const std::wstring& gameDir, std::string& paths) {
     platform::Bytes bytes;
@@ -83,18 +84,8 @@ bool ReadListedPaths(const std::wstring& gameDir, std::string& paths) {
     order = std::vector<std::size_t>();
     paths.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!repeated[i]) paths.append(at(i)).push_back('\n');
+        if (!repeated[i]) paths.append(at(i)).append("\r\n");
     return true;
-}
-
-// Calls `each` with every path of ReadListedPaths' block, as a wide string.
-template <typename Each>
-void ForEachListed(const std::string& paths, Each each) {
-    for (std::size_t start = 0; start < paths.size();) {
-        const std::size_t lf = paths.find('\n', start);
-        each(Utf8ToWide(paths.substr(start, lf - start)));
-        start = lf + 1;
-    }
 }
 
 }  // namespace
@@ -102,7 +93,7 @@ void ForEachListed(const std::string& paths, Each each) {
 bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
     std::string paths;
     if (!ReadListedPaths(gameDir, paths)) return false;
-    ForEachListed(paths, [&](std::wstring relative) { relativePaths.push_back(std::move(relative)); });
+    ForEachListLine(paths, [&](std::wstring relative) { relativePaths.push_back(std::move(relative)); });
     return true;
 }
 
@@ -111,6 +102,15 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
     std::string lines;
     for (const std::wstring& path : relativePaths) lines += WideToUtf8(path) + "\r\n";
     return WriteTextureListLines(gameDir, bundle, lines);
+}
+
+void ForEachListLine(const std::string& lines, const std::function<void(std::wstring)>& each) {
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = lines.find("\r\n", start);
+        each(Utf8ToWide(lines.substr(start, end - start)));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
 }
 
 bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines) {
@@ -139,7 +139,7 @@ void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     const platform::FolderNameCache names;
     int removed = 0, restored = 0;
     std::set<std::wstring> folders;
-    ForEachListed(listed, [&](const std::wstring& relative) {
+    ForEachListLine(listed, [&](const std::wstring& relative) {
         if (kept.count(AsciiLower(relative))) return;
         std::wstring path;
         bool exists = false;

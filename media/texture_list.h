@@ -2,6 +2,7 @@
 // files belong to the installed textures, and their removal through it.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
 // The same from the lines after the comment line, as ExtractTextureBundle
 // makes them.
 bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines);
+// Calls `each` with every relative path of such lines (UTF-8, CR LF after
+// each), as a wide string, in their order.
+void ForEachListLine(const std::string& lines, const std::function<void(std::wstring)>& each);
 
 // The files the installed list names that pass the path rule, each once, in
 // the list's order, relative to the game folder with backslashes. False when

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/paths.h"
 #include "core/runlog.h"
-#include "core/text.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "platform/whole_files.h"
@@ -99,11 +99,7 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     // Only an older bundle's list names files to set aside.
     if (!list.empty()) {
         std::set<std::wstring> keep;
-        for (std::size_t start = 0; start < listLines.size();) {
-            const std::size_t end = listLines.find("\r\n", start);
-            keep.insert(Utf8ToWide(listLines.substr(start, end - start)));
-            start = end + 2;
-        }
+        ForEachListLine(listLines, [&](std::wstring path) { keep.insert(std::move(path)); });
         RemoveInstalledTextures(gameDir, &keep, &changes);
     }
     if (!changes.Replaced(listPath) ||
