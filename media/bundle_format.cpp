@@ -144,42 +144,61 @@ PartReader::Step PartReader::Next(Entry& entry) {
 
 // ---- the names of the entries ---------------------------------------------------------
 
-const EntryNames::Name* EntryNames::Find(const std::string& path) const {
-    const auto file = files_.find(AsciiLower(path));
-    return file != files_.end() && Spelling(*file) == path ? &file->second : nullptr;
+bool EntryNames::Find(const std::string& path, unsigned& flags) const {
+    const std::string folded = AsciiLower(path);
+    if (!files_.Find(NameKey(folded), flags)) return false;
+    if (folded == path) return (flags & kSpelledAsFolded) != 0;
+    // No two entries share a folded name: a key of this spelling is that entry's.
+    return spellings_.Find(NameKey(path), flags);
+}
+
+void EntryNames::Note(std::string* other, std::uint64_t key) const {
+    if (!other) return;
+    const auto name = spelled_.find(key);
+    *other = name == spelled_.end() ? std::string() : name->second;
 }
 
 EntryNames::Verdict EntryNames::Add(const std::string& path, EntryKind kind, std::string* other) {
     if (!IsAllowedTexturePath(path)) return Verdict::Unexpected;
     const std::string folded = AsciiLower(path);
-    auto note = [other](const std::string& name) {
-        if (other) *other = name;
-    };
-    if (const auto twin = files_.find(folded); twin != files_.end()) {
-        if (Spelling(*twin) == path) return Verdict::Unexpected;  // the same path again
-        note(Spelling(*twin));
+    const std::uint64_t key = NameKey(folded);
+    unsigned flags = 0;
+    if (files_.Holds(key)) {
+        if (Find(path, flags)) return Verdict::Unexpected;  // the same path again
+        Note(other, key);
         return Verdict::CaseTwin;
     }
-    if (const auto below = folders_.find(folded); below != folders_.end()) {
-        note(below->second);
+    if (folders_.Holds(key)) {
+        Note(other, key);
         return Verdict::FileAndFolder;
     }
+    std::vector<std::uint64_t> above;
     for (std::size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1)) {
-        if (const auto file = files_.find(folded.substr(0, slash)); file != files_.end()) {
-            note(Spelling(*file));
+        const std::uint64_t folder = NameKey(std::string_view(folded).substr(0, slash));
+        if (files_.Holds(folder)) {
+            Note(other, folder);
             return Verdict::FileAndFolder;
         }
+        above.push_back(folder);
     }
-    files_.emplace(folded, Name{folded == path ? std::string() : path, kind});
-    for (std::size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1))
-        folders_.emplace(folded.substr(0, slash), path);
+    const unsigned content = kind == EntryKind::Copy ? 0 : kContent;
+    files_.Insert(key, content | (folded == path ? kSpelledAsFolded : 0));
+    if (folded != path) spellings_.Insert(NameKey(path), content);
+    for (const std::uint64_t folder : above)
+        if (folders_.Insert(folder) && keepSpellings_) spelled_.emplace(folder, path);
+    if (keepSpellings_) spelled_.emplace(key, path);
     ++count_;
     return Verdict::Accepted;
 }
 
+bool EntryNames::Holds(const std::string& path) const {
+    unsigned flags = 0;
+    return Find(path, flags);
+}
+
 bool EntryNames::IsContentSource(const std::string& path) const {
-    const Name* name = Find(path);
-    return name && name->kind != EntryKind::Copy;
+    unsigned flags = 0;
+    return Find(path, flags) && (flags & kContent) != 0;
 }
 
 // ---- an entry's content ---------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/name_keys.h"
 #include "platform/lzms.h"
 #include "platform/streams.h"
 
@@ -112,8 +113,13 @@ private:
 // parts. On Windows and in Wine prefixes names differ without regard to
 // letter case, so two entries whose names differ only so would write one
 // file, and an entry named like a folder of another cannot be written.
+// Each name is kept as a key (core/name_keys.h): a few bytes an entry
+// however long the names, so that a bundle of any number of files is
+// checked in little memory. Only with Spellings::Kept does it keep the names
+// themselves, to name the earlier entry of a twin or a clash.
 class EntryNames {
 public:
+    enum class Spellings { Dropped, Kept };
     enum class Verdict {
         Accepted,
         Unexpected,    // the path rule refuses it, or the same path came before
@@ -121,31 +127,34 @@ public:
         FileAndFolder, // an earlier entry's name is a folder of this one, or the other way round
     };
 
+    explicit EntryNames(Spellings spellings = Spellings::Dropped) : keepSpellings_(spellings == Spellings::Kept) {}
+
     // Checks `path` against the names so far and keeps it when accepted; for
-    // a twin or a clash, `other` names the earlier entry. A copy's source
-    // needs no entry of its own here: see IsContentSource.
+    // a twin or a clash, `other` names the earlier entry when the spellings
+    // are kept. A copy's source needs no entry of its own here: see
+    // IsContentSource.
     Verdict Add(const std::string& path, EntryKind kind, std::string* other = nullptr);
     std::size_t Count() const { return count_; }
-    bool Holds(const std::string& path) const { return Find(path) != nullptr; }
+    // Whether an entry spelled exactly `path` was accepted.
+    bool Holds(const std::string& path) const;
     // A copy may only be made of a stored or LZMS entry of the bundle, whose
     // content its digest proves.
     bool IsContentSource(const std::string& path) const;
 
 private:
-    // An accepted entry under its folded name: no two differ only in letter
-    // case, so the folded name finds the one spelling there is.
-    struct Name {
-        std::string spelled;  // empty when spelled as folded (most names): one copy of the name
-        EntryKind kind;
-    };
-    static const std::string& Spelling(const std::pair<const std::string, Name>& file) {
-        return file.second.spelled.empty() ? file.first : file.second.spelled;
-    }
-    // The entry spelled exactly `path`, or null.
-    const Name* Find(const std::string& path) const;
+    // The flags beside a file's key.
+    static constexpr unsigned kSpelledAsFolded = 1;  // the entry's name is its folded name
+    static constexpr unsigned kContent = 2;          // a stored or LZMS entry
 
-    std::map<std::string, Name> files_;           // folded name -> the entry
-    std::map<std::string, std::string> folders_;  // folded folder -> an entry below it, as spelled
+    // The flags of the entry spelled exactly `path`, or false.
+    bool Find(const std::string& path, unsigned& flags) const;
+    void Note(std::string* other, std::uint64_t key) const;
+
+    NameKeySet files_;      // each accepted entry's folded name
+    NameKeySet spellings_;  // the exact names of those not spelled as folded
+    NameKeySet folders_;    // every folder above an accepted entry, folded
+    bool keepSpellings_ = false;
+    std::map<std::uint64_t, std::string> spelled_;  // with Spellings::Kept: folded key -> an entry's name
     std::size_t count_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/name_keys.h"
 #include "core/paths.h"
 #include "core/progress.h"
 #include "core/runlog.h"
@@ -39,6 +40,50 @@ constexpr std::uint64_t kSpareDiskBytes = 536870912;
 constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
 
+// The folders that hold a file of the extraction, each once: a key of each
+// for the look-up, and their names below the game folder in one block.
+class ReadyFolders {
+public:
+    // False when `folder` was added before.
+    bool Add(const std::wstring& gameDir, const std::wstring& folder) {
+        const std::size_t below = Below(gameDir, folder);
+        const std::string name = WideToUtf8(folder.substr(below));
+        if (!keys_.Insert(NameKey(name))) return false;
+        if (below == 0) elsewhere_.push_back(folder);
+        else relative_.append(name).push_back('\0');
+        return true;
+    }
+    bool Holds(const std::wstring& gameDir, const std::wstring& folder) const {
+        return keys_.Holds(NameKey(WideToUtf8(folder.substr(Below(gameDir, folder)))));
+    }
+    // Calls `each` with the full path of every folder added.
+    template <typename Each>
+    bool ForEach(const std::wstring& gameDir, Each each) const {
+        for (std::size_t start = 0; start < relative_.size();) {
+            const std::size_t end = relative_.find('\0', start);
+            if (!each(JoinPath(gameDir, Utf8ToWide(relative_.substr(start, end - start))))) return false;
+            start = end + 1;
+        }
+        for (const std::wstring& folder : elsewhere_)
+            if (!each(folder)) return false;
+        return true;
+    }
+
+private:
+    // Where the name below the game folder starts in `folder`; 0 when it is
+    // not spelled below it. A relative name never starts with a separator, so
+    // the two kinds of names never meet.
+    static std::size_t Below(const std::wstring& gameDir, const std::wstring& folder) {
+        const bool below = folder.size() > gameDir.size() + 1 && folder.compare(0, gameDir.size(), gameDir) == 0 &&
+                           (folder[gameDir.size()] == L'\\' || folder[gameDir.size()] == L'/');
+        return below ? gameDir.size() + 1 : 0;
+    }
+
+    NameKeySet keys_;
+    std::string relative_;                // UTF-8, a NUL after each
+    std::vector<std::wstring> elsewhere_;  // not spelled below the game folder: none is expected
+};
+
 struct ExtractionState {
     ExtractionState(const std::wstring& dir, SharedFileList* files, ChangeLog* changed, SharedFileList* kept)
         : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
@@ -66,7 +111,7 @@ struct ExtractionState {
     // record. The folders of files written so far need no second look; once
     // the files are written they are the folders to flush.
     std::mutex foldersLock;
-    std::set<std::wstring> readyFolders;
+    ReadyFolders readyFolders;
 };
 
 void ReportFailure(ExtractionState& state, const std::wstring& text) { state.queue.Fail(text); }
@@ -80,9 +125,9 @@ bool MakeTargetFolders(ExtractionState& state, const std::wstring& target) {
     const std::size_t separator = target.find_last_of(L"\\/");
     const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator);
     std::lock_guard<std::mutex> guard(state.foldersLock);
-    if (state.readyFolders.count(folder)) return true;
+    if (state.readyFolders.Holds(state.gameDir, folder)) return true;
     if (!CreateParentDirectories(state.gameDir, target, state.changes)) return false;
-    state.readyFolders.insert(folder);
+    state.readyFolders.Add(state.gameDir, folder);
     return true;
 }
 
@@ -404,11 +449,10 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
 // game folder is flushed. `fileFolders` holds the folder of every file
 // written; only the few folders above them are gathered apart. False, with
 // the folder, when one cannot be.
-bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstring>& fileFolders,
-                         std::wstring& failed) {
+bool FlushTextureFolders(const std::wstring& gameDir, const ReadyFolders& fileFolders, std::wstring& failed) {
     std::set<std::wstring> above{gameDir};
-    for (const std::wstring& fileFolder : fileFolders) {
-        if (fileFolder.size() <= gameDir.size()) continue;
+    const bool flushed = fileFolders.ForEach(gameDir, [&](const std::wstring& fileFolder) {
+        if (fileFolder.size() <= gameDir.size()) return true;
         if (!platform::FlushFolder(fileFolder)) {
             failed = fileFolder;
             return false;
@@ -418,9 +462,11 @@ bool FlushTextureFolders(const std::wstring& gameDir, const std::set<std::wstrin
             if (separator == std::wstring::npos || separator <= gameDir.size()) break;
             folder.resize(separator);
             // A folder seen before has had the folders above it added with it.
-            if (fileFolders.count(folder) || !above.insert(folder).second) break;
+            if (fileFolders.Holds(gameDir, folder) || !above.insert(folder).second) break;
         }
-    }
+        return true;
+    });
+    if (!flushed) return false;
     for (const std::wstring& folder : above) {
         if (!platform::FlushFolder(folder)) {
             failed = folder;

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -55,13 +57,74 @@ struct FolderOrder {
     bool operator()(FoldedName a, const std::string& b) const { return CompareFolded(a.name, b) < 0; }
 };
 
-// The folder name cache: folder -> its names.
+// The folder name cache: folder -> its names. It holds at most about
+// kCachedNames names: past that the folders scanned first go (a run works
+// through its folders one after the other), and come back with a scan when
+// needed again. A single folder of more names is kept whole.
 using FolderNames = std::set<std::string, FolderOrder>;
+constexpr std::size_t kCachedNames = 1 << 15;
+struct CachedFolder {
+    FolderNames names;
+    std::uint64_t scan = 0;  // when it was scanned, in the order of `gScans`
+};
 std::mutex gCacheLock;
 int gCacheUsers = 0;
-std::map<std::string, FolderNames> gFolders;
+std::map<std::string, CachedFolder> gFolders;
+std::deque<std::pair<std::uint64_t, std::string>> gScans;  // oldest first; a folder gone since is passed over
+std::uint64_t gNextScan = 0;
+std::size_t gCachedNames = 0;
 
 std::string CacheKey(const std::string& folder) { return folder.empty() ? "." : folder; }
+
+// What a folder counts against kCachedNames: its names, and itself.
+std::size_t Weight(const FolderNames& names) { return names.size() + 1; }
+
+void Forget(std::map<std::string, CachedFolder>::iterator folder) {
+    gCachedNames -= Weight(folder->second.names);
+    gFolders.erase(folder);
+}
+
+// Forgets the folders scanned first, all but `kept`, until `more` names
+// fit.
+void MakeRoom(std::size_t more, const CachedFolder* kept = nullptr) {
+    std::size_t passed = 0;  // folders at the front that are kept
+    while (gCachedNames + more > kCachedNames && gScans.size() > passed) {
+        const auto [scan, oldest] = gScans.front();
+        gScans.pop_front();
+        const auto folder = gFolders.find(oldest);
+        if (folder == gFolders.end() || folder->second.scan != scan) continue;
+        if (&folder->second == kept) {
+            gScans.emplace_back(scan, oldest);
+            ++passed;
+            continue;
+        }
+        Forget(folder);
+    }
+}
+
+// Keeps `names` as the folder's, making room by forgetting the folders
+// scanned first.
+std::map<std::string, CachedFolder>::iterator Keep(const std::string& key, FolderNames names) {
+    MakeRoom(Weight(names));
+    gCachedNames += Weight(names);
+    // The scans of folders gone since go once they outnumber the rest.
+    if (gScans.size() > 2 * gFolders.size() + 64) {
+        std::deque<std::pair<std::uint64_t, std::string>> live;
+        for (auto& entry : gScans) {
+            const auto folder = gFolders.find(entry.second);
+            if (folder != gFolders.end() && folder->second.scan == entry.first) live.push_back(std::move(entry));
+        }
+        gScans.swap(live);
+    }
+    gScans.emplace_back(gNextScan, key);
+    return gFolders.emplace(key, CachedFolder{std::move(names), gNextScan++}).first;
+}
+
+void ForgetAll() {
+    gFolders.clear();
+    gScans.clear();
+    gCachedNames = 0;
+}
 
 bool ScanFolder(const std::string& folder, FolderNames& names) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -86,10 +149,11 @@ bool FindInCache(const std::string& folder, const std::string& name, bool& any, 
             any = false;
             return true;
         }
-        it = gFolders.emplace(CacheKey(folder), std::move(names)).first;
+        it = Keep(CacheKey(folder), std::move(names));
     }
-    const auto match = it->second.lower_bound(FoldedName{name});
-    any = match != it->second.end() && CompareFolded(*match, name) == 0;
+    const FolderNames& names = it->second.names;
+    const auto match = names.lower_bound(FoldedName{name});
+    any = match != names.end() && CompareFolded(*match, name) == 0;
     if (any) found = *match;
     return true;
 }
@@ -131,15 +195,27 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
 void NoteNameChanged(const std::string& native) {
     std::lock_guard<std::mutex> guard(gCacheLock);
     if (gCacheUsers == 0) return;
-    gFolders.erase(CacheKey(native));  // a folder that went, or was made anew
+    // A folder that went, or was made anew.
+    if (const auto gone = gFolders.find(CacheKey(native)); gone != gFolders.end()) Forget(gone);
     const auto folder = gFolders.find(CacheKey(ParentFolder(native)));
     if (folder == gFolders.end()) return;
     std::string name = native;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-    if (Exists(native)) folder->second.insert(std::move(name));
-    else folder->second.erase(name);
+    FolderNames& names = folder->second.names;
+    const std::size_t before = names.size();
+    if (Exists(native)) names.insert(std::move(name));
+    else names.erase(name);
+    gCachedNames = gCachedNames - before + names.size();
+    MakeRoom(0, &folder->second);
 }
+
+std::size_t CachedFolderNames() {
+    std::lock_guard<std::mutex> guard(gCacheLock);
+    return gCachedNames;
+}
+
+std::size_t CachedFolderNamesLimit() { return kCachedNames; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -200,7 +276,7 @@ FolderNameCache::FolderNameCache() {
 
 FolderNameCache::~FolderNameCache() {
     std::lock_guard<std::mutex> guard(posix::gCacheLock);
-    if (--posix::gCacheUsers == 0) posix::gFolders.clear();
+    if (--posix::gCacheUsers == 0) posix::ForgetAll();
 }
 
 }  // namespace vt4::platform

@@ -28,6 +28,11 @@ std::string ParentFolder(const std::string& native);
 // `native` may have appeared or gone; a no-op while no cache lives.
 void NoteNameChanged(const std::string& native);
 
+// How many names the folder name cache holds, counting each folder as one
+// more, and the most it keeps beyond the one folder scanned last.
+std::size_t CachedFolderNames();
+std::size_t CachedFolderNamesLimit();
+
 // Equal when only ASCII letter case differs.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -23,6 +23,7 @@
 #include "platform/directories.h"
 #include "platform/locations.h"
 #include "platform/payload.h"
+#include "platform/posix/path_resolve.h"
 #include "platform/processes.h"
 #include "platform/shortcuts.h"
 #include "platform/streams.h"
@@ -453,6 +454,34 @@ TEST(FolderNameCache, FollowsThePlatformLayersOwnChanges) {
     EXPECT_EQ(platform::GetPathKind(dir.path() + L"/TEX/body.dds"), platform::PathKind::Missing);
     ASSERT_TRUE(platform::RemoveEmptyDirectory(dir.path() + L"/TEX"));
     EXPECT_EQ(platform::GetPathKind(dir.path() + L"/tex"), platform::PathKind::Missing);
+}
+
+// The cache holds a bounded number of names, however many folders a run
+// writes into; a folder it let go is scanned again and still answers true.
+TEST(FolderNameCache, KeepsABoundedNumberOfNamesAndScansAFolderItLetGoAgain) {
+    test::TempDir dir;
+    const platform::FolderNameCache cache;
+    ASSERT_TRUE(platform::MakeDirectory(dir.path() + L"/first"));
+    ASSERT_TRUE(platform::WriteWholeFile(dir.path() + L"/first/Alpha.dds", "a", 1));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/FIRST/alpha.DDS"), platform::PathKind::File);
+    const std::size_t perFolder = platform::posix::CachedFolderNamesLimit() / 4 + 1;
+    for (int folder = 0; folder < 5; ++folder) {
+        const std::wstring name = dir.path() + L"/set" + std::to_wstring(folder);
+        ASSERT_TRUE(platform::MakeDirectory(name));
+        for (std::size_t i = 0; i < perFolder; ++i)
+            ASSERT_TRUE(platform::WriteWholeFile(name + L"/T" + std::to_wstring(i) + L".dds", "t", 1)) << i;
+        // A name made last is found in any letter case.
+        EXPECT_EQ(platform::GetPathKind(name + L"/t" + std::to_wstring(perFolder - 1) + L".DDS"),
+                  platform::PathKind::File);
+        EXPECT_LE(platform::posix::CachedFolderNames(), platform::posix::CachedFolderNamesLimit() + perFolder);
+    }
+    EXPECT_LE(platform::posix::CachedFolderNames(), platform::posix::CachedFolderNamesLimit());
+    // The first folder has been let go: its names come from a new scan.
+    ASSERT_TRUE(platform::RemoveFile(dir.path() + L"/first/ALPHA.dds"));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/first/alpha.dds"), platform::PathKind::Missing);
+    ASSERT_TRUE(platform::WriteWholeFile(dir.path() + L"/First/Beta.dds", "b", 1));
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/FIRST/BETA.dds"), platform::PathKind::File);
+    EXPECT_EQ(platform::GetPathKind(dir.path() + L"/set0/t0.DDS"), platform::PathKind::File);
 }
 
 // Of several names that equal one ignoring case, the smallest in byte order

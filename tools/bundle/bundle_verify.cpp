@@ -24,7 +24,7 @@ struct Checker {
     const std::function<void(std::size_t, std::uint64_t)>& progress;
     platform::LzmsDecompressor* decompressor;
     platform::LzmsScratch scratch;
-    EntryNames names;
+    EntryNames names{EntryNames::Spellings::Kept};
     std::vector<std::pair<std::string, std::string>> copies;
     std::size_t entries = 0;
     std::uint64_t bytes = 0;
