@@ -71,10 +71,13 @@ bool ListedPath(std::string_view line, std::wstring& relative) {
 
 bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(const std::wstring&)>& each) {
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
+    // Paths are one when they match as Windows (and the POSIX layer) match
+    // names, without regard to ASCII letter case: a second spelling names
+    // the same file, which may be the user's own by then.
     std::vector<std::uint64_t> hashes;
     std::wstring relative;
     if (!ForEachFileLine(listPath, [&](std::string_view line) {
-            if (ListedPath(line, relative)) hashes.push_back(PathHash(relative));
+            if (ListedPath(line, relative)) hashes.push_back(PathHash(AsciiLower(relative)));
         }))
         return false;
     std::sort(hashes.begin(), hashes.end());
@@ -89,8 +92,9 @@ bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(
     std::set<std::wstring> seen;
     return ForEachFileLine(listPath, [&](std::string_view line) {
         if (!ListedPath(line, relative)) return;
-        if (std::binary_search(repeated.begin(), repeated.end(), PathHash(relative)) &&
-            !seen.insert(relative).second)
+        std::wstring folded = AsciiLower(relative);
+        if (std::binary_search(repeated.begin(), repeated.end(), PathHash(folded)) &&
+            !seen.insert(std::move(folded)).second)
             return;
         each(relative);
     });
