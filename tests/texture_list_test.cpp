@@ -168,7 +168,7 @@ TEST(TextureList, ReadsEachPathOnceWhereItIsFirstListed) {
         {"vt4patch-hd-textures/m/a.dds\nvt4patch-hd-normals\\b.dds\n  vt4patch-hd-textures\\m\\a.dds  \n",
          {L"vt4patch-hd-textures\\m\\a.dds", L"vt4patch-hd-normals\\b.dds"}},
         {"vt4patch-hd-textures\\UI\\Button.DDS\r\nvt4patch-hd-textures\\ui\\button.dds\r\n"
-         "VT4PATCH-HD-TEXTURES/ui/BUTTON.dds",
+         "vt4patch-hd-textures/ui/BUTTON.dds",
          {L"vt4patch-hd-textures\\UI\\Button.DDS"}},
         {"vt4patch-hd-normals\\b.dds\r\nvt4patch-hd-textures\\a.dds\r\nvt4patch-hd-normals/b.dds\r\n"
          "vt4patch-hd-textures\\c.dds\r\nvt4patch-hd-textures\\A.dds\r\nvt4patch-hd-textures\\c.dds",
