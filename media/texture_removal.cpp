@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/paths.h"
@@ -20,8 +19,9 @@ namespace vt4 {
 namespace {
 
 // The folders above the listed files, each once, as relative UTF-8 paths in
-// one block with a hash of each: a list of many thousand files names far
-// fewer folders, and the hashes keep the walk linear in the files.
+// one block, found again through a table of their positions open by a hash
+// of each: a list of many thousand files names far fewer folders, and the
+// table keeps the walk linear in the files. Some 60 bytes a folder.
 class ListedFolders {
 public:
     void AddAncestors(const std::wstring& relative) {
@@ -33,50 +33,66 @@ public:
     }
 
     // Deepest first: a deeper folder's path is longer than its parents'.
-    std::vector<std::wstring> DeepestFirst() const {
+    void ForEachDeepestFirst(const std::function<void(const std::wstring&)>& each) const {
         std::vector<std::uint32_t> order(starts_.size());
         for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return At(a).size() > At(b).size(); });
-        std::vector<std::wstring> folders;
-        folders.reserve(order.size());
-        for (const std::uint32_t i : order) folders.push_back(Utf8ToWide(std::string(At(i))));
-        return folders;
+        for (const std::uint32_t i : order) each(Utf8ToWide(std::string(At(i))));
     }
 
 private:
+    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+
     std::string_view At(std::uint32_t i) const {
         const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
         return std::string_view(text_).substr(starts_[i], end - starts_[i]);
     }
 
+    static std::size_t Slot(std::string_view folder, std::size_t mask) {
+        return std::hash<std::string_view>{}(folder) & mask;
+    }
+
     // False when the folder was there already.
     bool Add(const std::string& folder) {
-        const std::uint64_t hash = std::hash<std::string_view>{}(folder);
-        const auto [first, last] = byHash_.equal_range(hash);
-        for (auto it = first; it != last; ++it)
-            if (At(it->second) == folder) return false;
-        byHash_.emplace(hash, static_cast<std::uint32_t>(starts_.size()));
+        // At most half the table in use.
+        if (2 * (starts_.size() + 1) > table_.size()) Grow();
+        const std::size_t mask = table_.size() - 1;
+        std::size_t slot = Slot(folder, mask);
+        for (; table_[slot] != kFree; slot = (slot + 1) & mask)
+            if (At(table_[slot]) == folder) return false;
+        table_[slot] = static_cast<std::uint32_t>(starts_.size());
         starts_.push_back(text_.size());
         text_ += folder;
         return true;
     }
 
+    void Grow() {
+        std::vector<std::uint32_t> table(std::max<std::size_t>(64, table_.size() * 2), kFree);
+        const std::size_t mask = table.size() - 1;
+        for (std::uint32_t i = 0; i < starts_.size(); ++i) {
+            std::size_t slot = Slot(At(i), mask);
+            while (table[slot] != kFree) slot = (slot + 1) & mask;
+            table[slot] = i;
+        }
+        table_.swap(table);
+    }
+
     std::string text_;
     std::vector<std::size_t> starts_;
-    std::unordered_multimap<std::uint64_t, std::uint32_t> byHash_;
+    std::vector<std::uint32_t> table_;
 };
 
 // A folder reached through a link is not the game's and stays.
 void RemoveEmptyFolders(const std::wstring& gameDir, const ListedFolders& found) {
-    for (const std::wstring& folder : found.DeepestFirst()) {
+    found.ForEachDeepestFirst([&](const std::wstring& folder) {
         std::wstring full;
         bool exists = false;
         if (platform::ResolveContainedPath(gameDir, folder, platform::ContainedUse::Folder, full, exists) ==
                 platform::Containment::Inside &&
             exists)
             platform::RemoveEmptyDirectory(full);
-    }
+    });
 }
 
 void RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,

@@ -135,6 +135,31 @@ TEST(TextureList, RemovesListedFilesAndEmptiedFoldersOnly) {
     EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt"));
 }
 
+// Many folders, nested, each emptied folder goes and the one that holds a
+// file of the user's stays with its parents.
+TEST(TextureList, RemovesEveryEmptiedFolderOfManyFolders) {
+    TempDir dir;
+    std::string list = "#\r\n";
+    std::vector<std::string> files;
+    for (int set = 0; set < 30; ++set)
+        for (int tile = 0; tile < 12; ++tile) {
+            const std::string path = "vt4patch-hd-normals/set" + std::to_string(set) + "/tile" + std::to_string(tile) + "/n.dds";
+            files.push_back(path);
+            list += path + "\r\n";
+        }
+    Files(dir, files);
+    test::WriteText(dir / "vt4patch-hd-normals/set7/tile3/mine.dds", "the user's own");
+    test::WriteText(dir / "vt4patch-textures.txt", list);
+    EXPECT_EQ(Remove(dir), L"Removed 360 upscaled texture file(s)\n");
+    EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-normals/set7/tile3/mine.dds"), "the user's own");
+    for (int set = 0; set < 30; ++set)
+        for (int tile = 0; tile < 12; ++tile) {
+            const std::string folder = "vt4patch-hd-normals/set" + std::to_string(set) + "/tile" + std::to_string(tile);
+            EXPECT_EQ(test::Exists(dir / folder), set == 7 && tile == 3) << folder;
+        }
+    EXPECT_EQ(test::Exists(dir / "vt4patch-hd-normals/set6"), false);
+}
+
 // A path listed more than once, in either separator, is handled once: the
 // user's own file that comes back from its backup is not removed by the
 // repeat. ReadTextureList gives it once too, where it is first listed.
