@@ -1,5 +1,6 @@
 #include "media/texture_extract.h"
 
+#include <functional>
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -339,18 +340,19 @@ struct CopyEntry {
 };
 
 // Where the relative path of every entry goes, in the bundle's order: a list
-// of the paths, or the lines of the installed list (UTF-8, CR LF after each),
-// which take a fraction of the memory.
+// of the paths, or a callback that writes the installed list as it goes. A
+// callback's false is a list that could not be written.
 struct ListedPaths {
     std::vector<std::wstring>* paths = nullptr;
-    std::string* lines = nullptr;
+    const std::function<bool(const std::wstring&)>* each = nullptr;
     std::size_t count = 0;
 
-    void Add(const std::string& entryPath) {
+    bool Add(const std::string& entryPath) {
         std::wstring relative = TextureRelativePath(entryPath);
-        if (lines) lines->append(WideToUtf8(relative)).append("\r\n");
-        if (paths) paths->push_back(std::move(relative));
         ++count;
+        if (each) return (*each)(relative);
+        if (paths) paths->push_back(std::move(relative));
+        return true;
     }
 };
 
@@ -397,7 +399,10 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
             damaged = true;
             break;
         }
-        listed.Add(entry.path);
+        if (!listed.Add(entry.path)) {
+            ReportFailure(state, std::wstring(L"could not write ") + TextureListName);
+            break;
+        }
         if (kind == bundle::EntryKind::Copy) {
             std::string source(entry.data.begin(), entry.data.end());
             if (!IsAllowedTexturePath(source)) {
@@ -559,9 +564,10 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
     return Extract(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
 }
 
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle, std::string& listLines,
-                          ChangeLog* changes, SharedFileList* keptAsBackup) {
-    ListedPaths listed{nullptr, &listLines, 0};
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          const std::function<bool(const std::wstring&)>& eachPath, ChangeLog* changes,
+                          SharedFileList* keptAsBackup) {
+    ListedPaths listed{nullptr, &eachPath, 0};
     return Extract(gameDir, bundle, listed, nullptr, changes, keptAsBackup);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,12 @@ bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bund
                           std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
                           ChangeLog* changes = nullptr, SharedFileList* keptAsBackup = nullptr);
 // The same for the run, which needs neither the files written (its journal
-// undoes them) nor the paths apart: `listLines` receives the lines of the
-// installed list, each relative path in UTF-8 with CR LF after it, in the
-// order of `relativePaths` above. One compact copy of the names, however many
-// files the bundle holds.
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle, std::string& listLines,
-                          ChangeLog* changes, SharedFileList* keptAsBackup = nullptr);
+// undoes them) nor the paths kept: `eachPath` receives the relative path of
+// every entry as it is read, in the order of `relativePaths` above, and
+// writes the installed list with it; its false fails the extraction with
+// "could not write" and the list's name.
+bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
+                          const std::function<bool(const std::wstring&)>& eachPath, ChangeLog* changes,
+                          SharedFileList* keptAsBackup = nullptr);
 
 }  // namespace vt4

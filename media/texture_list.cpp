@@ -3,164 +3,196 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/paths.h"
-#include "core/runlog.h"
 #include "core/text.h"
 #include "media/texture_paths.h"
-#include "platform/directories.h"
-#include "platform/name_cache.h"
+#include "platform/streams.h"
 #include "platform/whole_files.h"
 
 namespace vt4 {
 namespace {
 
-// The folders above each listed file, each once: a list of many thousand
-// files names far fewer folders, and a set keeps the walk linear in the files.
-void AddAncestors(const std::wstring& relative, std::set<std::wstring>& folders) {
-    for (std::size_t cut = relative.rfind(L'\\'); cut != std::wstring::npos && cut > 0;
-         cut = relative.rfind(L'\\', cut - 1)) {
-        // A folder seen before has had its own parents added with it.
-        if (!folders.insert(relative.substr(0, cut)).second) break;
+// The list is read and written in pieces of this size.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+std::uint64_t PathHash(std::wstring_view path) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the characters
+    for (const wchar_t c : path) {
+        hash ^= static_cast<std::uint64_t>(c);
+        hash *= 1099511628211ull;
     }
+    // A final mix, so that paths differing near their end spread too.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return hash ^ (hash >> 33);
 }
 
-// Deepest first: a deeper folder's path is longer than its parents'. A
-// folder reached through a link is not the game's and stays.
-void RemoveEmptyFolders(const std::wstring& gameDir, const std::set<std::wstring>& found) {
-    std::vector<std::wstring> folders(found.begin(), found.end());
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-    for (const std::wstring& folder : folders) {
-        std::wstring full;
-        bool exists = false;
-        if (platform::ResolveContainedPath(gameDir, folder, platform::ContainedUse::Folder, full, exists) ==
-                platform::Containment::Inside &&
-            exists)
-            platform::RemoveEmptyDirectory(full);
+// Calls `line` with every line of the file at `path` (without its LF, the
+// part after the last LF included), read block by block: only the line that
+// spans two blocks is held. False when it cannot be opened or read to its end.
+bool ForEachFileLine(const std::wstring& path, const std::function<void(std::string_view)>& line) {
+    platform::InputFile file;
+    std::uint64_t size = 0;
+    if (!file.Open(path) || !file.Size(size)) return false;
+    std::string text;
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size - done));
+        const std::size_t kept = text.size();
+        text.resize(kept + piece);
+        if (!file.ReadExact(text.data() + kept, piece)) return false;
+        done += piece;
+        std::size_t start = 0;
+        for (std::size_t lf = text.find('\n', kept); lf != std::string::npos; lf = text.find('\n', start)) {
+            line(std::string_view(text).substr(start, lf - start));
+            start = lf + 1;
+        }
+        text.erase(0, start);
     }
+    line(text);
+    return true;
 }
 
-}  // namespace
-
-namespace {
-
-// The files the installed list names that pass the path rule, each once, in
-// the list's order: each relative path (backslashes) in UTF-8 as
-// WideToUtf8(TextureRelativePath(...)) spells it, so that two lines are equal
-// exactly when their wide paths are, with CR LF after each, as the list's
-// own lines (ForEachListLine). One block however
-// many files the list names. False when there is no list or it cannot be read.
-bool ReadListedPaths(const std::wstring& gameDir, std::string& paths) {
-    platform::Bytes bytes;
-    if (!platform::ReadWholeFile(JoinPath(gameDir, TextureListName), bytes)) return false;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string all;
-    std::vector<std::pair<std::size_t, std::size_t>> lines;  // start and size in `all`
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) lf = text.size();
-        std::string line = Trim(text.substr(start, lf - start));
-        start = lf + 1;
-        if (line.empty() || line[0] == '#') continue;
-        std::replace(line.begin(), line.end(), '\\', '/');
-        if (!IsAllowedTexturePath(line)) continue;
-        const std::string relative = WideToUtf8(TextureRelativePath(line));
-        lines.emplace_back(all.size(), relative.size());
-        all += relative;
-    }
-    bytes = platform::Bytes();
-    // Each path once, where it is first listed: the paths are ordered by
-    // their position among equals, and every later one of equals goes.
-    const auto at = [&](std::size_t i) { return std::string_view(all).substr(lines[i].first, lines[i].second); };
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at(a) < at(b); });
-    std::vector<bool> repeated(order.size(), false);
-    for (std::size_t i = 1; i < order.size(); ++i)
-        if (at(order[i]) == at(order[i - 1])) repeated[order[i]] = true;
-    order = std::vector<std::size_t>();
-    paths.clear();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!repeated[i]) paths.append(at(i)).append("\r\n");
+// The path a line of the list names, when it passes the path rule: the
+// relative path with backslashes. A blank line and a comment name none.
+bool ListedPath(std::string_view line, std::wstring& relative) {
+    std::string path = Trim(line);
+    if (path.empty() || path[0] == '#') return false;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!IsAllowedTexturePath(path)) return false;
+    relative = TextureRelativePath(path);
     return true;
 }
 
 }  // namespace
+
+bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(const std::wstring&)>& each) {
+    const std::wstring listPath = JoinPath(gameDir, TextureListName);
+    // Paths are one when they match as Windows (and the POSIX layer) match
+    // names, without regard to ASCII letter case: a second spelling names
+    // the same file, which may be the user's own by then.
+    std::vector<std::uint64_t> hashes;
+    std::wstring relative;
+    if (!ForEachFileLine(listPath, [&](std::string_view line) {
+            if (ListedPath(line, relative)) hashes.push_back(PathHash(AsciiLower(relative)));
+        }))
+        return false;
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::uint64_t> repeated;
+    for (std::size_t i = 1; i < hashes.size(); ++i)
+        if (hashes[i] == hashes[i - 1] && (repeated.empty() || repeated.back() != hashes[i]))
+            repeated.push_back(hashes[i]);
+    hashes = std::vector<std::uint64_t>();
+
+    // Only the paths of a repeated hash are held, to tell a path listed again
+    // from another of the same hash.
+    std::set<std::wstring> seen;
+    return ForEachFileLine(listPath, [&](std::string_view line) {
+        if (!ListedPath(line, relative)) return;
+        std::wstring folded = AsciiLower(relative);
+        if (std::binary_search(repeated.begin(), repeated.end(), PathHash(folded)) &&
+            !seen.insert(std::move(folded)).second)
+            return;
+        each(relative);
+    });
+}
 
 bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
-    std::string paths;
-    if (!ReadListedPaths(gameDir, paths)) return false;
-    ForEachListLine(paths, [&](std::wstring relative) { relativePaths.push_back(std::move(relative)); });
-    return true;
+    return ForEachListedTexture(gameDir, [&](const std::wstring& relative) { relativePaths.push_back(relative); });
+}
+
+bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes) {
+    std::size_t lines = 0;
+    hasBytes = false;
+    return ForEachFileLine(JoinPath(gameDir, TextureListName), [&](std::string_view line) {
+        // A second line follows an LF.
+        if (!line.empty() || ++lines > 1) hasBytes = true;
+    });
+}
+
+// ---- Writing -------------------------------------------------------------------------
+
+TextureListWriter::~TextureListWriter() { Abandon(); }
+
+bool TextureListWriter::Begin(const std::wstring& gameDir, const TextureBundle& bundle) {
+    Abandon();
+    listPath_ = JoinPath(gameDir, TextureListName);
+    failed_ = false;
+    buffered_ = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " + bundle.bundleId +
+                "; uninstall removes these files\r\n";
+    // Created new: a leftover of a run that was cut short, or a link planted
+    // under the temporary name, must not receive the lines.
+    if (!file_.Create(listPath_ + NewSuffix)) failed_ = true;
+    return !failed_;
+}
+
+bool TextureListWriter::WriteBuffered() {
+    if (!failed_ && !buffered_.empty() && !file_.Write(buffered_.data(), buffered_.size())) failed_ = true;
+    buffered_.clear();
+    return !failed_;
+}
+
+bool TextureListWriter::Add(const std::wstring& relativePath) {
+    if (failed_ || !file_.IsOpen()) return false;
+    buffered_.append(WideToUtf8(relativePath)).append("\r\n");
+    return buffered_.size() < kBlockBytes || WriteBuffered();
+}
+
+bool TextureListWriter::Commit() {
+    if (listPath_.empty() || !file_.IsOpen()) return false;
+    if (!WriteBuffered() || !file_.FlushAndClose()) {
+        Abandon();
+        return false;
+    }
+    const std::wstring temp = listPath_ + NewSuffix;
+    // Replaced by a move, as every state file: a link planted at the list's
+    // name goes itself, and the file it leads to is never written.
+    const bool moved = platform::MoveFileTo(temp, listPath_, true);
+    // A move whose flush failed has still taken place: the temporary name is gone.
+    if (moved || platform::GetPathKind(temp) == platform::PathKind::Missing)
+        listPath_.clear();
+    else
+        Abandon();
+    return moved;
+}
+
+void TextureListWriter::Abandon() noexcept {
+    if (listPath_.empty()) return;
+    try {
+        if (file_.IsOpen()) file_.Close();
+        platform::RemoveFile(listPath_ + NewSuffix);
+    } catch (...) {
+        // An allocation failure while giving up must not end the program;
+        // the next run removes the leftover temporary file.
+    }
+    listPath_.clear();
+    buffered_.clear();
 }
 
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths) {
-    std::string lines;
-    for (const std::wstring& path : relativePaths) lines += WideToUtf8(path) + "\r\n";
-    return WriteTextureListLines(gameDir, bundle, lines);
+    TextureListWriter writer;
+    if (!writer.Begin(gameDir, bundle)) return false;
+    for (const std::wstring& path : relativePaths)
+        if (!writer.Add(path)) return false;
+    return writer.Commit();
 }
 
-void ForEachListLine(const std::string& lines, const std::function<void(std::wstring)>& each) {
-    for (std::size_t start = 0; start < lines.size();) {
-        const std::size_t end = lines.find("\r\n", start);
-        each(Utf8ToWide(lines.substr(start, end - start)));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
+// ---- Matching paths ------------------------------------------------------------------
+
+void TexturePathHashes::Add(const std::wstring& relativePath) { hashes_.push_back(PathHash(AsciiLower(relativePath))); }
+
+void TexturePathHashes::Seal() {
+    std::sort(hashes_.begin(), hashes_.end());
+    hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
+    hashes_.shrink_to_fit();
 }
 
-bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines) {
-    std::string text = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " +
-                       bundle.bundleId + "; uninstall removes these files\r\n";
-    text += lines;
-    // Replaced by a move, as every state file: a link planted at the list's
-    // name goes itself, and the file it leads to is never written.
-    return ReplaceFileContents(JoinPath(gameDir, TextureListName), text.data(), text.size());
-}
-
-void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
-                             ChangeLog* setAside) {
-    const std::wstring listPath = JoinPath(gameDir, TextureListName);
-    std::string listed;
-    if (!ReadListedPaths(gameDir, listed)) return;
-
-    // Names match as Windows (and the POSIX layer) match them: without regard to
-    // ASCII letter case. A path of the earlier list that differs from a kept one
-    // only in case names the very file the new bundle wrote.
-    std::set<std::wstring> kept;
-    if (keep)
-        for (const std::wstring& path : *keep) kept.insert(AsciiLower(path));
-    // Files that are gone already would each cost a scan of their folder for
-    // another spelling: each folder's names are read once instead.
-    const platform::FolderNameCache names;
-    int removed = 0, restored = 0;
-    std::set<std::wstring> folders;
-    ForEachListLine(listed, [&](const std::wstring& relative) {
-        if (kept.count(AsciiLower(relative))) return;
-        std::wstring path;
-        bool exists = false;
-        if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) return;
-        if (setAside) {
-            if (exists && setAside->SetAside(path, path + TextureAsideSuffix) &&
-                platform::MoveFileTo(path, path + TextureAsideSuffix, false))
-                ++removed;
-        } else if (exists && platform::RemoveFile(path)) {
-            ++removed;
-        }
-        // The user's own file that the install kept as a backup comes back.
-        if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
-            platform::MoveFileTo(path + BackupSuffix, path, false))
-            ++restored;
-        AddAncestors(relative, folders);
-    });
-    if (!setAside) RemoveEmptyFolders(gameDir, folders);
-    if (!keep) platform::RemoveFile(listPath);
-    if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
-    if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
+bool TexturePathHashes::Contains(const std::wstring& relativePath) const {
+    return std::binary_search(hashes_.begin(), hashes_.end(), PathHash(AsciiLower(relativePath)));
 }
 
 }  // namespace vt4

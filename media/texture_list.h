@@ -1,7 +1,10 @@
 // The installed texture list "vt4patch-textures.txt": the only memory of which
-// files belong to the installed textures, and their removal through it.
+// files belong to the installed textures, and their removal through it. The
+// list is read and written as a stream, so that memory stays flat however
+// many files it names.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -9,24 +12,73 @@
 
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
+#include "platform/new_files.h"
 
 namespace vt4 {
 
-// Writes the list: a comment line naming the bundle, then each relative path,
-// CR LF after every line. False when it could not be written completely.
+// Writes the list as the extraction names its files: a comment line naming
+// the bundle, then each relative path, CR LF after every line. It goes to a
+// new file at the list's name with NewSuffix, made as ReplaceFileContents
+// makes one (whatever was left at that name, a link included, goes itself
+// first and is never followed), and Commit flushes it and moves it onto the
+// list. A writer that was not committed removes its file.
+class TextureListWriter {
+public:
+    TextureListWriter() = default;
+    ~TextureListWriter();
+    TextureListWriter(const TextureListWriter&) = delete;
+    TextureListWriter& operator=(const TextureListWriter&) = delete;
+
+    bool Begin(const std::wstring& gameDir, const TextureBundle& bundle);
+    bool Add(const std::wstring& relativePath);
+    // False when the list could not be written completely or moved into
+    // place; the new file is gone then, unless the move itself happened.
+    bool Commit();
+    void Abandon() noexcept;
+
+private:
+    bool WriteBuffered();
+    platform::NewFile file_;
+    std::wstring listPath_;
+    std::string buffered_;
+    bool failed_ = false;
+};
+
+// The list written whole from `relativePaths`. False when it could not be
+// written completely.
 bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths);
-// The same from the lines after the comment line, as ExtractTextureBundle
-// makes them.
-bool WriteTextureListLines(const std::wstring& gameDir, const TextureBundle& bundle, const std::string& lines);
-// Calls `each` with every relative path of such lines (UTF-8, CR LF after
-// each), as a wide string, in their order.
-void ForEachListLine(const std::string& lines, const std::function<void(std::wstring)>& each);
 
-// The files the installed list names that pass the path rule, each once, in
-// the list's order, relative to the game folder with backslashes. False when
-// there is no list or it cannot be read.
+// Calls `each` with every file the installed list names that passes the path
+// rule, each once, where it is first listed, relative to the game folder with
+// backslashes. Paths that differ only in ASCII letter case name one file, as
+// on Windows and in the POSIX layer, and count as one. The list is read twice, block by block: first for a 64-bit
+// hash of each path, to find the hashes listed more than once, then for the
+// paths, of which only those with such a hash are kept, to tell a repeat
+// exactly. False when there is no list or it cannot be read; a list that
+// fails on the second reading has had only some of its paths handed over.
+bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(const std::wstring&)>& each);
+// The same, collected.
 bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths);
+// Whether the list at `gameDir` can be read to its end; `hasBytes` tells an
+// empty file from one that holds anything.
+bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes);
+
+// Paths matched without regard to ASCII letter case, as Windows (and the
+// POSIX layer) match file names, by an 8-byte hash each: the paths of a new
+// bundle, whose files an earlier list's removal must spare. Two different
+// paths of one hash both count as present, so that a match can spare a file
+// wrongly but never remove one the bundle wrote.
+class TexturePathHashes {
+public:
+    void Add(const std::wstring& relativePath);
+    // Call once every path was added, before Contains.
+    void Seal();
+    bool Contains(const std::wstring& relativePath) const;
+
+private:
+    std::vector<std::uint64_t> hashes_;
+};
 
 // Deletes every listed file that passes the path rule and is not in `keep`,
 // then the folders that became empty; without `keep` the list goes too.
@@ -37,5 +89,9 @@ bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& rel
 // has succeeded.
 void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
                              ChangeLog* setAside = nullptr);
+// The same with the files to keep told by `kept` (relative paths as the list
+// names them); the list stays.
+void RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
+                           ChangeLog* setAside = nullptr);
 
 }  // namespace vt4

@@ -1,15 +1,11 @@
 #include "media/texture_step.h"
 
 #include <algorithm>
-#include <set>
-#include <utility>
-#include <vector>
 
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
-#include "platform/whole_files.h"
 
 namespace vt4 {
 
@@ -81,29 +77,38 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     // The list must be readable before anything is written: a run failing
     // after it was replaced puts back the older bundle's list with its files.
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
-    platform::Bytes list;
-    if (IsFile(listPath) && !platform::ReadWholeFile(listPath, list)) {
+    bool earlierList = false;
+    if (IsFile(listPath) && !ReadableTextureList(gameDir, earlierList)) {
         LogError(L"error: could not read %ls\n", TextureListName);
         return false;
     }
 
-    std::string listLines;
+    // The new list is written as the bundle is read, and goes when the step
+    // fails; only an older bundle's list needs the new paths to spare.
+    TextureListWriter list;
+    TexturePathHashes newPaths;
+    const auto eachPath = [&](const std::wstring& relative) {
+        if (earlierList) newPaths.Add(relative);
+        return list.Add(relative);
+    };
     SharedFileList keptAsBackup;
-    if (!ExtractTextureBundle(gameDir, plan.bundle, listLines, &changes, &keptAsBackup)) return false;
+    if (!list.Begin(gameDir, plan.bundle)) {
+        LogError(L"error: could not write %ls\n", TextureListName);
+        return false;
+    }
+    if (!ExtractTextureBundle(gameDir, plan.bundle, eachPath, &changes, &keptAsBackup)) return false;
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));
         LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", relative.c_str(), relative.c_str(),
                  BackupSuffix);
     }
-    // Only an older bundle's list names files to set aside.
-    if (!list.empty()) {
-        std::set<std::wstring> keep;
-        ForEachListLine(listLines, [&](std::wstring path) { keep.insert(std::move(path)); });
-        RemoveInstalledTextures(gameDir, &keep, &changes);
+    if (earlierList) {
+        newPaths.Seal();
+        RemoveTexturesNotKept(
+            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes);
     }
-    if (!changes.Replaced(listPath) ||
-        !WriteTextureListLines(gameDir, plan.bundle, listLines)) {
+    if (!changes.Replaced(listPath) || !list.Commit()) {
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }

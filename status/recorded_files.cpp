@@ -1,5 +1,7 @@
 #include "status/recorded_files.h"
 
+#include <utility>
+
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/movies.h"
@@ -17,22 +19,9 @@ std::string Value(const InstallRecord& record, const char* key) {
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-// The texture files are the ones the installed list names, under the same
-// path rule the texture step and uninstall apply to it.
-void AddTextures(const std::wstring& gameDir, const InstallRecord& record, std::vector<RecordedFile>& files) {
-    std::vector<std::wstring> listed;
-    if (!ReadTextureList(gameDir, listed)) {
-        if (Value(record, record_key::HdTextures) == "1") files.push_back({TextureListName, {}});
-        return;
-    }
-    files.reserve(files.size() + 1 + listed.size());
-    files.push_back({TextureListName, {}});
-    for (std::wstring& name : listed) files.push_back({std::move(name), {}});
-}
-
 }  // namespace
 
-std::vector<RecordedFile> ListRecordedFiles(const std::wstring& gameDir, const InstallRecord& record) {
+std::vector<RecordedFile> ListNamedFiles(const InstallRecord& record) {
     std::vector<RecordedFile> files;
     const std::pair<const char*, const wchar_t*> hookFiles[] = {
         {record_key::FileDinput, DinputName}, {record_key::FileDdraw, DdrawName}, {record_key::FileHookIni, HookIniName}};
@@ -59,7 +48,30 @@ std::vector<RecordedFile> ListRecordedFiles(const std::wstring& gameDir, const I
         files.push_back({JoinPath(MovieFolderName, Utf8ToWide(fileName)), digest});
     }
 
-    AddTextures(gameDir, record, files);
+    return files;
+}
+
+// The texture files are the ones the installed list names, under the same
+// path rule the texture step and uninstall apply to it.
+void ForEachRecordedTexture(const std::wstring& gameDir, const InstallRecord& record,
+                            const std::function<void(RecordedFile&)>& each) {
+    bool listGiven = false;
+    const auto giveList = [&] {
+        RecordedFile list{TextureListName, {}};
+        each(list);
+        listGiven = true;
+    };
+    const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& name) {
+        if (!listGiven) giveList();
+        RecordedFile file{name, {}};
+        each(file);
+    });
+    if (!listGiven && (read || Value(record, record_key::HdTextures) == "1")) giveList();
+}
+
+std::vector<RecordedFile> ListRecordedFiles(const std::wstring& gameDir, const InstallRecord& record) {
+    std::vector<RecordedFile> files = ListNamedFiles(record);
+    ForEachRecordedTexture(gameDir, record, [&](RecordedFile& file) { files.push_back(std::move(file)); });
     return files;
 }
 

@@ -56,52 +56,85 @@ bool Locate(const std::wstring& gameDir, const std::wstring& name, std::wstring&
            platform::Containment::Inside;
 }
 
-// Checks every recorded file into the report, which takes its name over;
-// prints the ones with a problem, or every one when asked. The number that
-// differ or are gone.
-int CheckFiles(const std::wstring& gameDir, std::vector<RecordedFile>& files, bool verbose, StatusReport& report) {
+// The state of one recorded file: "ok", "changed" or "missing"; `hashed`
+// tells whether its digest was computed.
+const wchar_t* FileState(const std::wstring& gameDir, const RecordedFile& file, bool& hashed) {
+    std::wstring path;
+    bool exists = false;
+    hashed = false;
+    if (!Locate(gameDir, file.name, path, exists)) return L"changed";  // a link or a special file where the patch put a file
+    if (!exists) return L"missing";
+    if (file.digest.empty()) return L"ok";
+    hashed = true;
+    std::string digest;
+    return Sha256File(path, digest) && digest == file.digest ? L"ok" : L"changed";
+}
+
+// The lines a check prints once it is done, each a state and a name (UTF-8),
+// in one block: only the files with a problem, or every one when asked.
+struct ShownFiles {
+    std::string text;
+
+    void Add(const wchar_t* state, const std::wstring& name) {
+        text.append(WideToUtf8(state)).append(1, '\0').append(WideToUtf8(name)).append(1, '\0');
+    }
+    void Print() const {
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t split = text.find('\0', start), end = text.find('\0', split + 1);
+            LogPrint(L"  %-8ls %ls\n", Utf8ToWide(text.substr(start, split - start)).c_str(),
+                     platform::DisplayPath(Utf8ToWide(text.substr(split + 1, end - split - 1))).c_str());
+            start = end + 1;
+        }
+    }
+};
+
+// Checks every recorded file, the texture files as their list is read;
+// prints the ones with a problem, or every one when asked. With `keepFiles`
+// the report takes every file's name over, else only the lines to print are
+// kept. The number of files checked, and of those that differ or are gone.
+void CheckFiles(const std::wstring& gameDir, const InstallRecord& record, bool verbose, bool keepFiles,
+                StatusReport& report, std::size_t& checked, int& problems) {
     // A file that is missing would cost a scan of its folder for another
     // spelling: each folder's names are read once instead (status writes nothing).
     const platform::FolderNameCache names;
+    // Only the files the record names carry a digest to compute.
+    std::vector<RecordedFile> named = ListNamedFiles(record);
     std::uint64_t total = 0;
     std::vector<std::uint64_t> sizes;
-    for (const RecordedFile& file : files) {
+    for (const RecordedFile& file : named) {
         std::wstring path;
         bool exists = false;
-        const bool inside = Locate(gameDir, file.name, path, exists);
-        sizes.push_back(!file.digest.empty() && inside && exists ? FileSize(path) : 0);
+        const bool inside = !file.digest.empty() && Locate(gameDir, file.name, path, exists);
+        sizes.push_back(inside && exists ? FileSize(path) : 0);
         total += sizes.back();
     }
 
-    int problems = 0;
+    checked = 0;
+    problems = 0;
+    ShownFiles shown;
+    const auto check = [&](RecordedFile& file, std::uint64_t size, ProgressStep& progress) {
+        bool hashed = false;
+        const wchar_t* state = FileState(gameDir, file, hashed);
+        if (hashed) progress.Advance(size);
+        ++checked;
+        if (state[0] != L'o') ++problems;
+        if (keepFiles)
+            report.files.push_back({std::move(file.name), state});
+        else if (verbose || state[0] != L'o')
+            shown.Add(state, file.name);
+    };
     {
         ProgressStep progress(L"Checking files", total);
-        report.files.reserve(report.files.size() + files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            RecordedFile& file = files[i];
-            std::wstring path;
-            bool exists = false;
-            const wchar_t* state = L"ok";
-            if (!Locate(gameDir, file.name, path, exists)) {
-                state = L"changed";  // a link or a special file where the patch put a file
-            } else if (!exists) {
-                state = L"missing";
-            } else if (!file.digest.empty()) {
-                std::string digest;
-                if (!Sha256File(path, digest) || digest != file.digest) state = L"changed";
-                progress.Advance(sizes[i]);
-            }
-            if (state[0] != L'o') ++problems;
-            report.files.push_back({std::move(file.name), state});
-        }
+        for (std::size_t i = 0; i < named.size(); ++i) check(named[i], sizes[i], progress);
+        ForEachRecordedTexture(gameDir, record, [&](RecordedFile& file) { check(file, 0, progress); });
     }
     if (problems > 0 || verbose) {
         LogPrint(L"\nFiles:\n");
+        if (!keepFiles) shown.Print();
         for (const StatusReport::File& file : report.files)
             if (verbose || file.state[0] != L'o')
                 LogPrint(L"  %-8ls %ls\n", file.state, platform::DisplayPath(file.name).c_str());
     }
-    return problems;
 }
 
 // The overrides a game folder inside a prefix needs; the number missing or
@@ -141,7 +174,10 @@ int CheckWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRo
     return problems;
 }
 
-StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& options, StatusReport& report) {
+// With `keepFiles` the report lists every recorded file, for a caller that
+// asked for it; else only the lines printed are held.
+StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& options, bool keepFiles,
+                            StatusReport& report) {
     report.folder = gameDir;
     PrintRunHeader(L"status", gameDir, options.foundNote);
     if (!IsDirectory(gameDir)) {
@@ -175,12 +211,13 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         report.installedUtc = ValueOr(record, record_key::InstalledUtc, "time unknown");
         LogPrint(L"Patch: installed, version %hs, %hs\n", report.version.c_str(), report.installedUtc.c_str());
         PrintComponents(gameDir, record, report);
-        std::vector<RecordedFile> files = ListRecordedFiles(gameDir, record);
-        const int changed = CheckFiles(gameDir, files, options.verbose, report);
+        std::size_t checked = 0;
+        int changed = 0;
+        CheckFiles(gameDir, record, options.verbose, keepFiles, report, checked, changed);
         if (changed == 0)
-            LogPrint(L"\nAll %zu recorded files are as installed.\n", files.size());
+            LogPrint(L"\nAll %zu recorded files are as installed.\n", checked);
         else
-            LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, files.size());
+            LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, checked);
         problems += changed + CheckWineOverrides(gameDir, options.winePrefix, options.verbose, report);
     } else if (IsFile(recordPath)) {
         report.patch = L"record unreadable";
@@ -209,7 +246,7 @@ StatusResult RunStatus(const std::wstring& gameDir, const StatusOptions& options
     // The check changes nothing, so a check cut short by an exception only
     // leaves its answer open: it counts as a problem found.
     try {
-        out.result = RunStatusSteps(gameDir, options, out);
+        out.result = RunStatusSteps(gameDir, options, report != nullptr, out);
     } catch (...) {
         LogUnexpectedFailure();
         out.result = StatusResult::ChangedOrMissing;

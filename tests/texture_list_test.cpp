@@ -1,8 +1,11 @@
 // The installed texture list and the removal through it.
 #include <gtest/gtest.h>
 
+#include "core/paths.h"
+#include "core/text.h"
 #include "media/texture_list.h"
 #include "run/run_changes.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -33,6 +36,77 @@ TEST(TextureList, WrittenWithTheBundleIdAndCrLfLines) {
               "vt4patch-hd-textures\\a.dds\r\nvt4patch-hd-normals\\sub\\b.dds\r\n");
 }
 
+// The list is written to its temporary name as the paths come and moved onto
+// the list when committed; a writer given up, or one whose file fails at any
+// of its operations (its creation, its move) or in its flush, leaves the
+// earlier list as it was and no temporary file.
+TEST(TextureList, AWriterThatFailsOrIsGivenUpLeavesTheEarlierListAndNoTemporary) {
+    TextureBundle bundle;
+    bundle.bundleId = "00112233445566778899aabbccddeeff";
+    const std::string earlier = "#\r\nvt4patch-hd-textures\\old.dds\r\n";
+    // Writes the list of 4,000 paths (more than two blocks) with the nth
+    // operation on the temporary name failing, or none (0), or its flush
+    // (-1); commits unless `giveUp`. The operations on the temporary name.
+    const auto write = [&](long failing, bool giveUp, bool& committed) {
+        TempDir dir;
+        test::WriteText(dir / "vt4patch-textures.txt", earlier);
+        const std::wstring temp = JoinPath(dir.path(), L"vt4patch-textures.txt.vt4patch-new");
+        test::fault::Reset();
+        if (failing > 0) test::fault::FailNthOn(temp, failing);
+        if (failing < 0) test::fault::FailFlushOf(L"vt4patch-textures.txt.vt4patch-new");
+        committed = false;
+        {
+            TextureListWriter writer;
+            bool added = writer.Begin(dir.path(), bundle);
+            for (int i = 0; i < 4000; ++i)
+                added = writer.Add(L"vt4patch-hd-textures\\new_" + std::to_wstring(i) + L".dds") && added;
+            if (!giveUp) committed = writer.Commit();
+            EXPECT_EQ(added, failing != 1);
+        }
+        long operations = 0;
+        for (const auto& [path, count] : test::fault::Operations())
+            if (path == temp) operations = count;
+        test::fault::Reset();
+        EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt.vt4patch-new"));
+        const std::string list = test::ReadText(dir / "vt4patch-textures.txt");
+        EXPECT_EQ(list == earlier, !committed);
+        EXPECT_EQ(list.size() > 4000 * 30, committed);
+        return operations;
+    };
+    bool committed = false;
+    const long operations = write(0, false, committed);
+    EXPECT_TRUE(committed);
+    ASSERT_GE(operations, 2);  // made, moved
+    write(0, true, committed);
+    EXPECT_FALSE(committed);
+    write(-1, false, committed);
+    EXPECT_FALSE(committed);
+    for (long failing = 1; failing <= operations; ++failing) {
+        SCOPED_TRACE(failing);
+        write(failing, false, committed);
+        EXPECT_FALSE(committed);
+    }
+}
+
+// A committed writer's list is the one the whole form writes.
+TEST(TextureList, ACommittedWriterLeavesTheListAlone) {
+    TextureBundle bundle;
+    bundle.bundleId = "00112233445566778899aabbccddeeff";
+    TempDir whole, streamed;
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 5000; ++i) paths.push_back(L"vt4patch-hd-normals\\n" + std::to_wstring(i) + L".dds");
+    ASSERT_TRUE(WriteTextureList(whole.path(), bundle, paths));
+    TextureListWriter writer;
+    ASSERT_TRUE(writer.Begin(streamed.path(), bundle));
+    for (const std::wstring& path : paths) ASSERT_TRUE(writer.Add(path));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(test::ReadText(streamed / "vt4patch-textures.txt"), test::ReadText(whole / "vt4patch-textures.txt"));
+    EXPECT_EQ(test::TakeSnapshot(streamed.path()), test::TakeSnapshot(whole.path()));
+    std::vector<std::wstring> listed;
+    ASSERT_TRUE(ReadTextureList(streamed.path(), listed));
+    EXPECT_EQ(listed, paths);
+}
+
 TEST(TextureList, NoListRemovesNothing) {
     TempDir dir;
     Files(dir, {"vt4patch-hd-textures/a.dds"});
@@ -61,6 +135,31 @@ TEST(TextureList, RemovesListedFilesAndEmptiedFoldersOnly) {
     EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt"));
 }
 
+// Many folders, nested, each emptied folder goes and the one that holds a
+// file of the user's stays with its parents.
+TEST(TextureList, RemovesEveryEmptiedFolderOfManyFolders) {
+    TempDir dir;
+    std::string list = "#\r\n";
+    std::vector<std::string> files;
+    for (int set = 0; set < 30; ++set)
+        for (int tile = 0; tile < 12; ++tile) {
+            const std::string path = "vt4patch-hd-normals/set" + std::to_string(set) + "/tile" + std::to_string(tile) + "/n.dds";
+            files.push_back(path);
+            list += path + "\r\n";
+        }
+    Files(dir, files);
+    test::WriteText(dir / "vt4patch-hd-normals/set7/tile3/mine.dds", "the user's own");
+    test::WriteText(dir / "vt4patch-textures.txt", list);
+    EXPECT_EQ(Remove(dir), L"Removed 360 upscaled texture file(s)\n");
+    EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-normals/set7/tile3/mine.dds"), "the user's own");
+    for (int set = 0; set < 30; ++set)
+        for (int tile = 0; tile < 12; ++tile) {
+            const std::string folder = "vt4patch-hd-normals/set" + std::to_string(set) + "/tile" + std::to_string(tile);
+            EXPECT_EQ(test::Exists(dir / folder), set == 7 && tile == 3) << folder;
+        }
+    EXPECT_EQ(test::Exists(dir / "vt4patch-hd-normals/set6"), false);
+}
+
 // A path listed more than once, in either separator, is handled once: the
 // user's own file that comes back from its backup is not removed by the
 // repeat. ReadTextureList gives it once too, where it is first listed.
@@ -78,6 +177,78 @@ TEST(TextureList, APathListedAgainIsHandledOnce) {
     EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-textures/m/a.dds"), "the user's own");
     EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-textures/m/a.dds.vt4patch-backup"));
     EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-normals"));
+}
+
+// The paths a list gives, each once where it is first listed: a repeat in
+// either separator, with blanks around it or with LF alone, is the same path;
+// so is one in other ASCII letter case, which names the same file on Windows
+// and in the POSIX layer.
+TEST(TextureList, ReadsEachPathOnceWhereItIsFirstListed) {
+    struct Case {
+        const char* list;
+        std::vector<std::wstring> paths;
+    };
+    const Case cases[] = {
+        {"#\r\nvt4patch-hd-textures\\a.dds\r\nvt4patch-hd-textures\\a.dds\r\n", {L"vt4patch-hd-textures\\a.dds"}},
+        {"vt4patch-hd-textures/m/a.dds\nvt4patch-hd-normals\\b.dds\n  vt4patch-hd-textures\\m\\a.dds  \n",
+         {L"vt4patch-hd-textures\\m\\a.dds", L"vt4patch-hd-normals\\b.dds"}},
+        {"vt4patch-hd-textures\\UI\\Button.DDS\r\nvt4patch-hd-textures\\ui\\button.dds\r\n"
+         "vt4patch-hd-textures/ui/BUTTON.dds",
+         {L"vt4patch-hd-textures\\UI\\Button.DDS"}},
+        {"vt4patch-hd-normals\\b.dds\r\nvt4patch-hd-textures\\a.dds\r\nvt4patch-hd-normals/b.dds\r\n"
+         "vt4patch-hd-textures\\c.dds\r\nvt4patch-hd-textures\\A.dds\r\nvt4patch-hd-textures\\c.dds",
+         {L"vt4patch-hd-normals\\b.dds", L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-textures\\c.dds"}},
+        {"# only a comment\r\n\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        TempDir dir;
+        test::WriteText(dir / "vt4patch-textures.txt", c.list);
+        std::vector<std::wstring> listed;
+        ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+        EXPECT_EQ(listed, c.paths);
+    }
+    TempDir none;
+    std::vector<std::wstring> listed;
+    EXPECT_FALSE(ReadTextureList(none.path(), listed));
+}
+
+// A list of many blocks: lines that span two blocks of the reading are read
+// whole, and a path listed again blocks later is still given once.
+TEST(TextureList, ReadsAListOfManyBlocksLineByLine) {
+    TempDir dir;
+    std::string text = "# a long list\r\n";
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string path = "vt4patch-hd-textures/set" + std::to_string(i % 37) + "/tile_" + std::to_string(i) + ".dds";
+        text += (i % 2 ? path : "  " + path + " ") + (i % 3 ? "\r\n" : "\n");
+        std::wstring relative = Utf8ToWide(path);
+        for (wchar_t& c : relative)
+            if (c == L'/') c = L'\\';
+        expected.push_back(relative);
+    }
+    // Each of the first hundred paths again at the end, in other spellings.
+    for (int i = 0; i < 100; ++i)
+        text += "vt4patch-hd-textures\\SET" + std::to_string(i % 37) + "\\tile_" + std::to_string(i) + ".dds\r\n";
+    ASSERT_GT(text.size(), 3u * 65536u);
+    test::WriteText(dir / "vt4patch-textures.txt", text);
+    std::vector<std::wstring> listed;
+    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    EXPECT_EQ(listed, expected);
+}
+
+// The user's own file comes back from its backup when the listed file goes;
+// a later line naming that file in other letter case must not then take the
+// user's file away.
+TEST(TextureList, ALineInOtherLetterCaseLeavesTheRestoredUsersFile) {
+    TempDir dir;
+    Files(dir, {"vt4patch-hd-textures/m/a.dds"});
+    test::WriteText(dir / "vt4patch-hd-textures/m/a.dds.vt4patch-backup", "the user's own");
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\m\\a.dds\r\nvt4patch-hd-textures\\M\\A.DDS\r\n");
+    EXPECT_EQ(Remove(dir), L"Removed 1 upscaled texture file(s)\nRestored 1 texture file(s) of your own\n");
+    EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-textures/m/a.dds"), "the user's own");
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt"));
 }
 
 TEST(TextureList, KeepSetSparesFilesTheirFoldersAndTheList) {

@@ -118,8 +118,12 @@ TEST(TextureExtract, TheRunsFormGivesTheListLinesOfThePaths) {
     const Extraction run = Extract(paths.path(), bundle);
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     std::string listLines;
+    const auto eachPath = [&](const std::wstring& path) {
+        listLines += WideToUtf8(path) + "\r\n";
+        return true;
+    };
     LogCapture capture;
-    ASSERT_TRUE(ExtractTextureBundle(lines.path(), bundle, listLines, nullptr));
+    ASSERT_TRUE(ExtractTextureBundle(lines.path(), bundle, eachPath, nullptr));
     EXPECT_EQ(capture.text(), run.log);
 
     std::string expected;

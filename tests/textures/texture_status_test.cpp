@@ -3,6 +3,7 @@
 // deleted texture file are each named, and the check changes nothing.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 
 #include "core/text.h"
@@ -90,6 +91,49 @@ TEST_F(TextureStatus, NamesAChangedMovieAReplacedDllAndADeletedTextureAndChanges
     EXPECT_TRUE(Has(status.log, L"  missing  " + Backslashed(deleted) + L"\n"));
     EXPECT_FALSE(Has(status.log, L"  ok       ddraw.dll\n")) << "only the files with a problem are listed";
     EXPECT_TRUE(Has(status.log, L"\n3 of "));
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game_.path())), "");
+}
+
+// The check takes the texture files one at a time as their list is read, and
+// keeps every file only for a caller that asks for the report: the lines are
+// the same either way, in the report's order, and a texture listed again in
+// other letter case is checked once.
+TEST_F(TextureStatus, TheLinesAreTheSameWithAndWithoutTheReportInItsOrder) {
+    const std::string deleted = textures_.back().path;
+    std::filesystem::remove(std::filesystem::path(game_ / deleted));
+    std::string list = test::ReadText(game_ / "vt4patch-textures.txt");
+    std::string again = textures_.front().path;
+    for (std::size_t i = again.find('/'); i < again.size(); ++i)
+        if (again[i] >= 'a' && again[i] <= 'z') again[i] = static_cast<char>(again[i] - 'a' + 'A');
+    list += again + "\r\n";
+    test::WriteText(game_ / "vt4patch-textures.txt", list);
+    const test::Snapshot before = test::TakeSnapshot(game_.path());
+
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose);
+        const StatusOutput alone = Check(game_, verbose);
+        StatusReport report;
+        StatusOptions options;
+        options.verbose = verbose;
+        LogCapture capture;
+        EXPECT_EQ(RunStatus(game_.path(), options, &report), alone.result);
+        EXPECT_EQ(capture.text(), alone.log);
+        EXPECT_EQ(alone.result, StatusResult::ChangedOrMissing);
+
+        std::wstring lines = L"\nFiles:\n";
+        std::size_t textures = 0;
+        for (const StatusReport::File& file : report.files) {
+            if (file.name.rfind(L"vt4patch-hd-", 0) == 0) ++textures;
+            if (!verbose && file.state == std::wstring(L"ok")) continue;
+            wchar_t line[600];
+            std::swprintf(line, 600, L"  %-8ls %ls\n", file.state, platform::DisplayPath(file.name).c_str());
+            lines += line;
+        }
+        EXPECT_EQ(textures, textures_.size());
+        EXPECT_TRUE(alone.log.find(lines) != std::wstring::npos) << Narrow(alone.log);
+        EXPECT_TRUE(Has(alone.log, L"\n1 of " + std::to_wstring(report.files.size()) + L" recorded files"))
+            << Narrow(alone.log);
+    }
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game_.path())), "");
 }
 

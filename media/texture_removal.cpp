@@ -1,0 +1,151 @@
+// Removing the installed textures through their list, one listed file at a
+// time as the list is read.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/paths.h"
+#include "core/runlog.h"
+#include "core/text.h"
+#include "media/texture_list.h"
+#include "platform/directories.h"
+#include "platform/name_cache.h"
+#include "platform/whole_files.h"
+
+namespace vt4 {
+namespace {
+
+// The folders above the listed files, each once, as relative UTF-8 paths in
+// one block, found again through a table of their positions open by a hash
+// of each: a list of many thousand files names far fewer folders, and the
+// table keeps the walk linear in the files. Some 60 bytes a folder.
+class ListedFolders {
+public:
+    void AddAncestors(const std::wstring& relative) {
+        for (std::size_t cut = relative.rfind(L'\\'); cut != std::wstring::npos && cut > 0;
+             cut = relative.rfind(L'\\', cut - 1)) {
+            // A folder seen before has had its own parents added with it.
+            if (!Add(WideToUtf8(relative.substr(0, cut)))) break;
+        }
+    }
+
+    // Deepest first: a deeper folder's path is longer than its parents'.
+    void ForEachDeepestFirst(const std::function<void(const std::wstring&)>& each) const {
+        std::vector<std::uint32_t> order(starts_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return At(a).size() > At(b).size(); });
+        for (const std::uint32_t i : order) each(Utf8ToWide(std::string(At(i))));
+    }
+
+private:
+    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+
+    std::string_view At(std::uint32_t i) const {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+
+    static std::size_t Slot(std::string_view folder, std::size_t mask) {
+        return std::hash<std::string_view>{}(folder) & mask;
+    }
+
+    // False when the folder was there already.
+    bool Add(const std::string& folder) {
+        // At most half the table in use.
+        if (2 * (starts_.size() + 1) > table_.size()) Grow();
+        const std::size_t mask = table_.size() - 1;
+        std::size_t slot = Slot(folder, mask);
+        for (; table_[slot] != kFree; slot = (slot + 1) & mask)
+            if (At(table_[slot]) == folder) return false;
+        table_[slot] = static_cast<std::uint32_t>(starts_.size());
+        starts_.push_back(text_.size());
+        text_ += folder;
+        return true;
+    }
+
+    void Grow() {
+        std::vector<std::uint32_t> table(std::max<std::size_t>(64, table_.size() * 2), kFree);
+        const std::size_t mask = table.size() - 1;
+        for (std::uint32_t i = 0; i < starts_.size(); ++i) {
+            std::size_t slot = Slot(At(i), mask);
+            while (table[slot] != kFree) slot = (slot + 1) & mask;
+            table[slot] = i;
+        }
+        table_.swap(table);
+    }
+
+    std::string text_;
+    std::vector<std::size_t> starts_;
+    std::vector<std::uint32_t> table_;
+};
+
+// A folder reached through a link is not the game's and stays.
+void RemoveEmptyFolders(const std::wstring& gameDir, const ListedFolders& found) {
+    found.ForEachDeepestFirst([&](const std::wstring& folder) {
+        std::wstring full;
+        bool exists = false;
+        if (platform::ResolveContainedPath(gameDir, folder, platform::ContainedUse::Folder, full, exists) ==
+                platform::Containment::Inside &&
+            exists)
+            platform::RemoveEmptyDirectory(full);
+    });
+}
+
+void RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,
+                  ChangeLog* setAside) {
+    // Files that are gone already would each cost a scan of their folder for
+    // another spelling: each folder's names are read once instead.
+    const platform::FolderNameCache names;
+    int removed = 0, restored = 0;
+    ListedFolders folders;
+    const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
+        if (kept && (*kept)(relative)) return;
+        std::wstring path;
+        bool exists = false;
+        if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) return;
+        if (setAside) {
+            if (exists && setAside->SetAside(path, path + TextureAsideSuffix) &&
+                platform::MoveFileTo(path, path + TextureAsideSuffix, false))
+                ++removed;
+        } else if (exists && platform::RemoveFile(path)) {
+            ++removed;
+        }
+        // The user's own file that the install kept as a backup comes back.
+        if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
+            platform::MoveFileTo(path + BackupSuffix, path, false))
+            ++restored;
+        folders.AddAncestors(relative);
+    });
+    if (!setAside) RemoveEmptyFolders(gameDir, folders);
+    // A list that could not be read to its end stays, for a later run.
+    if (!kept && read) platform::RemoveFile(JoinPath(gameDir, TextureListName));
+    if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
+    if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
+}
+
+}  // namespace
+
+void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep, ChangeLog* setAside) {
+    if (!keep) {
+        RemoveListed(gameDir, nullptr, setAside);
+        return;
+    }
+    // Names match as Windows (and the POSIX layer) match them: without regard to
+    // ASCII letter case. A path of the earlier list that differs from a kept one
+    // only in case names the very file the new bundle wrote.
+    std::set<std::wstring> folded;
+    for (const std::wstring& path : *keep) folded.insert(AsciiLower(path));
+    RemoveTexturesNotKept(
+        gameDir, [&](const std::wstring& relative) { return folded.count(AsciiLower(relative)) > 0; }, setAside);
+}
+
+void RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
+                           ChangeLog* setAside) {
+    RemoveListed(gameDir, &kept, setAside);
+}
+
+}  // namespace vt4
