@@ -85,6 +85,34 @@ private:
     std::vector<std::wstring> elsewhere_;  // not spelled below the game folder: none is expected
 };
 
+// The files the installed list names, found without regard to ASCII letter
+// case: each one's name below the game folder, in UTF-8 and lower case, in
+// sorted order.
+class ListedFiles {
+public:
+    void Read(const std::wstring& gameDir) {
+        gameDir_ = gameDir;
+        ForEachListedTexture(gameDir, [this](const std::wstring& relative) {
+            const std::wstring path = JoinPath(gameDir_, relative);
+            if (Below(path)) names_.push_back(Key(path));
+        });
+        std::sort(names_.begin(), names_.end());
+    }
+    // A path not spelled below the game folder is none of them.
+    bool Holds(const std::wstring& path) const {
+        return !names_.empty() && Below(path) && std::binary_search(names_.begin(), names_.end(), Key(path));
+    }
+
+private:
+    bool Below(const std::wstring& path) const {
+        return path.size() > gameDir_.size() && path.compare(0, gameDir_.size(), gameDir_) == 0;
+    }
+    std::string Key(const std::wstring& path) const { return AsciiLower(WideToUtf8(path.substr(gameDir_.size()))); }
+
+    std::wstring gameDir_;
+    std::vector<std::string> names_;
+};
+
 struct ExtractionState {
     ExtractionState(const std::wstring& dir, SharedFileList* files, ChangeLog* changed, SharedFileList* kept)
         : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
@@ -96,7 +124,7 @@ struct ExtractionState {
     // The files the installed list names, full paths in lower case: an
     // older bundle's, set aside; any other file under an entry's name is the
     // user's, kept as a backup.
-    std::set<std::wstring> listed;
+    ListedFiles listed;
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const std::wstring& gameDir;
@@ -141,7 +169,7 @@ bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
     // deleted once the run has succeeded. Any other is the user's own: kept
     // as a backup that the uninstall puts back.
     const std::wstring backupName = target + BackupSuffix;
-    if (!state.listed.count(AsciiLower(target)) && !IsFile(backupName)) {
+    if (!state.listed.Holds(target) && !IsFile(backupName)) {
         if (!state.changes->Moved(target, backupName) || !platform::MoveFileTo(target, backupName, false))
             return false;
         if (state.keptAsBackup) state.keptAsBackup->Add(target);
@@ -503,9 +531,7 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPat
     // are read once, not once for every file made in it.
     const platform::FolderNameCache names;
     ExtractionState state(gameDir, textureFiles, changes, keptAsBackup);
-    std::vector<std::wstring> listed;
-    if (changes && ReadTextureList(gameDir, listed))
-        for (const std::wstring& relative : listed) state.listed.insert(AsciiLower(JoinPath(gameDir, relative)));
+    if (changes) state.listed.Read(gameDir);
     // The step ends before the run's lines about its outcome.
     auto progress = std::make_unique<ProgressStep>(L"Upscaled textures", bundle.unpackedBytes, bundle.fileCount);
     state.progress = progress.get();
