@@ -78,41 +78,42 @@ std::uint64_t NameKeySet::Stored(std::uint64_t key, unsigned flags) {
     return (value == 0 ? 1 : value) << kFlagBits | flags;
 }
 
-std::size_t NameKeySet::SlotOf(std::uint64_t key) const {
-    const std::uint64_t wanted = Stored(key, 0) >> kFlagBits;
-    const std::size_t mask = slots_.size() - 1;
-    // The stored value's bits are well mixed: its lowest pick the first slot.
+std::size_t NameKeySet::SlotOf(const Shard& shard, std::uint64_t stored) {
+    const std::uint64_t wanted = stored >> kFlagBits;
+    const std::size_t mask = shard.slots.size() - 1;
+    // The key's bits are well mixed: those above the flags pick the first
+    // slot, the highest the shard.
     for (std::size_t slot = static_cast<std::size_t>(wanted) & mask;; slot = (slot + 1) & mask) {
-        const std::uint64_t there = slots_[slot];
+        const std::uint64_t there = shard.slots[slot];
         if (there == 0 || there >> kFlagBits == wanted) return slot;
     }
 }
 
 bool NameKeySet::Find(std::uint64_t key, unsigned& flags) const {
-    if (slots_.empty()) return false;
-    const std::uint64_t there = slots_[SlotOf(key)];
+    const std::uint64_t stored = Stored(key, 0);
+    const Shard& shard = shards_[ShardOf(stored)];
+    if (shard.slots.empty()) return false;
+    const std::uint64_t there = shard.slots[SlotOf(shard, stored)];
     if (there == 0) return false;
     flags = static_cast<unsigned>(there & ((1u << kFlagBits) - 1));
     return true;
 }
 
-void NameKeySet::Grow() {
-    std::vector<std::uint64_t> old(slots_.empty() ? 16 : slots_.size() * 2, 0);
-    old.swap(slots_);
-    for (const std::uint64_t there : old) {
-        if (there == 0) continue;
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(there >> kFlagBits) & mask;
-        while (slots_[slot] != 0) slot = (slot + 1) & mask;
-        slots_[slot] = there;
-    }
+void NameKeySet::Grow(Shard& shard) {
+    std::vector<std::uint64_t> old(shard.slots.empty() ? 16 : shard.slots.size() * 2, 0);
+    old.swap(shard.slots);
+    for (const std::uint64_t there : old)
+        if (there != 0) shard.slots[SlotOf(shard, there)] = there;
 }
 
 bool NameKeySet::Insert(std::uint64_t key, unsigned flags) {
-    if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
-    const std::size_t slot = SlotOf(key);
-    if (slots_[slot] != 0) return false;
-    slots_[slot] = Stored(key, flags & ((1u << kFlagBits) - 1));
+    const std::uint64_t stored = Stored(key, flags & ((1u << kFlagBits) - 1));
+    Shard& shard = shards_[ShardOf(stored)];
+    if ((shard.size + 1) * 8 > shard.slots.size() * 7) Grow(shard);
+    const std::size_t slot = SlotOf(shard, stored);
+    if (shard.slots[slot] != 0) return false;
+    shard.slots[slot] = stored;
+    ++shard.size;
     ++size_;
     return true;
 }

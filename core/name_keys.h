@@ -22,9 +22,11 @@ std::uint64_t SipHash24(const SipKey& key, std::string_view data);
 // The key of a name in this process.
 std::uint64_t NameKey(std::string_view name);
 
-// A set of name keys, each with two bits of the caller's beside it; eight
-// bytes a key and a table at most three quarters full. The two lowest bits
-// of a key are not told apart: they hold the caller's bits.
+// A set of name keys, each with two bits of the caller's beside it, in
+// about twelve bytes a key: open tables at most seven eighths full, one for
+// each of kShards ranges of keys, each grown apart, so that growing never
+// holds two copies of more than a small part of the set. The two lowest
+// bits of a key are not told apart: they hold the caller's bits.
 class NameKeySet {
 public:
     static constexpr unsigned kFlagBits = 2;
@@ -41,11 +43,20 @@ public:
     std::size_t Size() const { return size_; }
 
 private:
-    static std::uint64_t Stored(std::uint64_t key, unsigned flags);
-    std::size_t SlotOf(std::uint64_t key) const;  // where the key is, or the empty slot where it goes
-    void Grow();
+    static constexpr unsigned kShardBits = 6;
+    static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+    struct Shard {
+        std::vector<std::uint64_t> slots;  // 0 is an empty slot; a power of two in size
+        std::size_t size = 0;
+    };
 
-    std::vector<std::uint64_t> slots_;  // 0 is an empty slot; a power of two in size
+    static std::uint64_t Stored(std::uint64_t key, unsigned flags);
+    static std::size_t ShardOf(std::uint64_t stored) { return static_cast<std::size_t>(stored >> (64 - kShardBits)); }
+    // Where the stored value is in `shard`, or the empty slot where it goes.
+    static std::size_t SlotOf(const Shard& shard, std::uint64_t stored);
+    static void Grow(Shard& shard);
+
+    std::vector<Shard> shards_ = std::vector<Shard>(kShards);
     std::size_t size_ = 0;
 };
 

@@ -50,8 +50,17 @@ public:
         const std::size_t below = Below(gameDir, folder);
         const std::string name = WideToUtf8(folder.substr(below));
         if (!keys_.Insert(NameKey(name))) return false;
-        if (below == 0) elsewhere_.push_back(folder);
-        else relative_.append(name).push_back('\0');
+        if (below == 0) {
+            elsewhere_.push_back(folder);
+            return true;
+        }
+        // Blocks of about kBlock bytes, each filled before the next begins:
+        // the names are never copied to make room.
+        if (relative_.empty() || relative_.back().size() + name.size() + 1 > relative_.back().capacity()) {
+            relative_.emplace_back();
+            relative_.back().reserve(std::max(kBlock, name.size() + 1));
+        }
+        relative_.back().append(name).push_back('\0');
         return true;
     }
     bool Holds(const std::wstring& gameDir, const std::wstring& folder) const {
@@ -60,10 +69,12 @@ public:
     // Calls `each` with the full path of every folder added.
     template <typename Each>
     bool ForEach(const std::wstring& gameDir, Each each) const {
-        for (std::size_t start = 0; start < relative_.size();) {
-            const std::size_t end = relative_.find('\0', start);
-            if (!each(JoinPath(gameDir, Utf8ToWide(relative_.substr(start, end - start))))) return false;
-            start = end + 1;
+        for (const std::string& block : relative_) {
+            for (std::size_t start = 0; start < block.size();) {
+                const std::size_t end = block.find('\0', start);
+                if (!each(JoinPath(gameDir, Utf8ToWide(block.substr(start, end - start))))) return false;
+                start = end + 1;
+            }
         }
         for (const std::wstring& folder : elsewhere_)
             if (!each(folder)) return false;
@@ -80,8 +91,10 @@ private:
         return below ? gameDir.size() + 1 : 0;
     }
 
+    static constexpr std::size_t kBlock = 1 << 16;
+
     NameKeySet keys_;
-    std::string relative_;                // UTF-8, a NUL after each
+    std::vector<std::string> relative_;               // UTF-8, a NUL after each
     std::vector<std::wstring> elsewhere_;  // not spelled below the game folder: none is expected
 };
 

@@ -62,7 +62,7 @@ struct FolderOrder {
 // through its folders one after the other), and come back with a scan when
 // needed again. A single folder of more names is kept whole.
 using FolderNames = std::set<std::string, FolderOrder>;
-constexpr std::size_t kCachedNames = 1 << 15;
+constexpr std::size_t kCachedNames = 1 << 13;
 struct CachedFolder {
     FolderNames names;
     std::uint64_t scan = 0;  // when it was scanned, in the order of `gScans`

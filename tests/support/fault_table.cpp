@@ -34,6 +34,7 @@ long gMoves = 0;
 long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
 std::vector<std::wstring> gFlushPaths;
+std::map<std::wstring, long> gFlushedFolders;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
@@ -144,7 +145,13 @@ bool RemoveEmptyDirectory(const std::wstring& path) {
     return !OnMutation(path, std::wstring()) && Next().removeEmptyDirectory(path);
 }
 
-bool FlushFolder(const std::wstring& path) { return Next().flushFolder(path); }
+bool FlushFolder(const std::wstring& path) {
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        ++gFlushedFolders[path];
+    }
+    return Next().flushFolder(path);
+}
 
 bool IsBroken(const NewFile& file) {
     std::lock_guard<std::mutex> lock(gLock);
@@ -279,6 +286,7 @@ void Reset() {
     gFailFlushAt = 0;
     gPaths.clear();
     gFlushPaths.clear();
+    gFlushedFolders.clear();
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
@@ -332,6 +340,11 @@ void FailFlushOf(const std::wstring& suffix) {
 long Count() {
     std::lock_guard<std::mutex> lock(gLock);
     return gCount;
+}
+
+std::map<std::wstring, long> FlushedFolders() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return gFlushedFolders;
 }
 
 std::vector<std::pair<std::wstring, long>> Operations() {

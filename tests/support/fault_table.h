@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ long Count();
 // Each path that mutating operations touched since the last Reset, with how
 // many touched it, in sorted order: the points a sweep with FailNthOn visits.
 std::vector<std::pair<std::wstring, long>> Operations();
+// Each folder flushed since the last Reset (as the caller spelled it), with
+// how many times.
+std::map<std::wstring, long> FlushedFolders();
 // Makes the nth move from now take place and then report failure, as when
 // the flush after the rename fails (1 = the next one).
 void FailFlushAfterMove(long n);

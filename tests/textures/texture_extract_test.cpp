@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "core/paths.h"
 #include "core/run_events.h"
@@ -705,6 +706,42 @@ TEST(TextureExtract, EachNewFolderIsMadeOnceWhateverTheThreadsDo) {
         }
         EXPECT_EQ(folders, 1u + 48u * 2u);
     }
+}
+
+// Every folder that holds a texture file, and every one above it up to the
+// game folder, is flushed once before the extraction ends, however many
+// there are.
+TEST(TextureExtract, FlushesEveryFolderOfItsFilesOnce) {
+    TempDir bundles, target;
+    std::vector<test::TextureFile> files;
+    const std::string longName = "a-folder-name-long-enough-to-fill-blocks-of-names-";
+    constexpr int kFolders = 2000;  // over 100 KB of folder names
+    for (int folder = 0; folder < kFolders; ++folder)
+        files.push_back({"vt4patch-hd-textures/" + longName + std::to_string(folder) + "/t.dds",
+                         test::TextureBytes(static_cast<std::uint32_t>(folder), 16)});
+    files.push_back({"vt4patch-hd-normals/n/n.dds", test::TextureBytes(9999, 16)});
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x24, 0, false});
+    const TextureBundle bundle = FindTextureBundle(bundles.path());
+    ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
+    test::fault::Reset();
+    const Extraction run = Extract(target.path(), bundle);
+    const std::map<std::wstring, long> flushed = test::fault::FlushedFolders();
+    test::fault::Reset();
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    std::set<std::wstring> expected{L"", L"/vt4patch-hd-textures", L"/vt4patch-hd-normals", L"/vt4patch-hd-normals/n"};
+    for (int folder = 0; folder < kFolders; ++folder)
+        expected.insert(L"/vt4patch-hd-textures/" + Utf8ToWide(longName) + std::to_wstring(folder));
+    std::set<std::wstring> seen;
+    for (const auto& [path, count] : flushed) {
+        EXPECT_EQ(count, 1) << test::Narrow(path);
+        // Below the test's folder, with '/' between names.
+        std::wstring below = path.compare(0, target.path().size(), target.path()) == 0
+                                 ? path.substr(target.path().size())
+                                 : path;
+        std::replace(below.begin(), below.end(), L'\\', L'/');
+        seen.insert(below);
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 // An older bundle's file (the installed list names it) is set aside and
