@@ -34,6 +34,7 @@ long gMoves = 0;
 long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
 std::vector<std::wstring> gFlushPaths;
+std::vector<std::wstring> gOpenPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
@@ -103,6 +104,12 @@ bool OnFlush(const std::wstring& path) {
     if (it == gFlushPaths.end()) return false;
     gFlushPaths.erase(it);  // once: the rollback may write the same name again
     return true;
+}
+
+bool OnOpen(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(gLock);
+    const std::wstring a = Normalise(path);
+    return std::any_of(gOpenPaths.begin(), gOpenPaths.end(), [&](const std::wstring& p) { return EndsWith(a, p); });
 }
 
 bool OnPayload(int id) {
@@ -185,6 +192,10 @@ bool CloseNewFile(NewFile& file) {
     return Next().closeNewFile(file);
 }
 
+bool OpenInputFile(platform::InputFile& file, const std::wstring& path, bool othersWrite) {
+    return !OnOpen(path) && Next().openInputFile(file, path, othersWrite);
+}
+
 bool CreateOutputFile(OutputFile& file, const std::wstring& path) {
     return !OnMutation(path, std::wstring()) && Next().createOutputFile(file, path);
 }
@@ -249,6 +260,7 @@ constexpr Operations kFaultTable = {
     &WriteNewFile,
     &FlushNewFile,
     &CloseNewFile,
+    &OpenInputFile,
     &CreateOutputFile,
     &WriteOutputFile,
     &FlushOutputFile,
@@ -279,6 +291,7 @@ void Reset() {
     gFailFlushAt = 0;
     gPaths.clear();
     gFlushPaths.clear();
+    gOpenPaths.clear();
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
@@ -327,6 +340,11 @@ void FailPath(const std::wstring& suffix) {
 void FailFlushOf(const std::wstring& suffix) {
     std::lock_guard<std::mutex> lock(gLock);
     gFlushPaths.push_back(Normalise(suffix));
+}
+
+void FailOpenOf(const std::wstring& suffix) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gOpenPaths.push_back(Normalise(suffix));
 }
 
 long Count() {
