@@ -217,7 +217,11 @@ bool ReopenAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path, std::u
 }
 
 bool AppendToFile(AppendOnlyFile& file, const void* data, std::size_t size) {
-    if (file.IsOpen() && OnMutation(file.Path(), std::wstring())) return false;
+    if (file.IsOpen() && OnMutation(file.Path(), std::wstring())) {
+        // An append that breaks off half way: the first half is in the file.
+        Next().appendToFile(file, data, size / 2);
+        return false;
+    }
     return Next().appendToFile(file, data, size);
 }
 

@@ -13,7 +13,7 @@
 //
 // A mutating operation made to fail on a whole file or a new file fails as a
 // write that breaks off half way: the file is created and half of the bytes
-// stay in it.
+// stay in it. An append made to fail leaves half of its bytes at the end.
 #pragma once
 
 #include <cstdint>
