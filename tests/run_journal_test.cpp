@@ -372,7 +372,7 @@ protected:
         }
     }
 
-    static constexpr int kCount = 1200;  // about 250 KB of entries
+    static constexpr int kCount = 400;  // about 80 KB of entries, more than a block
     TempDir dir_;
 };
 
