@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "core/digest.h"
@@ -10,6 +11,7 @@
 #include "core/text.h"
 #include "platform/directories.h"
 #include "platform/new_files.h"
+#include "platform/streams.h"
 #include "platform/whole_files.h"
 
 namespace vt4 {
@@ -63,6 +65,145 @@ bool HasFields(const JournalEntry& entry) {
     return f.size() == paths || IsDigestField(f.back());
 }
 
+// Hands `line` each line of `text` with its LF, and last what follows the
+// last LF, when anything does; false when `line` returned false.
+bool ForEachLine(std::string_view text, const std::function<bool(std::string_view line)>& line) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (!line(text.substr(at, next - at))) return false;
+        at = next;
+    }
+    return true;
+}
+
+// The journal file is read this much at a time.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// Reads the first `size` bytes of `input` a block at a time, handing `line`
+// their lines as ForEachLine does: a line that runs on into the next block is
+// put together first. Damaged when `line` returned false.
+JournalRead ReadJournalLines(platform::InputFile& input, std::uint64_t size,
+                             const std::function<bool(std::string_view line)>& line) {
+    try {
+        std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadBlock)));
+        std::string begun;  // a line the earlier blocks hold the start of
+        for (std::uint64_t left = size; left > 0;) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+            if (!input.ReadExact(block.data(), count)) return JournalRead::Unreadable;
+            left -= count;
+            std::string_view text(block.data(), count);
+            if (!begun.empty()) {
+                const std::size_t end = text.find('\n');
+                if (end == std::string_view::npos) {
+                    begun.append(text);
+                    continue;
+                }
+                begun.append(text.substr(0, end + 1));
+                if (!line(begun)) return JournalRead::Damaged;
+                begun.clear();
+                text.remove_prefix(end + 1);
+            }
+            // What follows the block's last LF begins a line of the next.
+            const std::size_t last = text.rfind('\n');
+            const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
+            if (!ForEachLine(text.substr(0, whole), line)) return JournalRead::Damaged;
+            begun.assign(text.substr(whole));
+        }
+        return begun.empty() || line(begun) ? JournalRead::Read : JournalRead::Damaged;
+    } catch (const std::bad_alloc&) {
+        return JournalRead::Unreadable;
+    }
+}
+
+// Follows a journal's lines in order with every check of ParseRunJournal.
+// Without a visitor, the changes not undone are gathered in `contents`;
+// with one, each change entry goes to it as it comes, and "undone" lines are
+// only checked.
+class JournalParser {
+public:
+    JournalParser(const std::set<std::string>& otherKinds, JournalContents& contents, const JournalVisitor* each)
+        : otherKinds_(otherKinds), contents_(contents), each_(each) {
+        contents_ = JournalContents{};
+    }
+
+    // One line with its LF, or the last one without; false when it makes the
+    // journal damaged (or the visitor stopped).
+    bool Line(std::string_view line) {
+        const std::string_view header(kHeader, sizeof kHeader - 1);
+        const bool whole = line.back() == '\n';
+        if (!header_) {
+            // Cut off while its first line was written: nothing was noted,
+            // so nothing was changed.
+            if (!whole) return header.substr(0, line.size()) == line;
+            if (line != header) return false;
+            header_ = true;
+            at_ = contents_.validBytes = header.size();
+            return true;
+        }
+        at_ += line.size();
+        // A last line without its LF was being appended when the run
+        // stopped; the change it notes had not begun.
+        if (!whole) return true;
+        line.remove_suffix(1);
+        const std::size_t lastTab = line.rfind('\t');
+        if (lastTab == std::string_view::npos || line.substr(lastTab + 1) != LineCheck(line.substr(0, lastTab)))
+            return false;
+        if (contents_.committed) return false;
+        std::vector<std::string> parts = SplitAtTabs(line.substr(0, lastTab));
+        JournalEntry entry{std::move(parts.front()), {}};
+        entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+        if (entry.kind == journal_kind::Undone) {
+            if (!Undone(entry)) return false;
+        } else if (entry.kind == journal_kind::Commit) {
+            if (!entry.fields.empty()) return false;
+            contents_.committed = true;
+        } else {
+            if (IsCoreKind(entry.kind) ? !HasFields(entry) : !otherKinds_.count(entry.kind)) return false;
+            entry.index = changes_++;
+            if (each_) {
+                if (!(*each_)(entry)) return false;
+            } else {
+                contents_.pending.push_back(std::move(entry));
+            }
+        }
+        contents_.validBytes = at_;
+        return true;
+    }
+
+private:
+    bool Undone(const JournalEntry& entry) {
+        if (entry.fields.size() > 1) return false;
+        std::size_t index = changes_;
+        if (!entry.fields.empty()) {
+            const std::string& n = entry.fields[0];
+            if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) return false;
+            index = std::stoul(n);
+        }
+        if (each_) return entry.fields.empty() ? changes_ > 0 : index < changes_;
+        std::vector<JournalEntry>& pending = contents_.pending;
+        // Without a number: the last change not yet undone, as undoing went
+        // newest first.
+        auto undone = pending.end();
+        if (entry.fields.empty()) {
+            if (!pending.empty()) --undone;
+        } else {
+            undone = std::find_if(pending.begin(), pending.end(),
+                                  [index](const JournalEntry& e) { return e.index == index; });
+        }
+        if (undone == pending.end()) return false;
+        pending.erase(undone);
+        return true;
+    }
+
+    const std::set<std::string>& otherKinds_;
+    JournalContents& contents_;
+    const JournalVisitor* each_;
+    bool header_ = false;
+    std::size_t changes_ = 0;
+    std::uint64_t at_ = 0;
+};
+
 }  // namespace
 
 bool RemoveUndoCopies(const std::wstring& gameDir) {
@@ -87,7 +228,10 @@ bool RunJournal::Begin(const std::wstring& gameDir) {
     const std::wstring path = JoinPath(gameDir, RunJournalName);
     if (!file_.Create(path)) return false;
     begun_ = true;
-    if (file_.Append(kHeader, sizeof kHeader - 1)) return true;
+    if (file_.Append(kHeader, sizeof kHeader - 1)) {
+        length_ = sizeof kHeader - 1;
+        return true;
+    }
     begun_ = false;
     file_.Close();
     platform::RemoveFile(path);
@@ -98,6 +242,7 @@ bool RunJournal::Resume(const std::wstring& gameDir, std::uint64_t validBytes) {
     gameDir_ = gameDir;
     if (!file_.Reopen(JoinPath(gameDir, RunJournalName), validBytes)) return false;
     begun_ = true;
+    length_ = validBytes;
     return true;
 }
 
@@ -111,74 +256,85 @@ bool RunJournal::Relative(const std::wstring& path, std::string& relative) const
     return IsJournalPath(relative);
 }
 
-bool RunJournal::Append(const std::string& kind, const std::vector<std::string>& fields, bool change) {
+bool RunJournal::Append(const std::string& kind, const std::vector<std::string>& fields) {
+    if (broken_) return false;
     std::string line = kind;
     for (const std::string& field : fields) line += "\t" + field;
     const std::string check = LineCheck(line);
     if (check.empty()) return false;
     line += "\t" + check + "\n";
-    if (!file_.Append(line.data(), line.size())) return false;
-    if (change) {
-        const std::size_t body = line.size() - check.size() - 2;
-        if (changes_.empty() || changes_.back().size() + body + 1 > changes_.back().capacity()) {
-            changes_.emplace_back();
-            changes_.back().reserve(std::max(kChangeBlock, body + 1));
-        }
-        changes_.back().append(line, 0, body).push_back('\n');
+    if (file_.Append(line.data(), line.size())) {
+        length_ += line.size();
+        return true;
     }
-    return true;
-}
-
-namespace {
-// The change entries of `blocks` (RunJournal::changes_), those of `kind`
-// only unless it is empty, each with its index among all.
-std::vector<JournalEntry> ParseChanges(const std::vector<std::string>& blocks, std::string_view kind) {
-    std::vector<JournalEntry> entries;
-    std::size_t index = 0;
-    for (const std::string_view changes : blocks) {
-        for (std::size_t start = 0; start < changes.size(); ++index) {
-            const std::size_t end = changes.find('\n', start);
-            const std::string_view line = changes.substr(start, end - start);
-            start = end + 1;
-            const std::string_view lineKind = line.substr(0, line.find('\t'));
-            if (!kind.empty() && lineKind != kind) continue;
-            std::vector<std::string> parts = SplitAtTabs(line);
-            JournalEntry entry{std::move(parts.front()), {}, index};
-            entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
-            entries.push_back(std::move(entry));
-        }
-    }
-    return entries;
-}
-}  // namespace
-
-// A file is rarely replaced: a search of the entries serves, where a set of
-// every new file's name would cost memory on each of many texture files.
-bool RunJournal::NotedNew(const std::string& relative) const {
-    const std::string head = std::string(journal_kind::New) + "\t" + relative;
-    for (const std::string& block : changes_) {
-        for (std::size_t at = block.find(head); at != std::string::npos; at = block.find(head, at + 1)) {
-            // Each line ends with LF: the character after the path is there.
-            const char next = block[at + head.size()];
-            if ((at == 0 || block[at - 1] == '\n') && (next == '\n' || next == '\t')) return true;
-        }
-    }
+    // Part of the line may be in the file: it goes, or no line may follow it.
+    if (!file_.IsOpen() || !file_.Reopen(JoinPath(gameDir_, RunJournalName), length_)) broken_ = true;
     return false;
 }
 
-std::vector<JournalEntry> RunJournal::Entries() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return ParseChanges(changes_, {});
+JournalRead RunJournal::ReadLines(const std::function<bool(std::string_view line)>& line) {
+    // Never created: nothing was noted.
+    if (!begun_) return JournalRead::Read;
+    try {
+        platform::InputFile input;
+        if (!input.OpenWhileWritten(JoinPath(gameDir_, RunJournalName))) return JournalRead::Unreadable;
+        std::uint64_t size = 0;
+        if (!input.Size(size) || size < length_) return JournalRead::Unreadable;
+        return ReadJournalLines(input, size, line);
+    } catch (...) {
+        // An allocation failure: the file stays as it is, only unread.
+        return JournalRead::Unreadable;
+    }
 }
 
-std::vector<JournalEntry> RunJournal::Entries(const std::string& kind) {
+JournalRead RunJournal::Read(const JournalVisitor* each, JournalContents& contents) {
+    JournalParser parser(otherKinds_, contents, each);
+    return ReadLines([&parser](std::string_view line) { return parser.Line(line); });
+}
+
+bool RunJournal::ForEachEntry(const std::string& kind, const JournalVisitor& each) {
     std::lock_guard<std::mutex> guard(lock_);
-    return ParseChanges(changes_, kind);
+    const JournalVisitor ofKind = [&](const JournalEntry& entry) { return entry.kind != kind || each(entry); };
+    JournalContents contents;
+    return Read(kind.empty() ? &each : &ofKind, contents) == JournalRead::Read;
+}
+
+JournalRead RunJournal::ReadBack(JournalContents& contents) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return Read(nullptr, contents);
+}
+
+std::vector<JournalEntry> RunJournal::Entries() { return Entries(std::string()); }
+
+std::vector<JournalEntry> RunJournal::Entries(const std::string& kind) {
+    std::vector<JournalEntry> entries;
+    if (!ForEachEntry(kind, [&entries](const JournalEntry& entry) {
+            entries.push_back(entry);
+            return true;
+        }))
+        entries.clear();
+    return entries;
+}
+
+// A file is rarely replaced: reading the file back serves, where a set of
+// every new file's name would cost memory on each of many texture files.
+bool RunJournal::NotedNew(const std::string& a, const std::string& b, bool& newA, bool& newB) {
+    newA = newB = false;
+    const std::string headA = std::string(journal_kind::New) + "\t" + a + "\t";
+    const std::string headB = std::string(journal_kind::New) + "\t" + b + "\t";
+    // Each whole line ends with a tab, its check and LF: a tab follows the
+    // path of a new file.
+    return ReadLines([&](std::string_view line) {
+               if (line.back() != '\n') return true;
+               newA = newA || line.substr(0, headA.size()) == headA;
+               newB = newB || line.substr(0, headB.size()) == headB;
+               return true;
+           }) == JournalRead::Read;
 }
 
 bool RunJournal::NoteUndone(std::size_t index) {
     std::lock_guard<std::mutex> guard(lock_);
-    return Append(journal_kind::Undone, {std::to_string(index)}, false);
+    return Append(journal_kind::Undone, {std::to_string(index)});
 }
 
 namespace {
@@ -211,11 +367,16 @@ bool RunJournal::NoteReplace(const std::wstring& path, const std::vector<unsigne
     std::string source;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (replaced_.count(relative) || NotedNew(relative)) return true;
+        if (broken_) return false;
+        if (replaced_.count(relative)) return true;
         // A backup this run made holds the same bytes: nothing else has
-        // changed the file since.
+        // changed the file since. Unless the entries can be read, neither
+        // is known, and the change must not be made.
         const std::string backup = relative + WideToUtf8(BackupSuffix);
-        if (NotedNew(backup)) source = backup;
+        bool made = false, backedUp = false;
+        if (!NotedNew(relative, backup, made, backedUp)) return false;
+        if (made) return true;
+        if (backedUp) source = backup;
     }
     if (source.empty() && !KeepUndoCopy(earlier, source)) return false;
     std::lock_guard<std::mutex> guard(lock_);
@@ -248,6 +409,7 @@ bool RunJournal::NoteOther(const std::string& kind, const std::vector<std::strin
     for (const std::string& field : fields)
         if (field.find_first_of("\t\r\n") != std::string::npos) return false;
     std::lock_guard<std::mutex> guard(lock_);
+    if (!IsCoreKind(kind)) otherKinds_.insert(kind);
     return Append(kind, fields);
 }
 
@@ -264,7 +426,7 @@ bool RunJournal::KeepUndoCopy(const std::vector<unsigned char>& bytes, std::stri
 
 bool RunJournal::Commit() {
     std::lock_guard<std::mutex> guard(lock_);
-    return Append(journal_kind::Commit, {}, false);
+    return Append(journal_kind::Commit, {});
 }
 
 void RunJournal::Finish() {
@@ -295,67 +457,22 @@ bool IsJournalPath(std::string_view path) {
 
 JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds,
                             JournalContents& contents) {
-    contents = JournalContents{};
-    const std::string_view header(kHeader, sizeof kHeader - 1);
-    // Cut off while its first line was written: nothing was noted, so
-    // nothing was changed.
-    if (text.size() < header.size() && header.substr(0, text.size()) == text) return JournalRead::Read;
-    if (text.substr(0, header.size()) != header) return JournalRead::Damaged;
-    std::size_t at = header.size();
-    std::size_t changes = 0;
-    contents.validBytes = at;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        // A last line without its LF was being appended when the run
-        // stopped; the change it notes had not begun.
-        if (end == std::string_view::npos) break;
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        const std::size_t lastTab = line.rfind('\t');
-        if (lastTab == std::string_view::npos || line.substr(lastTab + 1) != LineCheck(line.substr(0, lastTab)))
-            return JournalRead::Damaged;
-        std::vector<std::string> parts = SplitAtTabs(line.substr(0, lastTab));
-        JournalEntry entry{parts.front(), std::vector<std::string>(parts.begin() + 1, parts.end())};
-        if (contents.committed) return JournalRead::Damaged;
-        if (entry.kind == journal_kind::Undone) {
-            if (entry.fields.size() > 1) return JournalRead::Damaged;
-            // Without a number: the last change not yet undone, as undoing
-            // went newest first.
-            auto undone = contents.pending.end();
-            if (entry.fields.empty()) {
-                if (!contents.pending.empty()) --undone;
-            } else {
-                const std::string& n = entry.fields[0];
-                if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
-                    return JournalRead::Damaged;
-                const std::size_t index = std::stoul(n);
-                undone = std::find_if(contents.pending.begin(), contents.pending.end(),
-                                      [index](const JournalEntry& e) { return e.index == index; });
-            }
-            if (undone == contents.pending.end()) return JournalRead::Damaged;
-            contents.pending.erase(undone);
-        } else if (entry.kind == journal_kind::Commit) {
-            if (!entry.fields.empty()) return JournalRead::Damaged;
-            contents.committed = true;
-        } else {
-            if (IsCoreKind(entry.kind) ? !HasFields(entry) : !otherKinds.count(entry.kind))
-                return JournalRead::Damaged;
-            entry.index = changes++;
-            contents.pending.push_back(std::move(entry));
-        }
-        contents.validBytes = at;
-    }
-    return JournalRead::Read;
+    JournalParser parser(otherKinds, contents, nullptr);
+    return ForEachLine(text, [&parser](std::string_view line) { return parser.Line(line); }) ? JournalRead::Read
+                                                                                             : JournalRead::Damaged;
 }
 
 JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
                            JournalContents& contents) {
     const std::wstring path = JoinPath(gameDir, RunJournalName);
     if (platform::GetPathKind(path) == platform::PathKind::Missing) return JournalRead::Missing;
-    platform::Bytes bytes;
-    if (!IsFile(path) || !platform::ReadWholeFile(path, bytes)) return JournalRead::Unreadable;
-    return ParseRunJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), otherKinds,
-                           contents);
+    contents = JournalContents{};
+    // A running install may be appending to it meanwhile.
+    platform::InputFile input;
+    std::uint64_t size = 0;
+    if (!IsFile(path) || !input.OpenWhileWritten(path) || !input.Size(size)) return JournalRead::Unreadable;
+    JournalParser parser(otherKinds, contents, nullptr);
+    return ReadJournalLines(input, size, [&parser](std::string_view line) { return parser.Line(line); });
 }
 
 bool HasInterruptedRun(const std::wstring& gameDir) {

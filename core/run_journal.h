@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -64,9 +65,23 @@ struct JournalEntry {
 // the entry carries one; empty otherwise.
 std::string EntryDigest(const JournalEntry& entry);
 
+enum class JournalRead { Missing, Read, Unreadable, Damaged };
+
+struct JournalContents {
+    std::vector<JournalEntry> pending;  // in order, without those already undone
+    bool committed = false;
+    std::uint64_t validBytes = 0;  // up to the end of the last whole line
+};
+
+// The entries of a journal as it is read, one at a time; false stops the
+// reading.
+using JournalVisitor = std::function<bool(const JournalEntry& entry)>;
+
 // The journal of a run that is changing the game folder. Several threads may
-// note changes at once (the texture decoders do). It also keeps every entry it
-// wrote, for the run's own rollback.
+// note changes at once (the texture decoders do). Its file is the one record
+// of the entries: the run's own rollback and clean-up read them back from it,
+// a block at a time, so that memory stays flat however many files a run
+// writes.
 class RunJournal {
 public:
     // Creates the journal file; false when it cannot be created (it must not
@@ -98,10 +113,18 @@ public:
     // Change `index` has been undone.
     bool NoteUndone(std::size_t index);
 
-    // The change entries noted so far, in order.
+    // The change entries noted so far, in order, read back from the file;
+    // none when it cannot be read.
     std::vector<JournalEntry> Entries();
     // Those of them of `kind`, in order.
     std::vector<JournalEntry> Entries(const std::string& kind);
+    // Hands `each` the change entries of `kind` noted so far, in order, as
+    // the file is read; false when it could not be read back whole, with the
+    // checks ParseRunJournal makes, or `each` stopped it.
+    bool ForEachEntry(const std::string& kind, const JournalVisitor& each);
+    // The file read back as ReadRunJournal reads a journal: what the run's
+    // rollback undoes.
+    JournalRead ReadBack(JournalContents& contents);
 
     // The run has completed its changes: from here on the run is finished,
     // never undone.
@@ -114,34 +137,34 @@ public:
     void Abandon();
 
 private:
-    bool Append(const std::string& kind, const std::vector<std::string>& fields, bool change = true);
+    bool Append(const std::string& kind, const std::vector<std::string>& fields);
     bool Relative(const std::wstring& path, std::string& relative) const;
-    // Whether a new file of that relative path was noted; the lock is held.
-    bool NotedNew(const std::string& relative) const;
+    // Whether new files of the relative paths `a` and `b` were noted; false
+    // when the file could not be read back. The lock is held.
+    bool NotedNew(const std::string& a, const std::string& b, bool& newA, bool& newB);
+    // Reads the file back a block at a time, each line with its LF to
+    // `line` (a last one cut off without); the lock is held.
+    JournalRead ReadLines(const std::function<bool(std::string_view line)>& line);
+    // The journal read back, `each` given the change entries or, without
+    // it, `contents` the pending ones.
+    JournalRead Read(const JournalVisitor* each, JournalContents& contents);
 
     std::mutex lock_;
     platform::AppendOnlyFile file_;
     std::wstring gameDir_;
     std::set<std::string> replaced_;
-    // The change entries as their lines read without the check, each ended
-    // by LF (no field holds a tab or a line end), in blocks of about
-    // kChangeBlock bytes that each end with a whole line: one compact copy
-    // however many files a run writes, grown a block at a time.
-    static constexpr std::size_t kChangeBlock = 1 << 20;
-    std::vector<std::string> changes_;
+    // The kinds NoteOther wrote, which reading the file back accepts.
+    std::set<std::string> otherKinds_;
+    // The bytes appended; an append that failed part way is cut off again,
+    // and when that fails too nothing more is appended, so that no line
+    // follows a broken one.
+    std::uint64_t length_ = 0;
+    bool broken_ = false;
     unsigned undoCopies_ = 0;
     bool begun_ = false;  // the file exists until Finish removes it
 };
 
 // ---- Reading ----------------------------------------------------------------------
-
-enum class JournalRead { Missing, Read, Unreadable, Damaged };
-
-struct JournalContents {
-    std::vector<JournalEntry> pending;  // in order, without those already undone
-    bool committed = false;
-    std::uint64_t validBytes = 0;  // up to the end of the last whole line
-};
 
 // The entry lines of a journal text, checked: a last line cut off by a crash
 // (no LF) is ignored; any other line that fails its check, an unknown kind,

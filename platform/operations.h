@@ -12,6 +12,7 @@
 // - new files (new_files.h): NewFile's Create, Write, Flush and Close, on
 //   whatever thread calls them (the FlushQueue's too), and through NewFile
 //   WriteNewFile;
+// - read streams (streams.h): InputFile's Open and OpenWhileWritten;
 // - written streams (streams.h): OutputFile's Create, Write, Flush and Close;
 // - append-only files (append_only_file.h): AppendOnlyFile's Create, Reopen,
 //   Append and Close;
@@ -43,6 +44,7 @@
 namespace vt4::platform {
 
 class NewFile;
+class InputFile;
 class OutputFile;
 class AppendOnlyFile;
 struct ShortcutFields;
@@ -67,6 +69,10 @@ struct Operations {
     bool (*writeNewFile)(NewFile& file, const void* data, std::size_t size);
     bool (*flushNewFile)(NewFile& file);
     bool (*closeNewFile)(NewFile& file);
+
+    // Read streams. The public Open has closed the file first; `othersWrite`
+    // for OpenWhileWritten.
+    bool (*openInputFile)(InputFile& file, const std::wstring& path, bool othersWrite);
 
     // Written streams. The public Create has closed the file first.
     bool (*createOutputFile)(OutputFile& file, const std::wstring& path);

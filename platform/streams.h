@@ -10,7 +10,8 @@
 namespace vt4::platform {
 
 // A file opened for sequential reading, which others may read but not change
-// meanwhile (texture bundles).
+// meanwhile (texture bundles), or read while its writer appends to it (the
+// run's journal). Opening one goes through the table of operations.
 class InputFile {
 public:
     InputFile() = default;
@@ -19,6 +20,8 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool Open(const std::wstring& path);
+    // Opens a file that another handle may be writing meanwhile.
+    bool OpenWhileWritten(const std::wstring& path);
     // Reads exactly `size` bytes. False on a failed read or when the file
     // ends first.
     bool ReadExact(void* data, std::size_t size);
@@ -27,6 +30,7 @@ public:
     bool IsOpen() const { return handle_ != kInvalid; }
 
 private:
+    friend struct Backend;
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t handle_ = kInvalid;
 };

@@ -1,6 +1,7 @@
 #include "run/run_changes.h"
 
 #include "core/file_names.h"
+#include "core/paths.h"
 #include "core/runlog.h"
 #include "run/undo.h"
 
@@ -30,7 +31,16 @@ bool RunChanges::Done() { return journal_.Commit(); }
 
 bool RunChanges::RollBack() {
     LogPrint(L"Rolling back...\n");
-    const UndoOutcome outcome = UndoChanges(gameDir_, journal_.Entries(), UndoMode::RollBack, journal_);
+    // The journal's file is the one record of the changes: unless it reads
+    // back whole, nothing is undone here and it stays for the next run.
+    JournalContents contents;
+    UndoOutcome outcome;
+    outcome.complete = journal_.ReadBack(contents) == JournalRead::Read;
+    if (outcome.complete)
+        outcome = UndoChanges(gameDir_, contents.pending, UndoMode::RollBack, journal_);
+    else
+        LogError(L"warning: could not read back %ls, the journal of this run; the next run undoes what it notes\n",
+                 JoinPath(gameDir_, RunJournalName).c_str());
     if (outcome.complete) {
         LogPrint(L"Rollback complete. Backups were not deleted.\n");
         journal_.Finish();
@@ -45,9 +55,18 @@ void RunChanges::Complete() {
     // The set-aside files go before the journal, so that a run cut short in
     // between leaves the next one a journal that finishes the clean-up; a
     // journal that cannot be removed does the same.
-    if (!DropSetAside(gameDir_, journal_.Entries(journal_kind::Aside)))
+    // They are read back from the journal one at a time, however many an
+    // update set aside; a journal that cannot be read stays for the next run
+    // to finish the clean-up.
+    bool dropped = true;
+    const bool read = journal_.ForEachEntry(journal_kind::Aside, [this, &dropped](const JournalEntry& entry) {
+        dropped = DropSetAside(gameDir_, entry) && dropped;
+        return true;
+    });
+    if (!read || !dropped)
         LogError(L"warning: not all replaced texture files could be removed (%ls)\n", TextureAsideSuffix);
-    journal_.Finish();
+    if (read) journal_.Finish();
+    else journal_.Abandon();
 }
 
 void RunChanges::Discard() { journal_.Finish(); }

@@ -1,6 +1,6 @@
 // The install run's side of the change log: each change a step reports goes
 // into the run's journal on disk before it is made, and the journal's entries,
-// kept in memory as well, are what the run undoes when a required step fails.
+// read back from its file, are what the run undoes when a required step fails.
 #pragma once
 
 #include <string>
@@ -26,12 +26,13 @@ public:
     bool KeepBytes(const std::vector<unsigned char>& earlier, std::string& copyName) override;
     bool Done() override;
 
-    // The changes reported so far, as the journal notes them.
+    // The changes reported so far, as the journal notes them (read back).
     std::vector<JournalEntry> Entries() { return journal_.Entries(); }
 
     // The run failed: prints "Rolling back...", undoes every change, prints
     // whether that was complete, and removes the journal (or, when something
-    // could not be put back, leaves it for the next run). True when complete.
+    // could not be put back or the journal could not be read back, leaves it
+    // for the next run). True when complete.
     bool RollBack();
     // The run succeeded: the files it set aside go, then the journal. Never
     // fails the run; a warning says what was left.

@@ -352,23 +352,23 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
     return outcome;
 }
 
+bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
+    if (entry.kind != journal_kind::Aside) return true;
+    if (!IsPatchFile(entry.fields[1])) {
+        LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
+                 JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
+        return true;
+    }
+    std::wstring aside;
+    if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) return true;
+    if (IsFile(aside) && !platform::RemoveFile(aside)) return false;
+    RemoveEmptyParents(gameDir, entry.fields[1]);
+    return true;
+}
+
 bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries) {
     bool dropped = true;
-    for (const JournalEntry& entry : entries) {
-        if (entry.kind != journal_kind::Aside) continue;
-        if (!IsPatchFile(entry.fields[1])) {
-            LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
-                     JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
-            continue;
-        }
-        std::wstring aside;
-        if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) continue;
-        if (IsFile(aside) && !platform::RemoveFile(aside)) {
-            dropped = false;
-            continue;
-        }
-        RemoveEmptyParents(gameDir, entry.fields[1]);
-    }
+    for (const JournalEntry& entry : entries) dropped = DropSetAside(gameDir, entry) && dropped;
     return dropped;
 }
 

@@ -44,6 +44,9 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
 // it set aside are deleted, and the folders they leave empty. False when one
 // could not be deleted.
 bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries);
+// The same for one entry, as the run's clean-up reads them back one at a time;
+// an entry of another kind is passed over.
+bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry);
 
 // The kinds of entries that the Wine DLL overrides step notes.
 const std::set<std::string>& StepKinds();

@@ -52,6 +52,7 @@ constexpr Operations kRecording = {
     [](NewFile& f, const void* d, std::size_t n) { return Below("writeNewFile").writeNewFile(f, d, n); },
     [](NewFile& f) { return Below("flushNewFile").flushNewFile(f); },
     [](NewFile& f) { return Below("closeNewFile").closeNewFile(f); },
+    [](platform::InputFile& f, const std::wstring& p, bool w) { return Below("openInputFile").openInputFile(f, p, w); },
     [](OutputFile& f, const std::wstring& p) { return Below("createOutputFile").createOutputFile(f, p); },
     [](OutputFile& f, const void* d, std::size_t n) { return Below("writeOutputFile").writeOutputFile(f, d, n); },
     [](OutputFile& f) { return Below("flushOutputFile").flushOutputFile(f); },
@@ -114,6 +115,11 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
         }
         step(true);
         {
+            platform::InputFile in;
+            step(in.Open(stream));
+            step(in.OpenWhileWritten(stream));
+        }
+        {
             AppendOnlyFile file;
             step(file.Create(journal));
             step(file.Append("one\n", 4));
@@ -161,6 +167,8 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
         {{"writeOutputFile"}, true},
         {{"flushOutputFile"}, true},
         {{"closeOutputFile"}, true},
+        {{"openInputFile"}, true},
+        {{"openInputFile"}, true},
         {{"closeAppendOnlyFile", "createAppendOnlyFile"}, true},
         {{"appendToFile"}, true},
         {{"closeAppendOnlyFile", "reopenAppendOnlyFile"}, true},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/fault_table.h"
+#include "platform/append_only_file.h"
 #include "platform/clock.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
@@ -240,6 +241,33 @@ TEST_F(PlatformFiles, InputFileReportsAShortFile) {
     ASSERT_TRUE(in.Open(At("short.bin")));
     Bytes buffer(11);
     EXPECT_FALSE(in.ReadExact(buffer.data(), buffer.size()));
+}
+
+// A journal is read back while its writer still holds it open and appends:
+// only an opening that lets the writer in gets at it, and it reads what was
+// appended up to then.
+TEST_F(PlatformFiles, InputFileReadsAnAppendOnlyFileWhileItIsWritten) {
+    platform::AppendOnlyFile journal;
+    ASSERT_TRUE(journal.Create(At("journal.txt")));
+    ASSERT_TRUE(journal.Append("one\n", 4));
+    platform::InputFile in;
+    ASSERT_TRUE(in.OpenWhileWritten(At("journal.txt")));
+    ASSERT_TRUE(journal.Append("two\n", 4));
+    std::uint64_t size = 0;
+    ASSERT_TRUE(in.Size(size));
+    EXPECT_EQ(size, 8u);
+    char text[8] = {};
+    ASSERT_TRUE(in.ReadExact(text, sizeof text));
+    EXPECT_EQ(std::string(text, sizeof text), "one\ntwo\n");
+    in.Close();
+    // Each time again, however often.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(in.OpenWhileWritten(At("journal.txt")));
+        ASSERT_TRUE(in.ReadExact(text, 4));
+        EXPECT_EQ(std::string(text, 4), "one\n");
+    }
+    in.Close();
+    journal.Close();
 }
 
 TEST_F(PlatformFiles, OutputFileRefusesAReadOnlyFile) {

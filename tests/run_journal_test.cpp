@@ -2,6 +2,7 @@
 // as, and undoing a run from it, also when the undoing itself is cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/digest.h"
@@ -295,6 +296,9 @@ TEST(RunJournalNotes, AReplacedFileIsUndoneByWhatTheRunNotedBefore) {
         {"its backup made by this run", {{"a.dll.vt4patch-backup", ""}}, "a.dll.vt4patch-backup"},
         {"its backup made by this run, with a digest", {{"a.dll.vt4patch-backup", digest}}, "a.dll.vt4patch-backup"},
         {"only longer names made", {{"a.dll.txt", ""}, {"sub/a.dll", ""}, {"xa.dll", ""}}, "vt4patch-journal-undo-"},
+        {"only names that start the same made",
+         {{"a.dl", ""}, {"a.dll.vt4patch-backup-2", digest}, {"a.dll.vt4patch-backupx", ""}},
+         "vt4patch-journal-undo-"},
         {"nothing made", {}, "vt4patch-journal-undo-"},
     };
     for (const auto& c : cases) {
@@ -344,6 +348,160 @@ TEST(RunJournalNotes, ManyLongEntriesComeBackInOrder) {
     const std::vector<JournalEntry> folders = journal.Entries(journal_kind::Folder);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].index, static_cast<std::size_t>(count));
+    journal.Finish();
+}
+
+// The entries a run reads back come from its file alone, a block at a time:
+// far more than a block of them, lines running across the blocks' ends.
+class JournalReadBack : public testing::Test {
+protected:
+    void SetUp() override { test::fault::Reset(); }
+    void TearDown() override { test::fault::Reset(); }
+
+    // The texture file `i`, a long name in the texture folder.
+    std::wstring Texture(int i) const {
+        return dir_ / ("vt4patch-hd-textures/" + std::string(150, 's') + std::to_string(i) + ".dds");
+    }
+
+    // `count` texture files noted and written, as the texture step does.
+    void WriteTextures(RunChanges& changes, int count) {
+        ASSERT_TRUE(changes.NewFolder(dir_ / "vt4patch-hd-textures"));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(changes.NewFile(Texture(i)));
+            test::WriteText(Texture(i), "texture " + std::to_string(i));
+        }
+    }
+
+    static constexpr int kCount = 400;  // about 80 KB of entries, more than a block
+    TempDir dir_;
+};
+
+TEST_F(JournalReadBack, ARollBackUndoesEveryEntryOfALongJournal) {
+    test::WriteText(dir_ / "options.ini", "[graphics options]\r\nwidth=640\r\n");
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir_.path()));
+    ASSERT_TRUE(changes.Replaced(dir_ / "options.ini"));
+    test::WriteText(dir_ / "options.ini", "[graphics options]\r\nwidth=1024\r\n");
+    WriteTextures(changes, kCount);
+    ASSERT_EQ(changes.Entries().size(), static_cast<std::size_t>(kCount) + 2);
+    LogCapture log;
+    EXPECT_TRUE(changes.RollBack());
+    EXPECT_EQ(test::Narrow(log.text()), "Rolling back...\nRollback complete. Backups were not deleted.\n");
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+    EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+}
+
+// A journal that cannot be read back when the run rolls back undoes nothing
+// then: it stays, and the next run undoes it all.
+TEST_F(JournalReadBack, AJournalThatCannotBeReadAtTheRollBackIsLeftForTheNextRun) {
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir_.path()));
+    WriteTextures(changes, kCount);
+    const test::Snapshot written = test::TakeSnapshot(dir_.path());
+    test::fault::FailOpenOf(RunJournalName);
+    {
+        LogCapture log;
+        EXPECT_FALSE(changes.RollBack());
+        const std::string text = test::Narrow(log.text());
+        EXPECT_NE(text.find("Rollback incomplete"), std::string::npos) << text;
+        EXPECT_NE(text.find(test::Narrow(JoinPath(dir_.path(), RunJournalName))), std::string::npos) << text;
+    }
+    test::fault::Reset();
+    EXPECT_EQ(test::DiffSnapshots(written, test::TakeSnapshot(dir_.path())), "");
+    ASSERT_TRUE(HasInterruptedRun(dir_.path()));
+    LogCapture log;
+    ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
+    EXPECT_EQ(test::Narrow(log.text()),
+              "Undid an interrupted run: " + std::to_string(kCount + 1) + " change(s) reverted\n");
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+}
+
+// An update sets aside every older texture file: each goes once the run
+// has succeeded, read back one at a time; when the journal cannot be read
+// then, it stays and the next run finishes the clean-up.
+TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "journal readable" : "journal unreadable");
+        test::fault::Reset();
+        RunChanges changes;
+        ASSERT_TRUE(changes.Begin(dir_.path()));
+        for (int i = 0; i < kCount; ++i) {
+            test::WriteText(Texture(i), "older " + std::to_string(i));
+            ASSERT_TRUE(changes.SetAside(Texture(i), Texture(i) + TextureAsideSuffix));
+            ASSERT_TRUE(platform::MoveFileTo(Texture(i), Texture(i) + TextureAsideSuffix, false));
+            test::WriteText(Texture(i), "newer " + std::to_string(i));
+        }
+        const std::vector<JournalEntry> entries = changes.Entries();
+        ASSERT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [](const JournalEntry& e) { return e.kind == journal_kind::Aside; }),
+                  kCount);
+        ASSERT_TRUE(changes.Done());
+        const test::Snapshot written = test::TakeSnapshot(dir_.path());
+        if (!readable) test::fault::FailOpenOf(RunJournalName);
+        {
+            LogCapture log;
+            changes.Complete();
+            EXPECT_EQ(test::Narrow(log.text()).find("not all replaced texture files could be removed") !=
+                          std::string::npos,
+                      !readable);
+        }
+        test::fault::Reset();
+        EXPECT_EQ(HasInterruptedRun(dir_.path()), !readable);
+        if (!readable) {
+            EXPECT_EQ(test::DiffSnapshots(written, test::TakeSnapshot(dir_.path())), "");
+            LogCapture log;
+            ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
+            EXPECT_EQ(test::Narrow(log.text()), "Finished the clean-up of an interrupted run that had completed\n");
+        }
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_FALSE(test::Exists(Texture(i) + TextureAsideSuffix)) << i;
+            EXPECT_EQ(test::ReadText(Texture(i)), "newer " + std::to_string(i));
+        }
+    }
+}
+
+// An append that breaks off half way is cut off again, so that the entries
+// noted after it (by the other decoders) read back, and the rollback undoes
+// them too.
+TEST_F(JournalReadBack, AnAppendThatBrokeOffIsCutOffForTheEntriesAfterIt) {
+    const test::Snapshot before = test::TakeSnapshot(dir_.path());
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir_.path()));
+    WriteTextures(changes, 10);
+    test::fault::FailNthOn(JoinPath(dir_.path(), RunJournalName), 1);
+    EXPECT_FALSE(changes.NewFile(Texture(10)));
+    test::fault::Reset();
+    ASSERT_TRUE(changes.NewFile(Texture(11)));
+    test::WriteText(Texture(11), "texture 11");
+    ASSERT_EQ(changes.Entries().size(), 12u);
+    LogCapture log;
+    EXPECT_TRUE(changes.RollBack());
+    EXPECT_EQ(test::Narrow(log.text()), "Rolling back...\nRollback complete. Backups were not deleted.\n");
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
+}
+
+// Whether this run made a file is read back from the journal: unless it can
+// be read, the change is refused and nothing is kept for it.
+TEST_F(JournalReadBack, AReplacedFileIsRefusedWhenTheJournalCannotBeRead) {
+    test::WriteText(dir_ / "options.ini", "[graphics options]\r\n");
+    RunJournal journal;
+    ASSERT_TRUE(journal.Begin(dir_.path()));
+    ASSERT_TRUE(journal.NoteNew(dir_ / "dinput.dll"));
+    test::fault::FailOpenOf(RunJournalName);
+    EXPECT_FALSE(journal.NoteReplace(dir_ / "options.ini", {'x'}));
+    EXPECT_FALSE(journal.NoteReplace(dir_ / "dinput.dll", {'x'}));
+    test::fault::Reset();
+    EXPECT_FALSE(test::Exists(dir_ / "vt4patch-journal-undo-1"));
+    ASSERT_EQ(journal.Entries().size(), 1u);
+    // Readable again, the same notes are made as ever.
+    EXPECT_TRUE(journal.NoteReplace(dir_ / "dinput.dll", {'x'}));
+    EXPECT_TRUE(journal.NoteReplace(dir_ / "options.ini", {'x'}));
+    const std::vector<JournalEntry> entries = journal.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].kind, journal_kind::Keep);
+    EXPECT_EQ(entries[1].fields[0], "options.ini");
     journal.Finish();
 }
 

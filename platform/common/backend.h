@@ -29,6 +29,8 @@ struct Backend {
     static bool FlushNewFile(NewFile& file);
     static bool CloseNewFile(NewFile& file);
 
+    static bool OpenInputFile(InputFile& file, const std::wstring& path, bool othersWrite);
+
     static bool CreateOutputFile(OutputFile& file, const std::wstring& path);
     static bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size);
     static bool FlushOutputFile(OutputFile& file);

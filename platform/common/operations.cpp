@@ -31,6 +31,7 @@ constexpr Operations kReal = {
     &Backend::WriteNewFile,
     &Backend::FlushNewFile,
     &Backend::CloseNewFile,
+    &Backend::OpenInputFile,
     &Backend::CreateOutputFile,
     &Backend::WriteOutputFile,
     &Backend::FlushOutputFile,
@@ -100,6 +101,18 @@ bool NewFile::Write(const void* data, std::size_t size) { return Ops().writeNewF
 bool NewFile::Flush() { return Ops().flushNewFile(*this); }
 
 bool NewFile::Close() { return Ops().closeNewFile(*this); }
+
+// ---- InputFile ---------------------------------------------------------------------
+
+bool InputFile::Open(const std::wstring& path) {
+    Close();
+    return Ops().openInputFile(*this, path, false);
+}
+
+bool InputFile::OpenWhileWritten(const std::wstring& path) {
+    Close();
+    return Ops().openInputFile(*this, path, true);
+}
 
 // ---- OutputFile --------------------------------------------------------------------
 

@@ -13,11 +13,11 @@ using posix::Fd;
 
 InputFile::~InputFile() { Close(); }
 
-bool InputFile::Open(const std::wstring& path) {
-    Close();
+// Others may always write meanwhile: POSIX has no sharing modes.
+bool Backend::OpenInputFile(InputFile& file, const std::wstring& path, bool) {
     Fd fd(posix::OpenRegularFile(posix::ResolvePath(path)));
     if (!fd.valid()) return false;
-    handle_ = fd.release();
+    file.handle_ = fd.release();
     return true;
 }
 

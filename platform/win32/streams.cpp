@@ -13,9 +13,10 @@ std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>
 
 InputFile::~InputFile() { Close(); }
 
-bool InputFile::Open(const std::wstring& path) {
-    Close();
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+bool Backend::OpenInputFile(InputFile& input, const std::wstring& path, bool othersWrite) {
+    // A writer that has the file open already must be let in to open it at all.
+    const DWORD share = othersWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     // A device (a serial port under a device name) is no file: a read of it may never end.
@@ -23,7 +24,7 @@ bool InputFile::Open(const std::wstring& path) {
         CloseHandle(file);
         return false;
     }
-    handle_ = FromHandle(file);
+    input.handle_ = FromHandle(file);
     return true;
 }
 

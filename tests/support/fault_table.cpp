@@ -35,6 +35,7 @@ long gFailFlushAt = 0;
 std::vector<std::wstring> gPaths;
 std::vector<std::wstring> gFlushPaths;
 std::map<std::wstring, long> gFlushedFolders;
+std::vector<std::wstring> gOpenPaths;
 std::set<int> gHidden;
 // Operations per path as given, and the one to fail on a path.
 std::map<std::wstring, long> gPerPath;
@@ -104,6 +105,12 @@ bool OnFlush(const std::wstring& path) {
     if (it == gFlushPaths.end()) return false;
     gFlushPaths.erase(it);  // once: the rollback may write the same name again
     return true;
+}
+
+bool OnOpen(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(gLock);
+    const std::wstring a = Normalise(path);
+    return std::any_of(gOpenPaths.begin(), gOpenPaths.end(), [&](const std::wstring& p) { return EndsWith(a, p); });
 }
 
 bool OnPayload(int id) {
@@ -192,6 +199,10 @@ bool CloseNewFile(NewFile& file) {
     return Next().closeNewFile(file);
 }
 
+bool OpenInputFile(platform::InputFile& file, const std::wstring& path, bool othersWrite) {
+    return !OnOpen(path) && Next().openInputFile(file, path, othersWrite);
+}
+
 bool CreateOutputFile(OutputFile& file, const std::wstring& path) {
     return !OnMutation(path, std::wstring()) && Next().createOutputFile(file, path);
 }
@@ -213,7 +224,11 @@ bool ReopenAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path, std::u
 }
 
 bool AppendToFile(AppendOnlyFile& file, const void* data, std::size_t size) {
-    if (file.IsOpen() && OnMutation(file.Path(), std::wstring())) return false;
+    if (file.IsOpen() && OnMutation(file.Path(), std::wstring())) {
+        // An append that breaks off half way: the first half is in the file.
+        Next().appendToFile(file, data, size / 2);
+        return false;
+    }
     return Next().appendToFile(file, data, size);
 }
 
@@ -256,6 +271,7 @@ constexpr Operations kFaultTable = {
     &WriteNewFile,
     &FlushNewFile,
     &CloseNewFile,
+    &OpenInputFile,
     &CreateOutputFile,
     &WriteOutputFile,
     &FlushOutputFile,
@@ -287,6 +303,7 @@ void Reset() {
     gPaths.clear();
     gFlushPaths.clear();
     gFlushedFolders.clear();
+    gOpenPaths.clear();
     gHidden.clear();
     gPerPath.clear();
     gFailOnPath.clear();
@@ -335,6 +352,11 @@ void FailPath(const std::wstring& suffix) {
 void FailFlushOf(const std::wstring& suffix) {
     std::lock_guard<std::mutex> lock(gLock);
     gFlushPaths.push_back(Normalise(suffix));
+}
+
+void FailOpenOf(const std::wstring& suffix) {
+    std::lock_guard<std::mutex> lock(gLock);
+    gOpenPaths.push_back(Normalise(suffix));
 }
 
 long Count() {

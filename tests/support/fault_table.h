@@ -8,12 +8,12 @@
 // MakeDirectory, RemoveEmptyDirectory, WriteShortcut, creating a NewFile or
 // an OutputFile, and creating, reopening and appending to an AppendOnlyFile.
 // Besides them it can refuse thread starts, hide payloads, fail the LZMS
-// decompressor, fail the flush of a new file or of a move, and fake the free
-// space of the volumes.
+// decompressor, fail the flush of a new file or of a move, refuse to open a
+// file for reading, and fake the free space of the volumes.
 //
 // A mutating operation made to fail on a whole file or a new file fails as a
 // write that breaks off half way: the file is created and half of the bytes
-// stay in it.
+// stay in it. An append made to fail leaves half of its bytes at the end.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +61,10 @@ void FailFlushAfterMove(long n);
 // `suffix`, compared as FailPath compares, fail. A flush is not a mutating
 // operation: the counts stay as they are.
 void FailFlushOf(const std::wstring& suffix);
+// Makes every opening of a file for reading in sequence (InputFile) whose
+// path ends with `suffix`, compared as FailPath compares, fail until the next
+// Reset. An opening is not a mutating operation: the counts stay as they are.
+void FailOpenOf(const std::wstring& suffix);
 // Moves that took place since the last Reset.
 long Moves();
 // Makes FindPayload report `id` as missing.

@@ -407,6 +407,10 @@ platform::ShortcutError WriteShortcut(const std::wstring& path, const platform::
     return error;
 }
 
+bool OpenInputFile(platform::InputFile& file, const std::wstring& path, bool othersWrite) {
+    return Next().openInputFile(file, path, othersWrite);
+}
+
 bool FindPayload(int id, const unsigned char*& data, std::size_t& size) { return Next().findPayload(id, data, size); }
 
 bool FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) { return Next().freeBytesForUser(path, bytes); }
@@ -429,6 +433,7 @@ constexpr Operations kPowerCutTable = {
     &WriteNewFile,
     &FlushNewFile,
     &CloseNewFile,
+    &OpenInputFile,
     &CreateOutputFile,
     &WriteOutputFile,
     &FlushOutputFile,
