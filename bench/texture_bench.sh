@@ -50,8 +50,20 @@ threads=$(nproc)
 mkdir -p "$base"
 base=$(readlink -f "$base")
 fstype=$(df -PT "$base" | awk 'NR == 2 { print $2 }')
-echo "work folder: $base ($fstype)"
-echo "machine: $(nproc) hardware threads, $threads decoder threads, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+# An ext4 without a journal makes each flush of a new file write its inode and
+# folder itself, and has no commits that several flushes could share.
+journal=
+if [ "$fstype" = ext4 ]; then
+    device=$(basename "$(df -P "$base" | awk 'NR == 2 { print $1 }')")
+    if ls /proc/fs/jbd2 2>/dev/null | grep -q "^$device-"; then journal=", with a journal"; else journal=", without a journal"; fi
+fi
+echo "work folder: $base ($fstype$journal)"
+# The installer counts the machine's hardware threads, not those this process
+# may run on (taskset): pinned, it may start more decoders than it has cores.
+installer_threads=$(getconf _NPROCESSORS_ONLN)
+[ "$installer_threads" -le 8 ] || installer_threads=8
+echo "machine: $(nproc) hardware threads to run on, $threads threads for the bundle and the WIM," \
+    "$installer_threads decoder threads in the installer, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The files, the bundle and the WIM, made once for these arguments.
 data="$base/data-$files-$mib"
