@@ -21,6 +21,14 @@ public:
     // will hold when the step knows them ahead (empty when it does not): the
     // file is only undone while it still holds them.
     virtual bool NewFile(const std::wstring& path, const std::string& digest = std::string()) = 0;
+    // NewFile (without digests) for each of `paths`, in order, noted at once:
+    // none of the files may be made before it returns true. A run notes them
+    // with one flush.
+    virtual bool NewFiles(const std::vector<std::wstring>& paths) {
+        for (const std::wstring& path : paths)
+            if (!NewFile(path)) return false;
+        return true;
+    }
     // A folder that is not there yet; undone only while empty.
     virtual bool NewFolder(const std::wstring& path) = 0;
     // A file about to be rewritten; its present bytes are kept (the backup the

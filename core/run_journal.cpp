@@ -256,15 +256,23 @@ bool RunJournal::Relative(const std::wstring& path, std::string& relative) const
     return IsJournalPath(relative);
 }
 
-bool RunJournal::Append(const std::string& kind, const std::vector<std::string>& fields) {
-    if (broken_) return false;
+std::string RunJournal::Line(const std::string& kind, const std::vector<std::string>& fields) {
     std::string line = kind;
     for (const std::string& field : fields) line += "\t" + field;
     const std::string check = LineCheck(line);
-    if (check.empty()) return false;
-    line += "\t" + check + "\n";
-    if (file_.Append(line.data(), line.size())) {
-        length_ += line.size();
+    if (check.empty()) return std::string();
+    return line + "\t" + check + "\n";
+}
+
+bool RunJournal::Append(const std::string& kind, const std::vector<std::string>& fields) {
+    const std::string line = Line(kind, fields);
+    return !line.empty() && AppendLines(line);
+}
+
+bool RunJournal::AppendLines(const std::string& lines) {
+    if (broken_) return false;
+    if (file_.Append(lines.data(), lines.size())) {
+        length_ += lines.size();
         return true;
     }
     // Part of the line may be in the file: it goes, or no line may follow it.
@@ -351,6 +359,20 @@ bool RunJournal::NoteNew(const std::wstring& path, const std::string& digest) {
     if (!Relative(path, relative)) return false;
     std::lock_guard<std::mutex> guard(lock_);
     return Append(journal_kind::New, WithDigest({relative}, digest));
+}
+
+bool RunJournal::NoteNewFiles(const std::vector<std::wstring>& paths) {
+    std::string lines;
+    for (const std::wstring& path : paths) {
+        std::string relative;
+        if (!Relative(path, relative)) return false;
+        const std::string line = Line(journal_kind::New, {relative});
+        if (line.empty()) return false;
+        lines += line;
+    }
+    if (lines.empty()) return true;
+    std::lock_guard<std::mutex> guard(lock_);
+    return AppendLines(lines);
 }
 
 bool RunJournal::NoteFolder(const std::wstring& path) {

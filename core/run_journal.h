@@ -96,6 +96,9 @@ public:
     // paths inside the game folder. `digest`, when not empty, is the SHA-256
     // of the bytes the run is about to put there.
     bool NoteNew(const std::wstring& path, const std::string& digest = std::string());
+    // NoteNew for each of `paths`, in order, made durable at once: one flush
+    // for them all. None of the files may be made before it returns true.
+    bool NoteNewFiles(const std::vector<std::wstring>& paths);
     bool NoteFolder(const std::wstring& path);
     // `path` exists and holds `earlier`: a backup of it that this run made
     // serves to undo the change, else an undo copy of `earlier` is kept. Only
@@ -138,6 +141,10 @@ public:
 
 private:
     bool Append(const std::string& kind, const std::vector<std::string>& fields);
+    // Appends whole lines made by Line, made durable at once.
+    bool AppendLines(const std::string& lines);
+    // An entry's line, LF included; empty when its check cannot be computed.
+    static std::string Line(const std::string& kind, const std::vector<std::string>& fields);
     bool Relative(const std::wstring& path, std::string& relative) const;
     // Whether new files of the relative paths `a` and `b` were noted; false
     // when the file could not be read back. The lock is held.

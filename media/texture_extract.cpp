@@ -256,8 +256,9 @@ private:
     platform::FlushQueue queue_;                              // ends before the files it flushes
 };
 
-// One entry's file, written as its content is checked: the file is made on
-// the first piece, so an entry of one piece touches the disk only intact
+// One entry's file, written as its content is checked: its folders were made
+// and its name noted by the reader (NotedAhead); the file is made on the
+// first piece, so an entry of one piece is written only intact
 // (bundle::CheckEntryContent), and a longer one that fails goes again.
 class EntryOutput {
 public:
@@ -292,7 +293,6 @@ public:
 
 private:
     bool Open() {
-        if (!PrepareTarget(state_, target_) || !ReportNewFile(state_.changes, target_)) return false;
         auto file = std::make_unique<platform::NewFile>();
         if (!file->Create(target_)) return false;
         file_ = std::move(file);
@@ -309,9 +309,7 @@ private:
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
             platform::LzmsScratch& scratch, FlushesBehind& flushes) {
     const std::wstring path = Utf8ToWide(job.path);
-    std::wstring target;
-    if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, target)) return false;
-    EntryOutput output(state, std::move(target));
+    EntryOutput output(state, job.target);
     const bundle::ContentCheck check = bundle::CheckEntryContent(
         job, decompressor, scratch,
         [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
@@ -397,9 +395,79 @@ struct ListedPaths {
     }
 };
 
-// Reads one part front to back, queueing its stored and LZMS entries.
+// The reader prepares each stored and LZMS entry's target ahead of its
+// decoder (resolved, its folders made, a file in the way moved aside) and
+// notes the new files of several entries at once, with one flush of the
+// run's journal, before it queues them: a note is durable before its file is
+// made, and a crash before that finds a note of nothing, which undoes to
+// nothing.
+class NotedAhead {
+public:
+    // Prepares `entry` and keeps it until the next hand-over. False after
+    // reporting a failure; an allocation failing on the way fails the
+    // extraction with the text the decoders give it.
+    bool Add(ExtractionState& state, bundle::Entry&& entry) {
+        try {
+            return Prepare(state, std::move(entry));
+        } catch (const std::bad_alloc&) {
+            ReportFailure(state, L"not enough memory");
+            return false;
+        }
+    }
+
+    // Notes the new files kept and queues them for the decoders. False after
+    // reporting a failure.
+    bool HandOver(ExtractionState& state) {
+        try {
+            return NoteAndQueue(state);
+        } catch (const std::bad_alloc&) {
+            ReportFailure(state, L"not enough memory");
+            return false;
+        }
+    }
+
+private:
+    // Enough to share a flush among many small files, little enough that the
+    // decoders do not wait for the next jobs.
+    static constexpr std::size_t kJobs = 16;
+    static constexpr std::uint64_t kBytes = 8u << 20;
+
+    bool Prepare(ExtractionState& state, bundle::Entry&& entry) {
+        ExtractionJob job;
+        static_cast<bundle::Entry&>(job) = std::move(entry);
+        if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, job.target)) return false;
+        if (!PrepareTarget(state, job.target)) {
+            ReportFailure(state, L"could not write " + job.target);
+            return false;
+        }
+        bytes_ += job.data.size();
+        jobs_.push_back(std::move(job));
+        return (jobs_.size() < kJobs && bytes_ < kBytes) || NoteAndQueue(state);
+    }
+
+    bool NoteAndQueue(ExtractionState& state) {
+        if (jobs_.empty()) return true;
+        std::vector<std::wstring> targets;
+        for (const ExtractionJob& job : jobs_) targets.push_back(job.target);
+        if (state.changes && !state.changes->NewFiles(targets)) {
+            ReportFailure(state, L"could not write " + targets.front());
+            return false;
+        }
+        for (ExtractionJob& job : jobs_)
+            if (!state.queue.Push(job)) return false;
+        jobs_.clear();
+        bytes_ = 0;
+        return true;
+    }
+
+    std::vector<ExtractionJob> jobs_;
+    std::uint64_t bytes_ = 0;
+};
+
+// Reads one part front to back, handing its stored and LZMS entries to the
+// decoders through `ahead`.
 void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundlePart& part, bundle::EntryNames& names,
-              ListedPaths& listed, std::vector<CopyEntry>& copies, std::uint32_t& jobs) {
+              ListedPaths& listed, std::vector<CopyEntry>& copies, NotedAhead& ahead, std::uint32_t& jobs) {
     // Every part carries the counts of the bundle (discovery keeps the last
     // part's), and the header discovery read.
     bundle::PartHeader expected = HeaderOf(part);
@@ -453,7 +521,7 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
             copies.push_back({entry.path, std::move(source)});
             continue;
         }
-        if (!state.queue.Push(entry)) break;
+        if (!ahead.Add(state, std::move(entry))) break;
         if (++jobs % kProgressEvery == 0) LogPrint(L"  textures: %u of %u files\n", jobs, bundle.fileCount);
     }
     if (damaged)
@@ -563,10 +631,12 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPat
     std::vector<CopyEntry> copies;
     std::uint32_t jobs = 0;
     try {
+        NotedAhead ahead;
         for (const BundlePart& part : bundle.parts) {
             if (state.queue.Failed()) break;
-            ReadPart(state, bundle, part, entryNames, listedPaths, copies, jobs);
+            ReadPart(state, bundle, part, entryNames, listedPaths, copies, ahead, jobs);
         }
+        if (!state.queue.Failed()) ahead.HandOver(state);
     } catch (const std::exception&) {
         ReportFailure(state, L"not enough memory to read the texture bundle");
     }

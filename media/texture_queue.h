@@ -20,7 +20,9 @@ namespace vt4 {
 
 // One stored or LZMS entry waiting for a decoder; its data is owned by the
 // job and moved along with it.
-using ExtractionJob = bundle::Entry;
+struct ExtractionJob : bundle::Entry {
+    std::wstring target;  // the file it becomes, its folders made and its name free and noted
+};
 
 class ExtractionQueue {
 public:

@@ -15,6 +15,7 @@ bool RunChanges::Begin(const std::wstring& gameDir) {
 }
 
 bool RunChanges::NewFile(const std::wstring& path, const std::string& digest) { return journal_.NoteNew(path, digest); }
+bool RunChanges::NewFiles(const std::vector<std::wstring>& paths) { return journal_.NoteNewFiles(paths); }
 bool RunChanges::NewFolder(const std::wstring& path) { return journal_.NoteFolder(path); }
 bool RunChanges::Replaced(const std::wstring& path, const std::string& digest) {
     return journal_.NoteChange(path, digest);

@@ -18,6 +18,7 @@ public:
     bool Begin(const std::wstring& gameDir);
 
     bool NewFile(const std::wstring& path, const std::string& digest = std::string()) override;
+    bool NewFiles(const std::vector<std::wstring>& paths) override;
     bool NewFolder(const std::wstring& path) override;
     bool Replaced(const std::wstring& path, const std::string& digest = std::string()) override;
     bool Moved(const std::wstring& from, const std::wstring& to) override;
