@@ -213,6 +213,20 @@ TEST(TextureList, ReadsEachPathOnceWhereItIsFirstListed) {
     EXPECT_FALSE(ReadTextureList(none.path(), listed));
 }
 
+// The first reading finds the candidates for a repeat by a 32-bit hash of
+// each path; these two paths share it. Both are given, each once, and a
+// repeat of either is still told from the other.
+TEST(TextureList, TwoPathsOfOneShortHashAreBothGivenOnce) {
+    TempDir dir;
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\set5\\tile31386.dds\r\nvt4patch-hd-textures\\set4\\tile85936.dds\r\n"
+                    "vt4patch-hd-textures/SET4/tile85936.dds\r\nvt4patch-hd-textures\\set5\\tile31386.dds\r\n");
+    std::vector<std::wstring> listed;
+    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"vt4patch-hd-textures\\set5\\tile31386.dds",
+                                                 L"vt4patch-hd-textures\\set4\\tile85936.dds"}));
+}
+
 // A list of many blocks: lines that span two blocks of the reading are read
 // whole, and a path listed again blocks later is still given once.
 TEST(TextureList, ReadsAListOfManyBlocksLineByLine) {
