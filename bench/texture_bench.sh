@@ -8,7 +8,7 @@
 # (about 2:1 under LZMS, some of it stored, some repeated), made once by
 # vt4bench_texture_data and kept with the bundle and the WIM in the work
 # folder for later runs. Both bundle and WIM are made on the same number of
-# threads as the installer's decoders (the hardware threads, at most 8);
+# threads as the installer's decoders (the CPUs it may run on, at most 8);
 # wimlib-imagex apply has no thread setting of its own.
 # Paired runs: each round runs both, in alternating order, each into a fresh
 # folder, and times `wimlib-imagex verify` of the same WIM, which decodes every
@@ -58,10 +58,9 @@ if [ "$fstype" = ext4 ]; then
     if ls /proc/fs/jbd2 2>/dev/null | grep -q "^$device-"; then journal=", with a journal"; else journal=", without a journal"; fi
 fi
 echo "work folder: $base ($fstype$journal)"
-# The installer counts the machine's hardware threads, not those this process
-# may run on (taskset): pinned, it may start more decoders than it has cores.
-installer_threads=$(getconf _NPROCESSORS_ONLN)
-[ "$installer_threads" -le 8 ] || installer_threads=8
+# The installer counts the CPUs this process may run on (taskset, a
+# container's cpuset), as nproc does, at most 8.
+installer_threads=$threads
 echo "machine: $(nproc) hardware threads to run on, $threads threads for the bundle and the WIM," \
     "$installer_threads decoder threads in the installer, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 

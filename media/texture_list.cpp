@@ -1,6 +1,7 @@
 #include "media/texture_list.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ std::uint64_t PathHash(std::wstring_view path) {
     hash *= 0xc4ceb9fe1a85ec53ull;
     return hash ^ (hash >> 33);
 }
+
+std::uint32_t ShortPathHash(std::wstring_view path) { return static_cast<std::uint32_t>(PathHash(path) >> 32); }
 
 // Calls `line` with every line of the file at `path` (without its LF, the
 // part after the last LF included), read block by block: only the line that
@@ -73,19 +76,23 @@ bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
     // Paths are one when they match as Windows (and the POSIX layer) match
     // names, without regard to ASCII letter case: a second spelling names
-    // the same file, which may be the user's own by then.
-    std::vector<std::uint64_t> hashes;
+    // the same file, which may be the user's own by then. The first reading
+    // only finds the candidates for a repeat, since the second tells one
+    // exactly: 32 bits of each path's hash do (two paths of 100,000 meet by
+    // chance about once, and such a pair only keeps its two paths in
+    // memory), in a deque, which grows by blocks and never holds two copies.
+    std::deque<std::uint32_t> hashes;
     std::wstring relative;
     if (!ForEachFileLine(listPath, [&](std::string_view line) {
-            if (ListedPath(line, relative)) hashes.push_back(PathHash(AsciiLower(relative)));
+            if (ListedPath(line, relative)) hashes.push_back(ShortPathHash(AsciiLower(relative)));
         }))
         return false;
     std::sort(hashes.begin(), hashes.end());
-    std::vector<std::uint64_t> repeated;
+    std::vector<std::uint32_t> repeated;
     for (std::size_t i = 1; i < hashes.size(); ++i)
         if (hashes[i] == hashes[i - 1] && (repeated.empty() || repeated.back() != hashes[i]))
             repeated.push_back(hashes[i]);
-    hashes = std::vector<std::uint64_t>();
+    hashes = std::deque<std::uint32_t>();
 
     // Only the paths of a repeated hash are held, to tell a path listed again
     // from another of the same hash.
@@ -93,7 +100,7 @@ bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(
     return ForEachFileLine(listPath, [&](std::string_view line) {
         if (!ListedPath(line, relative)) return;
         std::wstring folded = AsciiLower(relative);
-        if (std::binary_search(repeated.begin(), repeated.end(), PathHash(folded)) &&
+        if (std::binary_search(repeated.begin(), repeated.end(), ShortPathHash(folded)) &&
             !seen.insert(std::move(folded)).second)
             return;
         each(relative);

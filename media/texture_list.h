@@ -52,10 +52,10 @@ bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
 // Calls `each` with every file the installed list names that passes the path
 // rule, each once, where it is first listed, relative to the game folder with
 // backslashes. Paths that differ only in ASCII letter case name one file, as
-// on Windows and in the POSIX layer, and count as one. The list is read twice, block by block: first for a 64-bit
-// hash of each path, to find the hashes listed more than once, then for the
-// paths, of which only those with such a hash are kept, to tell a repeat
-// exactly. False when there is no list or it cannot be read; a list that
+// on Windows and in the POSIX layer, and count as one. The list is read
+// twice, block by block: first for a 32-bit hash of each path, to find the
+// hashes listed more than once, then for the paths, of which only those with
+// such a hash are kept, to tell a repeat exactly. False when there is no list or it cannot be read; a list that
 // fails on the second reading has had only some of its paths handed over.
 bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(const std::wstring&)>& each);
 // The same, collected.

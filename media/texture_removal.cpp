@@ -18,18 +18,23 @@
 namespace vt4 {
 namespace {
 
-// The folders above the listed files, each once, as relative UTF-8 paths in
-// one block, found again through a table of their positions open by a hash
-// of each: a list of many thousand files names far fewer folders, and the
-// table keeps the walk linear in the files. Some 60 bytes a folder.
-class ListedFolders {
+// Folders as relative UTF-8 paths, each once, in one block, found again
+// through a table of their positions open by a hash of each. Some 60 bytes a
+// folder.
+class FolderSet {
 public:
-    void AddAncestors(const std::wstring& relative) {
-        for (std::size_t cut = relative.rfind(L'\\'); cut != std::wstring::npos && cut > 0;
-             cut = relative.rfind(L'\\', cut - 1)) {
-            // A folder seen before has had its own parents added with it.
-            if (!Add(WideToUtf8(relative.substr(0, cut)))) break;
-        }
+    // False when the folder was there already.
+    bool Add(const std::string& folder) {
+        // At most half the table in use.
+        if (2 * (starts_.size() + 1) > table_.size()) Grow();
+        const std::size_t mask = table_.size() - 1;
+        std::size_t slot = Slot(folder, mask);
+        for (; table_[slot] != kFree; slot = (slot + 1) & mask)
+            if (At(table_[slot]) == folder) return false;
+        table_[slot] = static_cast<std::uint32_t>(starts_.size());
+        starts_.push_back(text_.size());
+        text_ += folder;
+        return true;
     }
 
     // Deepest first: a deeper folder's path is longer than its parents'.
@@ -53,20 +58,6 @@ private:
         return std::hash<std::string_view>{}(folder) & mask;
     }
 
-    // False when the folder was there already.
-    bool Add(const std::string& folder) {
-        // At most half the table in use.
-        if (2 * (starts_.size() + 1) > table_.size()) Grow();
-        const std::size_t mask = table_.size() - 1;
-        std::size_t slot = Slot(folder, mask);
-        for (; table_[slot] != kFree; slot = (slot + 1) & mask)
-            if (At(table_[slot]) == folder) return false;
-        table_[slot] = static_cast<std::uint32_t>(starts_.size());
-        starts_.push_back(text_.size());
-        text_ += folder;
-        return true;
-    }
-
     void Grow() {
         std::vector<std::uint32_t> table(std::max<std::size_t>(64, table_.size() * 2), kFree);
         const std::size_t mask = table.size() - 1;
@@ -83,17 +74,79 @@ private:
     std::vector<std::uint32_t> table_;
 };
 
-// A folder reached through a link is not the game's and stays.
-void RemoveEmptyFolders(const std::wstring& gameDir, const ListedFolders& found) {
-    found.ForEachDeepestFirst([&](const std::wstring& folder) {
-        std::wstring full;
-        bool exists = false;
-        if (platform::ResolveContainedPath(gameDir, folder, platform::ContainedUse::Folder, full, exists) ==
-                platform::Containment::Inside &&
-            exists)
-            platform::RemoveEmptyDirectory(full);
-    });
+bool SameLetter(wchar_t a, wchar_t b) {
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    return lower(a) == lower(b);
 }
+
+// How much of `folder` names folders that `next` lies in too: the length of
+// their longest shared run of whole folder names (ASCII letter case ignored,
+// as the names match), 0 when they share none.
+std::size_t SharedFolders(const std::wstring& folder, const std::wstring& next) {
+    std::size_t shared = 0;
+    for (std::size_t i = 0;; ++i) {
+        const bool folderEnds = i == folder.size() || folder[i] == L'\\';
+        const bool nextEnds = i == next.size() || next[i] == L'\\';
+        if (folderEnds != nextEnds) return shared;
+        if (folderEnds) {
+            shared = i;
+            if (i == folder.size() || i == next.size()) return shared;
+        } else if (!SameLetter(folder[i], next[i])) {
+            return shared;
+        }
+    }
+}
+
+// The folders of the listed files go once they are empty. A list names its
+// files folder by folder, so each folder is tried as the list moves past it,
+// deepest first, when its files have just gone: only the folders that cannot
+// go then (a file of the user's in one, or, on Windows, a file still held
+// open for a moment) are remembered, and tried again at the end, deepest
+// first. A folder reached through a link is not the game's and stays.
+class EmptiedFolders {
+public:
+    explicit EmptiedFolders(const std::wstring& gameDir) : gameDir_(gameDir) {}
+
+    // The list goes on with a file in `folder` (relative): the folders of the
+    // file before that do not hold this one are tried.
+    void MoveTo(const std::wstring& folder) {
+        const std::size_t shared = SharedFolders(current_, folder);
+        for (std::size_t end = current_.size(); end > shared;) {
+            TryRemove(current_.substr(0, end));
+            const std::size_t cut = current_.rfind(L'\\', end - 1);
+            if (cut == std::wstring::npos) break;
+            end = cut;
+        }
+        current_ = folder;
+    }
+
+    // After the last file: its folders, then every folder remembered.
+    void Finish() {
+        MoveTo(std::wstring());
+        remembered_.ForEachDeepestFirst([&](const std::wstring& folder) {
+            std::wstring full;
+            if (Resolve(folder, full)) platform::RemoveEmptyDirectory(full);
+        });
+    }
+
+private:
+    // The folder's full path, when it is there and not reached through a link.
+    bool Resolve(const std::wstring& folder, std::wstring& full) const {
+        bool exists = false;
+        return platform::ResolveContainedPath(gameDir_, folder, platform::ContainedUse::Folder, full, exists) ==
+                   platform::Containment::Inside &&
+               exists;
+    }
+
+    void TryRemove(const std::wstring& folder) {
+        std::wstring full;
+        if (Resolve(folder, full) && !platform::RemoveEmptyDirectory(full)) remembered_.Add(WideToUtf8(folder));
+    }
+
+    const std::wstring& gameDir_;
+    std::wstring current_;
+    FolderSet remembered_;
+};
 
 void RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,
                   ChangeLog* setAside) {
@@ -101,12 +154,16 @@ void RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
     // another spelling: each folder's names are read once instead.
     const platform::FolderNameCache names;
     int removed = 0, restored = 0;
-    ListedFolders folders;
+    EmptiedFolders folders(gameDir);
     const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
         if (kept && (*kept)(relative)) return;
         std::wstring path;
         bool exists = false;
         if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) return;
+        if (!setAside) {
+            const std::size_t cut = relative.rfind(L'\\');
+            folders.MoveTo(cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut));
+        }
         if (setAside) {
             if (exists && setAside->SetAside(path, path + TextureAsideSuffix) &&
                 platform::MoveFileTo(path, path + TextureAsideSuffix, false))
@@ -118,9 +175,8 @@ void RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
         if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
             platform::MoveFileTo(path + BackupSuffix, path, false))
             ++restored;
-        folders.AddAncestors(relative);
     });
-    if (!setAside) RemoveEmptyFolders(gameDir, folders);
+    if (!setAside) folders.Finish();
     // A list that could not be read to its end stays, for a later run.
     if (!kept && read) platform::RemoveFile(JoinPath(gameDir, TextureListName));
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);

@@ -9,7 +9,10 @@ namespace vt4::platform {
 // case ignored), wherever its file lies.
 bool IsProcessRunning(const std::wstring& exeName);
 
-// How many threads the machine runs at once; at least 1.
+// How many threads the machine runs at once for this process; at least 1.
+// On POSIX systems the CPUs that the calling thread's affinity mask allows
+// (as a CPU affinity mask or a container's cpuset leaves the process) when
+// they are fewer than the machine's hardware threads.
 unsigned HardwareThreads();
 
 }  // namespace vt4::platform

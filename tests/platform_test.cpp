@@ -503,9 +503,14 @@ TEST_F(PlatformFiles, EnvironmentAndFreeSpace) {
     EXPECT_FALSE(platform::FreeBytesForUser(At("missing/deeper"), bytes));
 }
 
-TEST(PlatformProcesses, HardwareThreadsIsWhatTheMachineRunsAndAtLeastOne) {
+// At least 1, and never more than the machine runs: fewer when the process
+// may run on fewer CPUs (the POSIX affinity rule and the Windows count each
+// have their own test).
+TEST(PlatformProcesses, HardwareThreadsIsAtLeastOneAndAtMostWhatTheMachineRuns) {
     const unsigned reported = std::thread::hardware_concurrency();
-    EXPECT_EQ(platform::HardwareThreads(), reported == 0 ? 1u : reported);
+    const unsigned threads = platform::HardwareThreads();
+    EXPECT_GE(threads, 1u);
+    EXPECT_LE(threads, reported == 0 ? 1u : reported);
 }
 
 TEST(PlatformClock, UtcNowAgreesWithTheSystemClock) {

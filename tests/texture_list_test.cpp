@@ -160,6 +160,54 @@ TEST(TextureList, RemovesEveryEmptiedFolderOfManyFolders) {
     EXPECT_EQ(test::Exists(dir / "vt4patch-hd-normals/set6"), false);
 }
 
+// Folders go as the list moves past them, and one the list comes back to
+// later, not empty when it was first left, goes once it is left emptied; a
+// folder spelled in other letter case is the same folder. The folder that
+// holds a file of the user's stays, with its parents.
+TEST(TextureList, AFolderTheListComesBackToGoesOnceEmptied) {
+    TempDir dir;
+    Files(dir, {"vt4patch-hd-textures/a/x/1.dds", "vt4patch-hd-textures/a/x/3.dds", "vt4patch-hd-textures/a/y/2.dds",
+                "vt4patch-hd-normals/b/4.dds", "vt4patch-hd-normals/b/deep/5.dds", "vt4patch-hd-normals/c/6.dds",
+                "vt4patch-hd-normals/c/mine.dds"});
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\a\\x\\1.dds\r\nvt4patch-hd-normals\\b\\deep\\5.dds\r\n"
+                    "vt4patch-hd-textures\\a\\y\\2.dds\r\nvt4patch-hd-normals\\c\\6.dds\r\n"
+                    "vt4patch-hd-textures\\A\\X\\3.dds\r\nvt4patch-hd-normals\\B\\4.dds\r\n");
+    EXPECT_EQ(Remove(dir), L"Removed 6 upscaled texture file(s)\n");
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-textures"));
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-normals/b"));
+    EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-normals/c/mine.dds"), "texture vt4patch-hd-normals/c/mine.dds");
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-normals/c/6.dds"));
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt"));
+}
+
+// A folder that cannot go when the list moves past it (on Windows, one whose
+// file is still held open for a moment) is tried again at the end, after
+// the folders below it.
+TEST(TextureList, AFolderThatFailsToGoWhenLeftGoesAtTheEnd) {
+    TempDir dir;
+    Files(dir, {"vt4patch-hd-textures/a/x/1.dds", "vt4patch-hd-textures/a/y/2.dds", "vt4patch-hd-normals/b/3.dds"});
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\a\\x\\1.dds\r\nvt4patch-hd-textures\\a\\y\\2.dds\r\n"
+                    "vt4patch-hd-normals\\b\\3.dds\r\n");
+    for (const wchar_t* failing : {L"vt4patch-hd-textures\\a\\x", L"vt4patch-hd-textures\\a", L"vt4patch-hd-normals"}) {
+        SCOPED_TRACE(WideToUtf8(failing));
+        TempDir copy;
+        Files(copy, {"vt4patch-hd-textures/a/x/1.dds", "vt4patch-hd-textures/a/y/2.dds", "vt4patch-hd-normals/b/3.dds"});
+        test::WriteText(copy / "vt4patch-textures.txt", test::ReadText(dir / "vt4patch-textures.txt"));
+        test::fault::Reset();
+        test::fault::FailNthOn(JoinPath(copy.path(), failing), 1);
+        EXPECT_EQ(Remove(copy), L"Removed 3 upscaled texture file(s)\n");
+        long tries = 0;
+        for (const auto& [path, count] : test::fault::Operations())
+            if (path == JoinPath(copy.path(), failing)) tries = count;
+        test::fault::Reset();
+        EXPECT_EQ(tries, 2);
+        EXPECT_FALSE(test::Exists(copy / "vt4patch-hd-textures"));
+        EXPECT_FALSE(test::Exists(copy / "vt4patch-hd-normals"));
+    }
+}
+
 // A path listed more than once, in either separator, is handled once: the
 // user's own file that comes back from its backup is not removed by the
 // repeat. ReadTextureList gives it once too, where it is first listed.
@@ -211,6 +259,20 @@ TEST(TextureList, ReadsEachPathOnceWhereItIsFirstListed) {
     TempDir none;
     std::vector<std::wstring> listed;
     EXPECT_FALSE(ReadTextureList(none.path(), listed));
+}
+
+// The first reading finds the candidates for a repeat by a 32-bit hash of
+// each path; these two paths share it. Both are given, each once, and a
+// repeat of either is still told from the other.
+TEST(TextureList, TwoPathsOfOneShortHashAreBothGivenOnce) {
+    TempDir dir;
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\set5\\tile31386.dds\r\nvt4patch-hd-textures\\set4\\tile85936.dds\r\n"
+                    "vt4patch-hd-textures/SET4/tile85936.dds\r\nvt4patch-hd-textures\\set5\\tile31386.dds\r\n");
+    std::vector<std::wstring> listed;
+    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"vt4patch-hd-textures\\set5\\tile31386.dds",
+                                                 L"vt4patch-hd-textures\\set4\\tile85936.dds"}));
 }
 
 // A list of many blocks: lines that span two blocks of the reading are read

@@ -1,8 +1,11 @@
 // Whether a program of a given name is running, from /proc, and the threads
-// the machine runs at once.
+// the machine runs at once for this process.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <thread>
 #include <vector>
@@ -80,6 +83,25 @@ bool IsProcessId(const char* name) {
     return true;
 }
 
+// How many CPUs the calling thread may run on (what a CPU affinity mask or a
+// container's cpuset leaves it, inherited from the process); 0 when it cannot
+// be read. The mask grows until it is as large as the kernel's.
+unsigned AffinityCpus() {
+    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2) {
+        cpu_set_t* mask = CPU_ALLOC(cpus);
+        if (!mask) return 0;
+        const std::size_t bytes = CPU_ALLOC_SIZE(cpus);
+        CPU_ZERO_S(bytes, mask);
+        const int result = ::sched_getaffinity(0, bytes, mask);
+        const int error = errno;
+        const int count = result == 0 ? CPU_COUNT_S(bytes, mask) : 0;
+        CPU_FREE(mask);
+        if (result == 0) return static_cast<unsigned>(count);
+        if (error != EINVAL) return 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool IsProcessRunning(const std::wstring& exeName) {
@@ -104,7 +126,10 @@ bool IsProcessRunning(const std::wstring& exeName) {
 }
 
 unsigned HardwareThreads() {
-    const unsigned count = std::thread::hardware_concurrency();
+    const unsigned machine = std::thread::hardware_concurrency();
+    const unsigned allowed = AffinityCpus();
+    unsigned count = machine;
+    if (allowed > 0 && (count == 0 || allowed < count)) count = allowed;
     return count == 0 ? 1 : count;
 }
 

@@ -2,6 +2,7 @@
 // case-sensitive file system, both separators, the /proc process check, the
 // linked payload table and its own text conversion.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -410,6 +411,41 @@ TEST(PosixProcess, WindowsPathAsFirstArgument) {
         Child child("/bin/sleep", {first, "30"});
         ASSERT_TRUE(child.started());
         EXPECT_TRUE(SeenWithin(L"VT4Hire.exe", std::chrono::seconds(5)));
+    }
+}
+
+// The decoder threads follow the CPUs the process may run on: a thread held
+// to k of the CPUs it was allowed (as taskset or a container's cpuset holds
+// a whole process) is told k threads, never more than the machine's.
+TEST(PosixProcess, HardwareThreadsFollowTheAffinityMask) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    ASSERT_FALSE(cpus.empty());
+    const unsigned machine = std::thread::hardware_concurrency();
+    const auto expected = [&](std::size_t k) {
+        return machine == 0 ? static_cast<unsigned>(k) : std::min(static_cast<unsigned>(k), machine);
+    };
+    EXPECT_EQ(platform::HardwareThreads(), expected(cpus.size()));
+    for (const std::size_t k : {std::size_t{1}, std::size_t{2}, cpus.size()}) {
+        if (k > cpus.size()) continue;
+        SCOPED_TRACE(k);
+        // A thread of its own, so that the test runner's mask stays as it is.
+        unsigned told = 0;
+        int set = -1;
+        std::thread held([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (std::size_t i = 0; i < k; ++i) CPU_SET(cpus[i], &some);
+            set = ::sched_setaffinity(0, sizeof some, &some);
+            told = platform::HardwareThreads();
+        });
+        held.join();
+        ASSERT_EQ(set, 0);
+        EXPECT_EQ(told, expected(k));
     }
 }
 

@@ -1,8 +1,11 @@
 // The game-running check over a Tool Help snapshot: a copy of a small program
-// that only sleeps, started under the game's name in letters of another case.
+// that only sleeps, started under the game's name in letters of another case;
+// and the hardware thread count, which Windows gives as the machine's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "platform/locations.h"
 #include "platform/processes.h"
@@ -59,6 +62,12 @@ TEST_F(RunningProgram, OtherNamesDoNotCount) {
 // A crash-test child that stops half way while it ends itself (as one can
 // under Wine) is ended by its parent with the status it was ending with; the
 // stand-in would otherwise end with 0 after a minute.
+// Windows keeps the machine's own count of hardware threads.
+TEST(Win32Process, HardwareThreadsIsWhatTheMachineRunsAndAtLeastOne) {
+    const unsigned reported = std::thread::hardware_concurrency();
+    EXPECT_EQ(platform::HardwareThreads(), reported == 0 ? 1u : reported);
+}
+
 TEST(ChildProcess, AChildStuckWhileEndingItselfIsEndedWithItsStatus) {
     int exitCode = -1;
     ASSERT_TRUE(test::RunChildProcess(platform::ModuleDirectory() + L"\\vt4sleeper.exe", {L"--stuck-ending", L"99"},
