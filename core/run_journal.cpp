@@ -165,6 +165,8 @@ public:
                 if (!(*each_)(entry)) return false;
             } else {
                 contents_.pending.push_back(std::move(entry));
+                undone_.push_back(false);
+                live_ = undone_.size();
             }
         }
         contents_.validBytes = at_;
@@ -181,26 +183,45 @@ private:
             index = std::stoul(n);
         }
         if (each_) return entry.fields.empty() ? changes_ > 0 : index < changes_;
-        std::vector<JournalEntry>& pending = contents_.pending;
-        // Without a number: the last change not yet undone, as undoing went
-        // newest first.
-        auto undone = pending.end();
+        // Every change is kept, so change n is the nth kept. Without a
+        // number: the last change not yet undone, as undoing went newest
+        // first.
         if (entry.fields.empty()) {
-            if (!pending.empty()) --undone;
-        } else {
-            undone = std::find_if(pending.begin(), pending.end(),
-                                  [index](const JournalEntry& e) { return e.index == index; });
+            while (live_ > 0 && undone_[live_ - 1]) --live_;
+            if (live_ == 0) return false;
+            index = live_ - 1;
         }
-        if (undone == pending.end()) return false;
-        pending.erase(undone);
+        if (index >= undone_.size() || undone_[index]) return false;
+        undone_[index] = true;
         return true;
     }
+
+public:
+    // Leaves in `contents` only the changes not undone, in order. Marked as
+    // the lines come and dropped once here, so that a journal of many changes
+    // undone reads in time linear in its lines.
+    void Finish() {
+        std::vector<JournalEntry>& pending = contents_.pending;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (undone_[i]) continue;
+            if (kept != i) pending[kept] = std::move(pending[i]);
+            ++kept;
+        }
+        pending.resize(kept);
+        undone_.clear();
+        live_ = 0;
+    }
+
+private:
 
     const std::set<std::string>& otherKinds_;
     JournalContents& contents_;
     const JournalVisitor* each_;
     bool header_ = false;
     std::size_t changes_ = 0;
+    std::vector<bool> undone_;  // beside each kept change
+    std::size_t live_ = 0;      // no change from here on is left to undo without a number
     std::uint64_t at_ = 0;
 };
 
@@ -297,7 +318,9 @@ JournalRead RunJournal::ReadLines(const std::function<bool(std::string_view line
 
 JournalRead RunJournal::Read(const JournalVisitor* each, JournalContents& contents) {
     JournalParser parser(otherKinds_, contents, each);
-    return ReadLines([&parser](std::string_view line) { return parser.Line(line); });
+    const JournalRead read = ReadLines([&parser](std::string_view line) { return parser.Line(line); });
+    parser.Finish();
+    return read;
 }
 
 bool RunJournal::ForEachEntry(const std::string& kind, const JournalVisitor& each) {
@@ -480,8 +503,9 @@ bool IsJournalPath(std::string_view path) {
 JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds,
                             JournalContents& contents) {
     JournalParser parser(otherKinds, contents, nullptr);
-    return ForEachLine(text, [&parser](std::string_view line) { return parser.Line(line); }) ? JournalRead::Read
-                                                                                             : JournalRead::Damaged;
+    const bool read = ForEachLine(text, [&parser](std::string_view line) { return parser.Line(line); });
+    parser.Finish();
+    return read ? JournalRead::Read : JournalRead::Damaged;
 }
 
 JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
@@ -494,7 +518,9 @@ JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::stri
     std::uint64_t size = 0;
     if (!IsFile(path) || !input.OpenWhileWritten(path) || !input.Size(size)) return JournalRead::Unreadable;
     JournalParser parser(otherKinds, contents, nullptr);
-    return ReadJournalLines(input, size, [&parser](std::string_view line) { return parser.Line(line); });
+    const JournalRead read = ReadJournalLines(input, size, [&parser](std::string_view line) { return parser.Line(line); });
+    parser.Finish();
+    return read;
 }
 
 bool HasInterruptedRun(const std::wstring& gameDir) {

@@ -76,6 +76,11 @@ TEST(RunJournalRead, WhatAJournalReadsAs) {
          false},
         {"an undone number of no entry", header + newA + Line("undone\t7"), JournalRead::Damaged, 0, false},
         {"an entry after the commit", header + Line("commit") + newA, JournalRead::Damaged, 0, false},
+        {"the last undone by its number, then one without", header + newA + Line("folder\td") + Line("undone\t1") +
+                                                                  Line("undone"),
+         JournalRead::Read, 0, false},
+        {"one without after all are undone", header + newA + Line("undone\t0") + Line("undone"), JournalRead::Damaged,
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,6 +90,31 @@ TEST(RunJournalRead, WhatAJournalReadsAs) {
         EXPECT_EQ(contents.pending.size(), c.pending);
         EXPECT_EQ(contents.committed, c.committed);
         EXPECT_LE(contents.validBytes, c.text.size());
+    }
+}
+
+// A journal of many changes, much of it undone by a rollback cut short:
+// what is left are the changes never undone, in their order.
+TEST(RunJournalRead, ManyChangesUndoneLeaveTheRestInOrder) {
+    constexpr std::size_t kChanges = 30000;
+    std::string text = kHeader;
+    for (std::size_t i = 0; i < kChanges; ++i) text += Line("new\tt" + std::to_string(i) + ".dds");
+    // Every third change from the newest by its number, then the newest
+    // third of the rest without one.
+    for (std::size_t i = kChanges; i-- > 0;)
+        if (i % 3 == 0) text += Line("undone\t" + std::to_string(i));
+    const std::size_t withoutNumber = kChanges / 3;
+    for (std::size_t i = 0; i < withoutNumber; ++i) text += Line("undone");
+    JournalContents contents;
+    ASSERT_EQ(Parse(text, contents), JournalRead::Read);
+    std::vector<std::size_t> left;
+    for (std::size_t i = 0; i < kChanges; ++i)
+        if (i % 3 != 0) left.push_back(i);
+    left.resize(left.size() - withoutNumber);
+    ASSERT_EQ(contents.pending.size(), left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        ASSERT_EQ(contents.pending[i].index, left[i]) << i;
+        ASSERT_EQ(contents.pending[i].fields.at(0), "t" + std::to_string(left[i]) + ".dds");
     }
 }
 
