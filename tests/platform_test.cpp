@@ -559,6 +559,38 @@ TEST(PlatformDigest, StreamedFileEqualsOnePieceDigest) {
     }
 }
 
+// Threads that hash at once, each many times and each ending in turn, get
+// the digests one thread gets alone.
+TEST(PlatformDigest, ThreadsHashingAtOnceGetWhatOneThreadGets) {
+    std::vector<Bytes> messages;
+    std::vector<std::string> expected;
+    for (unsigned i = 0; i < 16; ++i) {
+        messages.push_back(Pattern(1 + i * 97, i));
+        unsigned char raw[32];
+        ASSERT_TRUE(platform::Sha256BytesRaw(messages.back().data(), messages.back().size(), raw));
+        expected.push_back(Hex(raw, 32));
+    }
+    for (int generation = 0; generation < 3; ++generation) {
+        std::vector<std::thread> threads;
+        std::vector<int> wrong(4, 0);
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 200; ++round) {
+                    const std::size_t i = static_cast<std::size_t>(round + t) % messages.size();
+                    unsigned char raw[32];
+                    platform::Sha256Stream stream;
+                    if (!platform::Sha256BytesRaw(messages[i].data(), messages[i].size(), raw) ||
+                        Hex(raw, 32) != expected[i] || !stream.Add(messages[i].data(), messages[i].size()) ||
+                        !stream.Finish(raw) || Hex(raw, 32) != expected[i])
+                        ++wrong[t];
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(wrong, std::vector<int>(4, 0)) << "generation " << generation;
+    }
+}
+
 TEST(PlatformDigest, MissingFileOrDirectoryLeavesTheOutput) {
     TempDir dir;
     fs::create_directories(fs::path(dir / "folder"));

@@ -1,4 +1,4 @@
-// SHA-256 through the CryptoAPI: one context and one hash object per call.
+// SHA-256 through the CryptoAPI: one context for each thread, one hash object per call.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -14,20 +14,42 @@ namespace {
 
 constexpr DWORD kDigestBytes = 32;
 
-// A SHA-256 hash object and the provider context it lives in, both released
-// when it goes.
+// The provider context of the calling thread: acquired by its first hash,
+// released when the thread ends, never shared with another thread. An
+// acquisition costs far more than a hash of a journal line (under Wine,
+// milliseconds), and a run hashes one for every file it writes.
+class ThreadProvider {
+public:
+    ThreadProvider() = default;
+    ~ThreadProvider() {
+        if (provider_) CryptReleaseContext(provider_, 0);
+    }
+    ThreadProvider(const ThreadProvider&) = delete;
+    ThreadProvider& operator=(const ThreadProvider&) = delete;
+
+    // 0 when none can be had; tried again on the next call.
+    HCRYPTPROV Get() {
+        if (!provider_ && !CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+            provider_ = 0;
+        return provider_;
+    }
+
+private:
+    HCRYPTPROV provider_ = 0;
+};
+
+thread_local ThreadProvider tProvider;
+
+// A SHA-256 hash object of the thread's provider context, destroyed when it
+// goes.
 class Sha256Hash {
 public:
     Sha256Hash() {
-        if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
-            provider_ = 0;
-            return;
-        }
-        if (!CryptCreateHash(provider_, CALG_SHA_256, 0, 0, &hash_)) hash_ = 0;
+        const HCRYPTPROV provider = tProvider.Get();
+        if (!provider || !CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash_)) hash_ = 0;
     }
     ~Sha256Hash() {
         if (hash_) CryptDestroyHash(hash_);
-        if (provider_) CryptReleaseContext(provider_, 0);
     }
     Sha256Hash(const Sha256Hash&) = delete;
     Sha256Hash& operator=(const Sha256Hash&) = delete;
@@ -58,7 +80,6 @@ public:
     }
 
 private:
-    HCRYPTPROV provider_ = 0;
     HCRYPTHASH hash_ = 0;
 };
 
