@@ -1,25 +1,23 @@
 #include "media/texture_extract.h"
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
 #include <thread>
 #include <utility>
 
-#include "core/name_keys.h"
 #include "core/paths.h"
 #include "core/progress.h"
 #include "core/runlog.h"
 #include "core/text.h"
 #include "media/bundle_format.h"
-#include "media/texture_list.h"
 #include "media/texture_paths.h"
 #include "media/texture_queue.h"
+#include "media/texture_targets.h"
 #include "platform/lzms.h"
 #include "platform/contained_path.h"
 #include "platform/directories.h"
@@ -40,91 +38,6 @@ constexpr std::size_t kMaxQueuedJobs = 32;
 constexpr std::uint64_t kSpareDiskBytes = 536870912;
 constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
-
-// The folders that hold a file of the extraction, each once: a key of each
-// for the look-up, and their names below the game folder in one block.
-class ReadyFolders {
-public:
-    // False when `folder` was added before.
-    bool Add(const std::wstring& gameDir, const std::wstring& folder) {
-        const std::size_t below = Below(gameDir, folder);
-        const std::string name = WideToUtf8(folder.substr(below));
-        if (!keys_.Insert(NameKey(name))) return false;
-        if (below == 0) {
-            elsewhere_.push_back(folder);
-            return true;
-        }
-        // Blocks of about kBlock bytes, each filled before the next begins:
-        // the names are never copied to make room.
-        if (relative_.empty() || relative_.back().size() + name.size() + 1 > relative_.back().capacity()) {
-            relative_.emplace_back();
-            relative_.back().reserve(std::max(kBlock, name.size() + 1));
-        }
-        relative_.back().append(name).push_back('\0');
-        return true;
-    }
-    bool Holds(const std::wstring& gameDir, const std::wstring& folder) const {
-        return keys_.Holds(NameKey(WideToUtf8(folder.substr(Below(gameDir, folder)))));
-    }
-    // Calls `each` with the full path of every folder added.
-    template <typename Each>
-    bool ForEach(const std::wstring& gameDir, Each each) const {
-        for (const std::string& block : relative_) {
-            for (std::size_t start = 0; start < block.size();) {
-                const std::size_t end = block.find('\0', start);
-                if (!each(JoinPath(gameDir, Utf8ToWide(block.substr(start, end - start))))) return false;
-                start = end + 1;
-            }
-        }
-        for (const std::wstring& folder : elsewhere_)
-            if (!each(folder)) return false;
-        return true;
-    }
-
-private:
-    // Where the name below the game folder starts in `folder`; 0 when it is
-    // not spelled below it. A relative name never starts with a separator, so
-    // the two kinds of names never meet.
-    static std::size_t Below(const std::wstring& gameDir, const std::wstring& folder) {
-        const bool below = folder.size() > gameDir.size() + 1 && folder.compare(0, gameDir.size(), gameDir) == 0 &&
-                           (folder[gameDir.size()] == L'\\' || folder[gameDir.size()] == L'/');
-        return below ? gameDir.size() + 1 : 0;
-    }
-
-    static constexpr std::size_t kBlock = 1 << 16;
-
-    NameKeySet keys_;
-    std::vector<std::string> relative_;               // UTF-8, a NUL after each
-    std::vector<std::wstring> elsewhere_;  // not spelled below the game folder: none is expected
-};
-
-// The files the installed list names, found without regard to ASCII letter
-// case: each one's name below the game folder, in UTF-8 and lower case, in
-// sorted order.
-class ListedFiles {
-public:
-    void Read(const std::wstring& gameDir) {
-        gameDir_ = gameDir;
-        ForEachListedTexture(gameDir, [this](const std::wstring& relative) {
-            const std::wstring path = JoinPath(gameDir_, relative);
-            if (Below(path)) names_.push_back(Key(path));
-        });
-        std::sort(names_.begin(), names_.end());
-    }
-    // A path not spelled below the game folder is none of them.
-    bool Holds(const std::wstring& path) const {
-        return !names_.empty() && Below(path) && std::binary_search(names_.begin(), names_.end(), Key(path));
-    }
-
-private:
-    bool Below(const std::wstring& path) const {
-        return path.size() > gameDir_.size() && path.compare(0, gameDir_.size(), gameDir_) == 0;
-    }
-    std::string Key(const std::wstring& path) const { return AsciiLower(WideToUtf8(path.substr(gameDir_.size()))); }
-
-    std::wstring gameDir_;
-    std::vector<std::string> names_;
-};
 
 struct ExtractionState {
     ExtractionState(const std::wstring& dir, SharedFileList* files, ChangeLog* changed, SharedFileList* kept)
@@ -556,38 +469,6 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
         state.AddWritten(target);
         CountWritten(state, bytes);
     }
-}
-
-// Makes the names of the texture files, and of the folders made for them,
-// durable before the run can commit: every folder from each file's up to the
-// game folder is flushed. `fileFolders` holds the folder of every file
-// written; only the few folders above them are gathered apart. False, with
-// the folder, when one cannot be.
-bool FlushTextureFolders(const std::wstring& gameDir, const ReadyFolders& fileFolders, std::wstring& failed) {
-    std::set<std::wstring> above{gameDir};
-    const bool flushed = fileFolders.ForEach(gameDir, [&](const std::wstring& fileFolder) {
-        if (fileFolder.size() <= gameDir.size()) return true;
-        if (!platform::FlushFolder(fileFolder)) {
-            failed = fileFolder;
-            return false;
-        }
-        for (std::wstring folder = fileFolder;;) {
-            const std::size_t separator = folder.find_last_of(L"\\/");
-            if (separator == std::wstring::npos || separator <= gameDir.size()) break;
-            folder.resize(separator);
-            // A folder seen before has had the folders above it added with it.
-            if (fileFolders.Holds(gameDir, folder) || !above.insert(folder).second) break;
-        }
-        return true;
-    });
-    if (!flushed) return false;
-    for (const std::wstring& folder : above) {
-        if (!platform::FlushFolder(folder)) {
-            failed = folder;
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "media/texture_targets.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "media/texture_list.h"
+#include "platform/directories.h"
+
+namespace vt4 {
+
+std::size_t ReadyFolders::Below(const std::wstring& gameDir, const std::wstring& folder) {
+    const bool below = folder.size() > gameDir.size() + 1 && folder.compare(0, gameDir.size(), gameDir) == 0 &&
+                       (folder[gameDir.size()] == L'\\' || folder[gameDir.size()] == L'/');
+    return below ? gameDir.size() + 1 : 0;
+}
+
+bool ReadyFolders::Add(const std::wstring& gameDir, const std::wstring& folder) {
+    const std::size_t below = Below(gameDir, folder);
+    const std::string name = WideToUtf8(folder.substr(below));
+    if (!keys_.Insert(NameKey(name))) return false;
+    if (below == 0) {
+        elsewhere_.push_back(folder);
+        return true;
+    }
+    // Each block is filled before the next begins: the names are never
+    // copied to make room.
+    if (relative_.empty() || relative_.back().size() + name.size() + 1 > relative_.back().capacity()) {
+        relative_.emplace_back();
+        relative_.back().reserve(std::max(kBlock, name.size() + 1));
+    }
+    relative_.back().append(name).push_back('\0');
+    return true;
+}
+
+bool ReadyFolders::Holds(const std::wstring& gameDir, const std::wstring& folder) const {
+    return keys_.Holds(NameKey(WideToUtf8(folder.substr(Below(gameDir, folder)))));
+}
+
+bool ReadyFolders::ForEach(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& each) const {
+    for (const std::string& block : relative_) {
+        for (std::size_t start = 0; start < block.size();) {
+            const std::size_t end = block.find('\0', start);
+            if (!each(JoinPath(gameDir, Utf8ToWide(block.substr(start, end - start))))) return false;
+            start = end + 1;
+        }
+    }
+    for (const std::wstring& folder : elsewhere_)
+        if (!each(folder)) return false;
+    return true;
+}
+
+bool FlushTextureFolders(const std::wstring& gameDir, const ReadyFolders& fileFolders, std::wstring& failed) {
+    std::set<std::wstring> above{gameDir};
+    const bool flushed = fileFolders.ForEach(gameDir, [&](const std::wstring& fileFolder) {
+        if (fileFolder.size() <= gameDir.size()) return true;
+        if (!platform::FlushFolder(fileFolder)) {
+            failed = fileFolder;
+            return false;
+        }
+        for (std::wstring folder = fileFolder;;) {
+            const std::size_t separator = folder.find_last_of(L"\\/");
+            if (separator == std::wstring::npos || separator <= gameDir.size()) break;
+            folder.resize(separator);
+            // A folder seen before has had the folders above it added with it.
+            if (fileFolders.Holds(gameDir, folder) || !above.insert(folder).second) break;
+        }
+        return true;
+    });
+    if (!flushed) return false;
+    for (const std::wstring& folder : above) {
+        if (!platform::FlushFolder(folder)) {
+            failed = folder;
+            return false;
+        }
+    }
+    return true;
+}
+
+void ListedFiles::Read(const std::wstring& gameDir) {
+    gameDir_ = gameDir;
+    ForEachListedTexture(gameDir, [this](const std::wstring& relative) {
+        const std::wstring path = JoinPath(gameDir_, relative);
+        if (Below(path)) names_.push_back(Key(path));
+    });
+    std::sort(names_.begin(), names_.end());
+}
+
+bool ListedFiles::Holds(const std::wstring& path) const {
+    return !names_.empty() && Below(path) && std::binary_search(names_.begin(), names_.end(), Key(path));
+}
+
+bool ListedFiles::Below(const std::wstring& path) const {
+    return path.size() > gameDir_.size() && path.compare(0, gameDir_.size(), gameDir_) == 0;
+}
+
+std::string ListedFiles::Key(const std::wstring& path) const {
+    return AsciiLower(WideToUtf8(path.substr(gameDir_.size())));
+}
+
+}  // namespace vt4
