@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/digest.h"
+#include "core/file_lines.h"
 #include "core/file_names.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -65,55 +66,16 @@ bool HasFields(const JournalEntry& entry) {
     return f.size() == paths || IsDigestField(f.back());
 }
 
-// Hands `line` each line of `text` with its LF, and last what follows the
-// last LF, when anything does; false when `line` returned false.
-bool ForEachLine(std::string_view text, const std::function<bool(std::string_view line)>& line) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line(text.substr(at, next - at))) return false;
-        at = next;
-    }
-    return true;
-}
-
-// The journal file is read this much at a time.
-constexpr std::size_t kReadBlock = 64 * 1024;
-
-// Reads the first `size` bytes of `input` a block at a time, handing `line`
-// their lines as ForEachLine does: a line that runs on into the next block is
-// put together first. Damaged when `line` returned false.
+// Reads the first `size` bytes of `input` line by line (ForEachLineOf):
+// damaged when `line` returned false.
 JournalRead ReadJournalLines(platform::InputFile& input, std::uint64_t size,
                              const std::function<bool(std::string_view line)>& line) {
-    try {
-        std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadBlock)));
-        std::string begun;  // a line the earlier blocks hold the start of
-        for (std::uint64_t left = size; left > 0;) {
-            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-            if (!input.ReadExact(block.data(), count)) return JournalRead::Unreadable;
-            left -= count;
-            std::string_view text(block.data(), count);
-            if (!begun.empty()) {
-                const std::size_t end = text.find('\n');
-                if (end == std::string_view::npos) {
-                    begun.append(text);
-                    continue;
-                }
-                begun.append(text.substr(0, end + 1));
-                if (!line(begun)) return JournalRead::Damaged;
-                begun.clear();
-                text.remove_prefix(end + 1);
-            }
-            // What follows the block's last LF begins a line of the next.
-            const std::size_t last = text.rfind('\n');
-            const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
-            if (!ForEachLine(text.substr(0, whole), line)) return JournalRead::Damaged;
-            begun.assign(text.substr(whole));
-        }
-        return begun.empty() || line(begun) ? JournalRead::Read : JournalRead::Damaged;
-    } catch (const std::bad_alloc&) {
-        return JournalRead::Unreadable;
+    switch (ForEachLineOf(input, size, line)) {
+        case LinesRead::Read: return JournalRead::Read;
+        case LinesRead::Unreadable: return JournalRead::Unreadable;
+        case LinesRead::Stopped: break;
     }
+    return JournalRead::Damaged;
 }
 
 // Follows a journal's lines in order with every check of ParseRunJournal.
@@ -503,7 +465,7 @@ bool IsJournalPath(std::string_view path) {
 JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds,
                             JournalContents& contents) {
     JournalParser parser(otherKinds, contents, nullptr);
-    const bool read = ForEachLine(text, [&parser](std::string_view line) { return parser.Line(line); });
+    const bool read = ForEachLineOf(text, [&parser](std::string_view line) { return parser.Line(line); });
     parser.Finish();
     return read ? JournalRead::Read : JournalRead::Damaged;
 }

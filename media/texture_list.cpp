@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_lines.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_paths.h"
@@ -15,7 +16,7 @@
 namespace vt4 {
 namespace {
 
-// The list is read and written in pieces of this size.
+// The list is written in pieces of this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
 std::uint64_t PathHash(std::wstring_view path) {
@@ -34,29 +35,17 @@ std::uint64_t PathHash(std::wstring_view path) {
 
 std::uint32_t ShortPathHash(std::wstring_view path) { return static_cast<std::uint32_t>(PathHash(path) >> 32); }
 
-// Calls `line` with every line of the file at `path` (without its LF, the
-// part after the last LF included), read block by block: only the line that
-// spans two blocks is held. False when it cannot be opened or read to its end.
+// Calls `line` with every line of the file at `path` (ForEachLineOf, LF
+// included), read block by block. False when it cannot be opened or read to
+// its end.
 bool ForEachFileLine(const std::wstring& path, const std::function<void(std::string_view)>& line) {
     platform::InputFile file;
     std::uint64_t size = 0;
     if (!file.Open(path) || !file.Size(size)) return false;
-    std::string text;
-    for (std::uint64_t done = 0; done < size;) {
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size - done));
-        const std::size_t kept = text.size();
-        text.resize(kept + piece);
-        if (!file.ReadExact(text.data() + kept, piece)) return false;
-        done += piece;
-        std::size_t start = 0;
-        for (std::size_t lf = text.find('\n', kept); lf != std::string::npos; lf = text.find('\n', start)) {
-            line(std::string_view(text).substr(start, lf - start));
-            start = lf + 1;
-        }
-        text.erase(0, start);
-    }
-    line(text);
-    return true;
+    return ForEachLineOf(file, size, [&line](std::string_view text) {
+               line(text);
+               return true;
+           }) == LinesRead::Read;
 }
 
 // The path a line of the list names, when it passes the path rule: the
@@ -112,12 +101,8 @@ bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& rel
 }
 
 bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes) {
-    std::size_t lines = 0;
     hasBytes = false;
-    return ForEachFileLine(JoinPath(gameDir, TextureListName), [&](std::string_view line) {
-        // A second line follows an LF.
-        if (!line.empty() || ++lines > 1) hasBytes = true;
-    });
+    return ForEachFileLine(JoinPath(gameDir, TextureListName), [&](std::string_view) { hasBytes = true; });
 }
 
 // ---- Writing -------------------------------------------------------------------------
