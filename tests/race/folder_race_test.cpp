@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,8 @@ struct RaceCase {
     // The run raced.
     std::function<void(const std::wstring& game, const std::wstring& bundles)> run;
 };
+
+void PrintTo(const RaceCase& race, std::ostream* out) { *out << race.name; }
 
 // Many textures in two folders, so that the decoders make files in them for
 // a while.
