@@ -47,6 +47,22 @@ constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);
 constexpr LONG kPathNotFound = static_cast<LONG>(0xC000003A);
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// NtSetInformationFile, for a rename relative to the target folder's handle:
+// SetFileInformationByHandle turns the name into a full path on Wine, which
+// loses the folder.
+using NtSetInformationFileFn = LONG(WINAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
+constexpr int kFileRenameInformation = 10;
+
+NtSetInformationFileFn NtSetInformation() {
+    static const NtSetInformationFileFn function = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<NtSetInformationFileFn>(
+                           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")))
+                     : nullptr;
+    }();
+    return function;
+}
+
 NtCreateFileFn NtCreate() {
     static const NtCreateFileFn function = [] {
         const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -253,7 +269,7 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     if (!source.valid()) return false;
     const HeldName found = Examine(source.get(), fromName);
     if (found.kind == HeldKind::Link || found.kind == HeldKind::Other) return false;
-    if (!NtCreate()) {
+    if (!NtCreate() || !NtSetInformation()) {
         // No handle-relative names: by the paths.
         DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
         const std::wstring target = contained::Join(to.Path(), toName);
@@ -267,7 +283,8 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     info->RootDirectory = Handle(to);
     info->FileNameLength = static_cast<DWORD>(toName.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, toName.data(), toName.size() * sizeof(wchar_t));
-    return SetFileInformationByHandle(source.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+    IO_STATUS_BLOCK status{};
+    return NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
 }
 
 bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
