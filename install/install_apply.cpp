@@ -15,6 +15,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/clock.h"
 #include "platform/whole_files.h"
+#include "core/game_folder.h"
 #include "run/run_changes.h"
 #include "platform/wine.h"
 
@@ -127,8 +128,9 @@ std::string UtcStamp() {
     return text;
 }
 
-RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan,
+RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
                      RunChanges& changes) {
+    const std::wstring& gameDir = folder.Path();
     if (!MakeBackups(gameDir, plan, changes)) {
         // Only backups exist so far, and they stay.
         changes.Discard();
@@ -159,7 +161,7 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
 
     InstallRecord record;
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
-    if (!ApplyTextures(gameDir, plan.textures, changes)) return Fail(changes);
+    if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
     MakeShortcuts(gameDir, changes, record);
     SetLibraryAside(gameDir, changes, record);
@@ -219,7 +221,14 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     RunChanges changes;
     try {
         if (!changes.Begin(gameDir)) return RunResult::Failed;
-        const RunResult result = ApplySteps(gameDir, payload, plan, changes);
+        // Held from here to the run's end: every change goes through it.
+        GameFolder folder;
+        if (!folder.Open(gameDir, &changes)) {
+            LogError(L"error: could not open the game folder %ls\n", gameDir.c_str());
+            changes.Discard();
+            return RunResult::Failed;
+        }
+        const RunResult result = ApplySteps(folder, payload, plan, changes);
         if (result != RunResult::Success) return result;
         // The journal is committed: from here on nothing fails the run.
         try {

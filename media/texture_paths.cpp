@@ -1,8 +1,6 @@
 #include "media/texture_paths.h"
 
-#include "core/paths.h"
 #include "core/text.h"
-#include "platform/directories.h"
 
 namespace vt4 {
 
@@ -21,18 +19,6 @@ std::wstring TextureRelativePath(const std::string& path) {
     for (wchar_t& c : relative)
         if (c == L'/') c = L'\\';
     return relative;
-}
-
-bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file, ChangeLog* changes) {
-    for (std::size_t at = file.find(L'\\', baseDir.size() + 1); at != std::wstring::npos;
-         at = file.find(L'\\', at + 1)) {
-        const std::wstring folder = file.substr(0, at);
-        if (IsDirectory(folder)) continue;
-        if (!(ReportNewFolder(changes, folder) && platform::MakeDirectory(folder)) && !IsDirectory(folder)) {
-            return false;  // a decoder thread beside this one may have made it meanwhile
-        }
-    }
-    return true;
 }
 
 }  // namespace vt4

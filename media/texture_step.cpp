@@ -67,7 +67,8 @@ void PrintTexturePlan(const TexturePlan& plan) {
         LogPrint(L"  - remove the upscaled textures\n");
 }
 
-bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes) {
+bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes) {
+    const std::wstring& gameDir = folder.Path();
     if (plan.action == TextureAction::Remove) {
         RemoveInstalledTextures(gameDir, nullptr);
         return true;
@@ -96,7 +97,7 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }
-    if (!ExtractTextureBundle(gameDir, plan.bundle, eachPath, &changes, &keptAsBackup)) return false;
+    if (!ExtractTextureBundle(folder, plan.bundle, eachPath, &keptAsBackup)) return false;
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/change_log.h"
+#include "core/game_folder.h"
 #include "media/texture_bundle.h"
 
 namespace vt4 {
@@ -36,10 +37,11 @@ TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const s
 void PrintTextureStatus(const TexturePlan& plan);
 void PrintTexturePlan(const TexturePlan& plan);
 
-// Installs, replaces or removes the textures, reporting each change to
-// `changes` first: the files written, the folders made, the older bundle's
-// files set aside and the list it replaced. On failure it has printed its
-// error; the run rolls back what was reported.
-bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes);
+// Installs, replaces or removes the textures in the run's game folder, each
+// change noted in `changes` (the folder's change log) first: the files
+// written, the folders made, the older bundle's files set aside and the list
+// it replaced. On failure it has printed its error; the run rolls back what
+// was reported.
+bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes);
 
 }  // namespace vt4
