@@ -16,6 +16,7 @@
 set(VT4_TEST_LABELS
   "product-symbols=unit"
   "product-symbols-finds-faults=unit"
+  "step-calls=unit"
   "setup-program-file=unit"
   "program-imports=unit"
   "program-imports-refused=unit"
@@ -26,6 +27,7 @@ set(VT4_TEST_LABELS
   "vt4tests_textures=unit,run,sweep"
   "vt4tests_killed=crash"
   "vt4tests_powercut=powercut"
+  "vt4tests_race=run"
   "cabinet-none=unit"
   "cabinet-decompress-only=unit"
   "cabinet-full=unit"
