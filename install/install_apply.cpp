@@ -67,11 +67,12 @@ bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, cons
     return true;
 }
 
-void MakeShortcuts(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
+void MakeShortcuts(const std::wstring& gameDir, const std::wstring& winePrefix, ChangeLog& changes,
+                   InstallRecord& record) {
     std::wstring error;
     if (!changes.Replaced(JoinPath(gameDir, WindowedShortcutName))) {
         LogError(L"warning: could not create %ls\n", WindowedShortcutName);
-    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
+    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error, winePrefix)) {
         record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
         LogError(L"warning: %ls\n", error.c_str());
@@ -90,7 +91,7 @@ void MakeShortcuts(const std::wstring& gameDir, ChangeLog& changes, InstallRecor
         return;
     }
     error.clear();
-    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error)) {
+    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error, winePrefix)) {
         record[record_key::FileExistingShortcut] = WideToUtf8(ExistingShortcutName);
     } else {
         LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
@@ -163,7 +164,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
-    MakeShortcuts(gameDir, changes, record);
+    MakeShortcuts(gameDir, plan.winePrefix, changes, record);
     SetLibraryAside(gameDir, changes, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
 

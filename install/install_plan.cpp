@@ -195,8 +195,9 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     plan.movies = LoadMovieList();
     plan.moviesOn = components.hdMovies && !plan.movies.empty();
     PrintMovieStatus(plan.movies, plan.moviesOn);
-    plan.wineOverrides = PlanWineOverrides(
-        gameDir, !winePrefix.empty() || !plan.updateMode ? winePrefix : PreviousOverridesPrefix(gameDir, plan.previous));
+    plan.winePrefix =
+        !winePrefix.empty() || !plan.updateMode ? winePrefix : PreviousOverridesPrefix(gameDir, plan.previous);
+    plan.wineOverrides = PlanWineOverrides(gameDir, plan.winePrefix);
 
     PrintPlan(gameDir, plan);
     return true;

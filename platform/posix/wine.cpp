@@ -156,6 +156,14 @@ bool FindWinePrefix(const std::wstring& folder, WinePrefix& prefix) {
     }
 }
 
+bool ReadWinePrefix(const std::wstring& root, WinePrefix& prefix) {
+    const std::string at = posix::ResolvePath(root);
+    if (at.empty() || at.front() != '/' || !IsFolder(at + "/dosdevices")) return false;
+    prefix.root = Utf8ToWide(at);
+    prefix.drives = ReadDriveLinks(at + "/dosdevices");
+    return true;
+}
+
 bool IsWineServerRunning(const std::wstring& prefixRoot) {
     const std::string root = posix::ResolvePath(prefixRoot);
     struct stat prefix;

@@ -7,6 +7,8 @@ namespace vt4::platform {
 
 bool FindWinePrefix(const std::wstring&, WinePrefix&) { return false; }
 
+bool ReadWinePrefix(const std::wstring&, WinePrefix&) { return false; }
+
 bool IsWineServerRunning(const std::wstring&) { return false; }
 
 bool RunningUnderWine() {

@@ -188,7 +188,7 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
          }},
         {"WriteShortcut",
          [](const std::wstring& file, const std::wstring&) {
-             return platform::WriteShortcut(file, {L"C:\\VT4Hire.exe", L"", L"", L"", 0, L""}) ==
+             return platform::WriteShortcut(file, {L"C:\\VT4Hire.exe", L"", L"", L"", 0, L"", L""}) ==
                     platform::ShortcutError::None;
          }},
     };

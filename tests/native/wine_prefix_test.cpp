@@ -27,6 +27,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
 #include "tests/support/fault_table.h"
+#include "tests/support/link_reader.h"
 #include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "status/status_run.h"
@@ -103,21 +104,43 @@ TEST_F(FakePrefix, ShortcutStartsTheGameThroughTheDriveLetters) {
 
     platform::Bytes expected;
     ASSERT_TRUE(platform::BuildShellLink({L"C:\\Games\\VT4\\VT4Hire.exe", L"-window", L"C:\\Games\\VT4",
-                                          L"C:\\Games\\VT4\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
+                                          L"C:\\Games\\VT4\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)", L""},
                                          expected));
     EXPECT_EQ(test::ReadBytes(Game() + L"/" + WindowedShortcutName), expected);
 }
 
-TEST_F(FakePrefix, ShortcutOutsideAPrefixKeepsTheLinuxPath) {
-    const std::wstring game = dir_ / "library/VT4";
-    test::WriteText(game + L"/VT4Hire.exe", "MZ");
-    std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(game, WindowedShortcutName, error));
-    platform::Bytes expected;
-    ASSERT_TRUE(platform::BuildShellLink(
-        {game + L"\\VT4Hire.exe", L"-window", game, game + L"\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
-        expected));
-    EXPECT_EQ(test::ReadBytes(game + L"/" + WindowedShortcutName), expected);
+// The prefix whose drive letters name the game: the one the run names (its
+// DLL overrides go there), else the one around the folder, else none, where
+// Wine's default drive Z: stands for /. Read back by the tests' own reader.
+TEST_F(FakePrefix, ShortcutNamesTheGameByThePrefixTheRunUses) {
+    // A prefix Wine has not started in yet: no drive links so far.
+    fs::create_directories(Native(dir_ / "fresh/drive_c/VT4"));
+    const struct {
+        const char* name;
+        std::wstring game, prefix;
+        std::string shown;
+    } cases[] = {
+        {"inside the prefix", Game(), L"", "C:\\Games\\VT4"},
+        {"in no prefix", dir_ / "library/VT4", L"", "Z:" + Native(dir_ / "library/VT4")},
+        {"named prefix, on its drive D:", dir_ / "library/VT4", Prefix(), "D:\\VT4"},
+        {"named prefix, beside it", dir_ / "elsewhere/VT4", Prefix(), "Z:" + Native(dir_ / "elsewhere/VT4")},
+        {"named prefix without drive links", dir_ / "fresh/drive_c/VT4", dir_ / "fresh", "C:\\VT4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(c.game + L"/VT4Hire.exe", "MZ");
+        std::string shown = c.shown;
+        for (char& ch : shown)
+            if (ch == '/') ch = '\\';
+        std::wstring error;
+        ASSERT_TRUE(CreateWindowedShortcut(c.game, WindowedShortcutName, error, c.prefix)) << Narrow(error);
+        test::LinkFields link;
+        ASSERT_TRUE(test::ReadLinkFields(test::ReadBytes(c.game + L"/" + WindowedShortcutName), link));
+        EXPECT_EQ(Narrow(link.target), shown + "\\VT4Hire.exe");
+        EXPECT_EQ(Narrow(link.workingDirectory), shown);
+        EXPECT_EQ(Narrow(link.iconPath), shown + "\\VT4Hire.exe");
+        EXPECT_EQ(Narrow(link.arguments), "-window");
+    }
 }
 
 // ---- The DLL overrides in user.reg ---------------------------------------------------
