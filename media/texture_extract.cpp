@@ -478,7 +478,7 @@ namespace {
 bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPaths& listedPaths,
              SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
     if (!platform::LzmsAvailable()) {
-        LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
+        LogError(L"error: %ls\n", TexturesNeedWindows8);
         return false;
     }
     std::uint64_t freeBytes = 0;
