@@ -13,6 +13,7 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/virtual_store.h"
 #include "platform/clock.h"
 #include "platform/whole_files.h"
 #include "run/run_changes.h"
@@ -158,6 +159,7 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
         return Fail(changes);
 
     InstallRecord record;
+    if (!ApplyVirtualStoreOptions(gameDir, plan.updateMode, changes, record)) return Fail(changes);
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
     if (!ApplyTextures(gameDir, plan.textures, changes)) return Fail(changes);
 
