@@ -14,6 +14,9 @@
 #include "platform/directories.h"
 #include "platform/streams.h"
 #include "platform/whole_files.h"
+#include "platform/failure_note.h"
+#include "platform/win32/held_files.h"
+#include "platform/win32/long_paths.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -99,6 +102,40 @@ TEST_F(Win32Files, ReadOnlyFilesAreChangedAndKeepTheirMark) {
     ASSERT_TRUE(platform::ReadWholeFile(At("ro.txt"), read));
     EXPECT_EQ(platform::GetPathKind(At("ro.txt")), platform::PathKind::File);
     EXPECT_NE(GetFileAttributesW(At("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+// The retries of a held file are bounded, and what the system says about a
+// failure reaches the run log once, as a note of the thread that failed.
+TEST_F(Win32Files, HeldFilesAreRetriedForAboutTwoSecondsAndFailuresLeaveANote) {
+    DWORD total = 0;
+    int retries = 0;
+    while (const DWORD pause = platform::win32::RetryPause(retries)) {
+        total += pause;
+        ++retries;
+    }
+    EXPECT_GE(total, 1800u);
+    EXPECT_LE(total, 2200u);
+
+    std::wstring deep = dir_.path();
+    while (deep.size() < 300) deep += L"\\steamapps-common-library";
+    const std::wstring file = deep + L"\\options.ini";
+    EXPECT_EQ(platform::win32::SystemPath(file).rfind(L"\\\\?\\", 0), 0u) << test::Narrow(platform::win32::SystemPath(file));
+    EXPECT_EQ(platform::win32::SystemPath(At("short.txt")), At("short.txt"));
+
+    platform::win32::NoteFailure(file, ERROR_FILENAME_EXCED_RANGE, false);
+    EXPECT_EQ(platform::TakeFailureNote(), L"the path of options.ini is too long (" +
+                                               std::to_wstring(file.size()) + L" characters): " + file);
+    EXPECT_EQ(platform::TakeFailureNote(), L"");
+    platform::win32::NoteFailure(At("options.ini"), ERROR_SHARING_VIOLATION, true);
+    EXPECT_EQ(platform::TakeFailureNote().rfind(L"options.ini is in use by ", 0), 0u);
+    // Another failure is no note, and an operation's start clears an old one.
+    platform::win32::NoteFailure(At("options.ini"), ERROR_FILE_NOT_FOUND, false);
+    EXPECT_EQ(platform::TakeFailureNote(), L"");
+    platform::win32::NoteFailure(At("options.ini"), ERROR_SHARING_VIOLATION, true);
+    test::WriteText(At("plain.txt"), "x");
+    Bytes read;
+    ASSERT_TRUE(platform::ReadWholeFile(At("plain.txt"), read));
+    EXPECT_EQ(platform::TakeFailureNote(), L"");
 }
 
 TEST_F(Win32Files, HiddenAndSystemFilesAreStillFiles) {
