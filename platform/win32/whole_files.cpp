@@ -2,8 +2,8 @@
 // removals.
 #include <windows.h>
 
-#include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/common/backend.h"
 #include "platform/whole_files.h"
@@ -136,8 +136,8 @@ bool RetryEitherWhileHeld(const std::wstring& from, const std::wstring& to, Atte
 bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
     const std::wstring source = win32::SystemPath(from);
     const std::wstring target = win32::SystemPath(to);
-    std::unique_ptr<win32::ReadOnlyLift> lift;
-    if (overwrite) lift = std::make_unique<win32::ReadOnlyLift>(target);
+    std::optional<win32::ReadOnlyLift> lift;
+    if (overwrite) lift.emplace(target);
     const DWORD sourceAttributes = GetFileAttributesW(source.c_str());
     const bool copied = RetryEitherWhileHeld(
         from, to, [&] { return CopyFileW(source.c_str(), target.c_str(), overwrite ? FALSE : TRUE) != 0; });
@@ -157,8 +157,8 @@ bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool 
 bool Backend::MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
     const std::wstring source = win32::SystemPath(from);
     const std::wstring target = win32::SystemPath(to);
-    std::unique_ptr<win32::ReadOnlyLift> lift;
-    if (replace) lift = std::make_unique<win32::ReadOnlyLift>(target);
+    std::optional<win32::ReadOnlyLift> lift;
+    if (replace) lift.emplace(target);
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
     const bool moved =
