@@ -247,5 +247,38 @@ TEST(PlayersFolders, TheVirtualStoreCopyOfOptionsIniIsEditedAndRestored) {
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game)), "");
 }
 
+// Every mutating operation of a first install fails in turn: the run rolls
+// back, and the VirtualStore copy holds its earlier bytes again (its backup,
+// like the game folder's backups, may stay for the next run).
+TEST(PlayersFolders, AFailureAnywhereInTheInstallPutsTheVirtualStoreCopyBack) {
+    long points = 0;
+    {
+        GameInProgramFiles folders;
+        test::TempDir bundles;
+        test::WriteText(folders.Store(L"options.ini"), kShadowOptions);
+        test::fault::Reset();
+        test::LogCapture capture;
+        ASSERT_EQ(RunInstall(folders.game(), true, Components(), bundles.path()), RunResult::Success);
+        points = test::fault::Count();
+    }
+    ASSERT_GT(points, 10);
+    int failed = 0;
+    for (long n = 1; n <= points; ++n) {
+        SCOPED_TRACE(n);
+        GameInProgramFiles folders;
+        test::TempDir bundles;
+        test::WriteText(folders.Store(L"options.ini"), kShadowOptions);
+        test::fault::Reset();
+        test::fault::FailNth(n);
+        test::LogCapture capture;
+        const RunResult result = RunInstall(folders.game(), true, Components(), bundles.path());
+        test::fault::Reset();
+        if (result != RunResult::Failed) continue;  // a step that only warns
+        ++failed;
+        EXPECT_EQ(test::ReadText(folders.Store(L"options.ini")), kShadowOptions) << test::Narrow(capture.text());
+    }
+    EXPECT_GT(failed, 5);
+}
+
 }  // namespace
 }  // namespace vt4
