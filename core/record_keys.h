@@ -33,6 +33,10 @@ inline constexpr char HdTextures[] = "hd_textures";
 // The id of the installed texture bundle (32 hex digits), while textures are on.
 inline constexpr char HdTexturesBundle[] = "hd_textures_bundle";
 
+// The shadow copy of options.ini in the VirtualStore that the install edited
+// (its full path); its backup lies beside it.
+inline constexpr char VirtualStoreOptions[] = "virtualstore.options.ini";
+
 // The Wine DLL overrides of the game: "set" or "not set"; where (the prefix's
 // user.reg, or "registry" for the Windows build under Wine); the key the
 // install created; and "wine.dll_overrides.previous." followed by a DLL's

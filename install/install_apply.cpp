@@ -13,6 +13,7 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/virtual_store.h"
 #include "platform/clock.h"
 #include "platform/whole_files.h"
 #include "core/game_folder.h"
@@ -161,6 +162,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
         return Fail(changes);
 
     InstallRecord record;
+    if (!ApplyVirtualStoreOptions(gameDir, plan.updateMode, changes, record)) return Fail(changes);
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 

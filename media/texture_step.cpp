@@ -6,6 +6,8 @@
 #include "core/runlog.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
+#include "platform/lzms.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 
@@ -21,6 +23,10 @@ TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const s
     } else if (plan.bundle.complete) {
         plan.action = plan.bundle.bundleId == plan.installedId ? TextureAction::AlreadyInstalled
                                                                : TextureAction::InstallFromBundle;
+        if (plan.action == TextureAction::InstallFromBundle && !platform::LzmsAvailable()) {
+            plan.noDecompressor = true;
+            plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
+        }
     } else {
         plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
     }
@@ -36,6 +42,12 @@ void PrintTextureStatus(const TexturePlan& plan) {
             LogPrint(L"Upscaled textures: on, already installed (Ctrl+F10 in game)\n");
             return;
         case TextureAction::None:
+            if (plan.noDecompressor) {
+                LogPrint(L"Upscaled textures: not installed - %ls\n", TexturesNeedWindows8);
+                if (platform::RunningUnderWine())
+                    LogPrint(L"  Under Wine, the Linux program vt4patch installs them into this game folder.\n");
+                return;
+            }
             if (plan.switchOn && plan.bundle.parts.empty() && !plan.searched.empty()) {
                 LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found in %ls\n",
                          TexturePartPrefix, plan.searched.c_str());

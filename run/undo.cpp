@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "gamecfg/virtual_store.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
 #include "platform/whole_files.h"
@@ -160,6 +161,8 @@ public:
 
     Step Undo(const JournalEntry& entry, bool& changed) {
         using namespace journal_kind;
+        if (entry.kind == JournalVirtualStoreOptions)
+            return UndoJournaledVirtualStore(gameDir_, entry, changed) ? Step::Undone : Step::Failed;
         if (!IsCoreKind(entry.kind))
             return UndoJournaledOverrides(gameDir_, entry, changed) ? Step::Undone : Step::Failed;
         const std::string& relative = entry.fields[0];
@@ -311,7 +314,7 @@ void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
 }  // namespace
 
 const std::set<std::string>& StepKinds() {
-    static const std::set<std::string> kinds{JournalWineRegistry, JournalWineUserReg};
+    static const std::set<std::string> kinds{JournalWineRegistry, JournalWineUserReg, JournalVirtualStoreOptions};
     return kinds;
 }
 

@@ -1,6 +1,7 @@
 // The uninstall run: its checks, the plan and the confirmation, then the
 // removals, the restores and the install record, in this order. Once confirmed
 // it never stops half-way; problems on the way are warnings.
+#include "gamecfg/virtual_store.h"
 #include "uninstall/uninstall_run.h"
 
 #include <cstddef>
@@ -95,6 +96,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // the patch's file of that name is gone.
     RemovePatchFiles(gameDir, record, haveRecord, digests);
     RestoreBackups(gameDir, digests);
+    RestoreVirtualStore(gameDir);
     bool noted = false;
     const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, noted);
     if (!kept) {

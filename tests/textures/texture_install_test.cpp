@@ -117,6 +117,32 @@ TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     EXPECT_EQ(test::DiffSnapshots(test::TakeSnapshot(fresh.path()), test::TakeSnapshot(game.path())), "");
 }
 
+// A game in a deep library folder: the folder alone is about 300 characters,
+// past the 260 of the system's classic path limit before the texture entries'
+// own folders add theirs.
+TEST(TextureInstall, AGameFolderPastTheClassicPathLimitInstallsAndUninstalls) {
+    TempDir root, bundles;
+    std::wstring game = root / "Games";
+    while (game.size() < 290) game += L"/steamapps-common-Vanteon 4 Hirelings library";
+    game += L"/Vanteon 4";
+    ASSERT_GE(game.size(), 290u);
+    test::MakeSampleGame(game);
+    const Snapshot before = test::TakeSnapshot(game);
+    const std::vector<test::TextureFile> files = test::SampleTextures(1);
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x21, 0, true});
+
+    LogCapture capture;
+    ASSERT_EQ(RunInstall(game, true, Textures(true), bundles.path()), RunResult::Success)
+        << test::Narrow(capture.text());
+    EXPECT_TRUE(Has(capture.text(), L"Upscaled textures: 6 files installed (0 MB)\n")) << test::Narrow(capture.text());
+    for (const test::TextureFile& file : files) {
+        EXPECT_GT(game.size() + 1 + file.path.size(), 300u);
+        EXPECT_EQ(test::ReadBytes(game + L"/" + Utf8ToWide(file.path)), file.content) << file.path;
+    }
+    ASSERT_EQ(RunUninstall(game, true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game)), "");
+}
+
 TEST(TextureInstall, StatusLinesWhenNothingIsInstalled) {
     TempDir game, empty;
     test::MakeSampleGame(game.path());
