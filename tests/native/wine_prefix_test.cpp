@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "core/install_record.h"
 #include "install/install_run.h"
@@ -355,6 +358,47 @@ TEST_F(PrefixRun, TheOverridesStayWhileAnotherPatchedCopyInThePrefixNeedsThem) {
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
     EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
     EXPECT_EQ(test::ReadText(UserReg()).find("native,builtin"), std::string::npos);
+}
+
+// ---- Special files in the prefix ------------------------------------------------------
+
+// A FIFO where the program looks for a file of the prefix: opening it for
+// reading would wait for a writer for ever. The watcher opens the other end
+// without waiting, which succeeds only while someone has it open for reading
+// (and then lets that reader go on).
+class FifoWatch {
+public:
+    explicit FifoWatch(const std::string& path) : path_(path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened_ = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~FifoWatch() { Stop(); }
+    bool Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return opened_;
+    }
+
+private:
+    std::string path_;
+    std::atomic<bool> stop_{false}, opened_{false};
+    std::thread thread_;
+};
+
+TEST_F(PrefixRun, AFifoInThePrefixIsNeverOpened) {
+    FifoWatch noted(Native(Prefix()) + "/wineserver");
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_FALSE(noted.Stop());
 }
 
 // ---- A running wineserver --------------------------------------------------------------
