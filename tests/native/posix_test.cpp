@@ -2,7 +2,10 @@
 // case-sensitive file system, both separators, the /proc process check, the
 // linked payload table and its own text conversion.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -401,6 +405,40 @@ TEST(PosixProcess, AnEndedProgramNotYetWaitedForIsNotRunning) {
     // Waits for the end without reaping: the process stays as a zombie.
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
     EXPECT_FALSE(platform::IsProcessRunning(std::wstring(name.begin(), name.end())));
+    ::waitpid(pid, nullptr, 0);
+}
+
+// A game whose first thread has returned while its other threads still run
+// shows that thread as a zombie; the game runs until its last thread ends.
+TEST(PosixProcess, AProgramWhoseFirstThreadEndedRunsWhileAnotherThreadDoes) {
+    const std::string name = "t" + std::to_string(::getpid() % 100000) + ".exe";
+    const std::wstring wide(name.begin(), name.end());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::prctl(PR_SET_NAME, name.c_str());
+        pthread_t thread;
+        if (::pthread_create(&thread, nullptr, [](void*) -> void* { for (;;) ::pause(); }, nullptr) != 0) ::_exit(1);
+        // The thread alone ends, without unwinding the test's own frames.
+        ::syscall(SYS_exit, 0);
+    }
+    // Until the first thread has ended.
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    bool firstEnded = false;
+    for (int i = 0; i < 500 && !firstEnded; ++i) {
+        std::ifstream in(stat);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        firstEnded = close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+        if (!firstEnded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(firstEnded);
+    EXPECT_TRUE(platform::IsProcessRunning(wide));
+    ::kill(pid, SIGKILL);
+    siginfo_t info{};
+    // Ended but not yet waited for: not running.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(platform::IsProcessRunning(wide));
     ::waitpid(pid, nullptr, 0);
 }
 
