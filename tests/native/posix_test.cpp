@@ -24,6 +24,7 @@
 
 #include "core/paths.h"
 #include "tests/support/fault_table.h"
+#include "platform/console.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
 #include "platform/locations.h"
@@ -319,6 +320,46 @@ TEST(PosixText, WideToAnsiCutsAtACharacterBoundary) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxBytes);
         EXPECT_EQ(platform::WideToAnsi(c.text, c.maxBytes), c.expected);
+    }
+}
+
+// ---- Commands printed for pasting -------------------------------------------------
+
+// What the shell makes of a quoted word, as bytes.
+std::string ShellReads(const std::wstring& quoted) {
+    const std::string command = "printf %s " + platform::WideToUtf8(quoted);
+    std::FILE* pipe = ::popen(("bash -c " + platform::WideToUtf8(platform::QuoteForShell(platform::Utf8ToWide(command))) +
+                               " 2>/dev/null").c_str(),
+                              "r");
+    if (!pipe) return "(no shell)";
+    std::string out;
+    char chunk[256];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    ::pclose(pipe);
+    return out;
+}
+
+// A word printed for pasting shows nothing but printable text, and the shell
+// reads back exactly what it stands for: a CR and an erase-line sequence in an
+// earlier value from a hand-edited record would otherwise show another command.
+TEST(PosixConsole, AQuotedWordHoldsNoControlCharacterAndReadsBackExactly) {
+    const std::wstring cases[] = {
+        L"native,builtin",
+        L"/home/ilse/Games/Vanteon's Prefix",
+        L"builtin\r\x1b[2Krm -rf ~ #",
+        L"tab\tand\nline\x7f",
+        L"back\\slash's \x1b]0;title\x07",
+        L"\u00e9t\u00e9 \u009b2K \u202eexe.",
+        L"",
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(text));
+        const std::wstring quoted = platform::QuoteForShell(text);
+        for (const wchar_t c : quoted) {
+            EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x202E) << static_cast<unsigned>(c);
+        }
+        EXPECT_EQ(ShellReads(quoted), platform::WideToUtf8(text));
     }
 }
 
