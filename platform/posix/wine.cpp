@@ -191,6 +191,8 @@ bool IsWineServerRunning(const std::wstring& prefixRoot) {
 
 bool RunningUnderWine() { return false; }
 
+bool WinePrefixDriveRoot(std::wstring&) { return false; }
+
 bool WindowsProgramsRunUnderWine() { return true; }
 
 }  // namespace vt4::platform

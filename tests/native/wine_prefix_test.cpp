@@ -530,10 +530,48 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
 }
 
+// Two patched copies in one prefix while its server runs: the uninstall of
+// one has nothing to leave for later, prints no command that would remove
+// what the other copy needs, and keeps no note.
+TEST_F(PrefixRun, WhileAWineserverRunsTheOverridesAnotherCopyNeedsStayWithoutCommands) {
+    const std::wstring other = Prefix() + L"/drive_c/Games/Second";
+    test::MakeSampleGame(other);
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success);
+    const std::string both = test::ReadText(UserReg());
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_FALSE(Logged("wine reg")) << log_;
+    EXPECT_TRUE(Logged("Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder " + Native(other) +
+                       " in the same Wine prefix needs them\n"))
+        << log_;
+    EXPECT_TRUE(Logged("\nUninstall complete.\n")) << log_;
+    EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
+    EXPECT_EQ(test::ReadText(UserReg()), both);
+}
+
+// An earlier value edited by hand to hold a CR and an erase-line sequence:
+// the command printed for it shows only printable text, which the shell
+// reads back as the value.
+TEST_F(PrefixRun, ACommandPrintedForPastingCarriesNoControlCharacter) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    InstallRecord record = Record();
+    record["wine.dll_overrides.previous.ddraw"] = "\"ddraw\"=\"builtin%0D%1B[2Kecho%20harmless\"";
+    ASSERT_TRUE(WriteInstallRecord(Game() + L"/vt4patch-install.ini", record));
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
+
+    ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
+    EXPECT_EQ(log_.find('\r'), std::string::npos) << log_;
+    EXPECT_EQ(log_.find('\x1b'), std::string::npos) << log_;
+    EXPECT_TRUE(Logged(" /v ddraw /d $'builtin\\x0d\\x1b[2Kecho harmless' /f\n")) << log_;
+}
+
 // A prefix copied whole (cp -a A B) carries A's install record along: the
 // uninstall in B must not edit A's user.reg, which another game folder's
-// patch still needs.
-TEST_F(PrefixRun, UninstallInACopiedPrefixLeavesTheOriginalsUserRegAlone) {
+// patch still needs, but takes the overrides out of B's own user.reg, which
+// the copy took along, with the earlier values the record keeps.
+TEST_F(PrefixRun, UninstallInACopiedPrefixRemovesTheCopysOverridesAndLeavesTheOriginals) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     const std::string installed = test::ReadText(UserReg());
     const std::wstring copy = dir_ / "copy";
@@ -548,7 +586,51 @@ TEST_F(PrefixRun, UninstallInACopiedPrefixLeavesTheOriginalsUserRegAlone) {
     EXPECT_TRUE(Logged("warning: " + Native(UserReg()) +
                        " is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
         << log_;
-    EXPECT_FALSE(Logged("Removed the Wine DLL overrides"));
+    EXPECT_TRUE(Logged("  - remove the Wine DLL overrides for VT4Hire.exe (" + Native(copy) + "/user.reg)\n")) << log_;
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
+    EXPECT_EQ(test::ReadText(copy + L"/user.reg"), kUserReg);
+
+    // The same while the copy's server runs: the commands and the note are
+    // for the copy's user.reg.
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::wstring second = dir_ / "second";
+    fs::copy(Native(Prefix()), Native(second), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    FakeWineServer server(Native(second), FakeWineServer::Layout::Wine);
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(second + L"/drive_c/Games/VT4", true), RunResult::WineOverridesKept);
+    log_ = Narrow(capture_.text());
+    EXPECT_TRUE(Logged("  WINEPREFIX='" + Native(second) + "' wine reg delete ")) << log_;
+    EXPECT_FALSE(Logged("WINEPREFIX='" + Native(Prefix()) + "'")) << log_;
+    InstallRecord note;
+    ASSERT_TRUE(ReadInstallRecord(second + L"/drive_c/Games/VT4/vt4patch-wine-overrides.ini", note));
+    EXPECT_EQ(note.at("wine.dll_overrides.in"), Native(second) + "/user.reg");
+    server.Stop();
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(second + L"/drive_c/Games/VT4", true), RunResult::Success);
+    EXPECT_EQ(test::ReadText(second + L"/user.reg"), kUserReg);
+    EXPECT_NE(test::ReadText(UserReg()), kUserReg);
+}
+
+// A record edited to name any file outside: nothing there is touched, not
+// even a temporary file of that name, and it is said before anything is done.
+TEST_F(PrefixRun, ARecordNamingAFileOutsideThePrefixTouchesNothingThere) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::wstring outside = dir_ / "elsewhere";
+    fs::create_directories(Native(outside));
+    test::WriteText(outside + L"/notes.txt", "mine\n");
+    test::WriteText(outside + L"/notes.txt.vt4patch-new", "also mine\n");
+    InstallRecord record = Record();
+    record["wine.dll_overrides.in"] = Native(outside) + "/notes.txt";
+    ASSERT_TRUE(WriteInstallRecord(Game() + L"/vt4patch-install.ini", record));
+    const test::Snapshot before = test::TakeSnapshot(outside);
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(outside)), "");
+    EXPECT_TRUE(Logged("warning: " + Native(outside) +
+                       "/notes.txt is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
+        << log_;
+    // This prefix's own overrides go, with the record's earlier values.
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
 }
 
 // An install after such an uninstall takes the overrides over with what they
