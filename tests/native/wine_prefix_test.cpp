@@ -401,6 +401,36 @@ TEST_F(PrefixRun, AFifoInThePrefixIsNeverOpened) {
     EXPECT_FALSE(noted.Stop());
 }
 
+// A FIFO in place of the server's lock file beside a socket: never opened,
+// and a server in doubt counts as running.
+TEST_F(FakePrefix, AFifoAsTheServersLockIsNeverOpened) {
+    struct stat st;
+    ASSERT_EQ(::stat(Native(Prefix()).c_str(), &st), 0);
+    const std::string noted = "wine-vt4fifo" + std::to_string(::getpid());
+    test::WriteText(Prefix() + L"/wineserver", noted);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string top = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + noted;
+    char name[64];
+    std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const std::string folder = top + name;
+    fs::create_directories(folder);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (folder + "/socket").c_str(), sizeof address.sun_path - 1);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << address.sun_path;
+    {
+        FifoWatch lock(folder + "/lock");
+        EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
+        EXPECT_FALSE(lock.Stop());
+    }
+    ::close(s);
+    std::error_code ec;
+    fs::remove_all(top, ec);
+}
+
 // ---- A running wineserver --------------------------------------------------------------
 
 // A process that holds the prefix's server socket and lock as a live wineserver
