@@ -31,7 +31,8 @@ inline std::uint64_t MovieSizeMebibytes(std::uint64_t bytes) { return bytes / 10
 // A name that stays inside the movie folder: not empty, not "." or "..", and
 // without '/', '\', ':' or a control character below 0x20. The UTF-8 form
 // must also pass IsAllowedPathComponent: no device name, no dot or blank at
-// its end.
+// its end; nor may it be a name the patch keeps for its own files
+// (IsReservedName).
 bool IsPlainMovieName(std::string_view name);
 bool IsPlainMovieName(std::wstring_view name);
 

@@ -49,6 +49,11 @@ bool IsWineServerRunning(const std::wstring& prefixRoot);
 // native build; on the Windows build, when it runs under Wine.
 bool WindowsProgramsRunUnderWine();
 
+// Windows build under Wine: the root of the prefix's own drive, its drive_c
+// ("C:\\", the drive of the Windows folder), where the game folders of the
+// prefix lie. False on the native build and on Windows itself.
+bool WinePrefixDriveRoot(std::wstring& root);
+
 // Windows build: whether it runs under Wine (ntdll.dll exports
 // wine_get_version). Always false on the native build.
 bool RunningUnderWine();

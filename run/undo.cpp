@@ -78,6 +78,14 @@ bool IsUndoCopyName(const std::string& folded) {
            folded.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
+// A backup or an undo copy: the run makes them and never replaces one, sets
+// one aside or moves a file of another name onto one. A journal entry that
+// would is not the run's own.
+bool IsKeptCopy(const std::string& relative) {
+    const std::string folded = Folded(relative);
+    return IsBackupName(folded) || IsUndoCopyName(folded);
+}
+
 // A file the patch writes: the hook files, options.ini, the record, the list,
 // the shortcuts, the library and its set-aside name, the backups, a movie in
 // the movie folder, anything in the texture folders, and the run's own
@@ -234,7 +242,7 @@ private:
     Step UndoKeep(const std::string& relative, const std::string& sourceName, const std::string& digest,
                   bool& changed) const {
         const std::string source = Folded(sourceName);
-        if (!IsPatchFile(relative)) return NotOurs(relative);
+        if (!IsPatchFile(relative) || IsKeptCopy(relative)) return NotOurs(relative);
         if (!IsBackupName(source) && !IsUndoCopyName(source)) return NotOurs(sourceName);
         std::wstring path, sourcePath;
         if (!Resolve(relative, platform::ContainedUse::Change, path) ||
@@ -255,9 +263,11 @@ private:
 
     // A file goes back only to a free name: both names taken means the move
     // never happened and something else holds the name it would have taken.
+    // Only an older backup moves to another backup's name.
     Step UndoMove(const std::string& fromName, const std::string& toName, bool& changed) const {
         if (!IsPatchFile(fromName)) return NotOurs(fromName);
         if (!IsPatchFile(toName)) return NotOurs(toName);
+        if (IsKeptCopy(fromName) != IsKeptCopy(toName)) return NotOurs(IsKeptCopy(toName) ? toName : fromName);
         std::wstring from, to;
         if (!Resolve(fromName, platform::ContainedUse::Read, from) ||
             !Resolve(toName, platform::ContainedUse::Read, to))
@@ -357,7 +367,7 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
 
 bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
     if (entry.kind != journal_kind::Aside) return true;
-    if (!IsPatchFile(entry.fields[1])) {
+    if (!IsPatchFile(entry.fields[1]) || IsKeptCopy(entry.fields[1])) {
         LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
                  JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
         return true;

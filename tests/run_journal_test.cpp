@@ -271,6 +271,7 @@ TEST_F(KilledInstall, ADllTheUserPutThereAfterwardsStaysWithAWarning) {
 
 TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) {
     const std::string save = test::Narrow(JoinPath(dir_.path(), L"Saves/campaign1.sav"));
+    const std::string backup = test::Narrow(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup"));
     const struct {
         const char* entry;
         std::string warning;
@@ -282,10 +283,15 @@ TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) 
         {"keep\toptions.ini\tSaves/campaign1.sav", save},
         {"move\tSaves/old.sav\tSaves/campaign1.sav", test::Narrow(JoinPath(dir_.path(), L"Saves/old.sav"))},
         {"aside\tvt4patch-hd-textures/a.dds\tSaves/campaign1.sav", save},
+        // The player's backup is never taken for a file the run moved or wrote.
+        {"aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup", backup},
+        {"move\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup", backup},
+        {"keep\tdinput.dll.vt4patch-backup\tvt4patch-journal-undo-1", backup},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         test::WriteText(dir_ / "vt4patch-journal-undo-1", "an undo copy");
+        test::WriteText(dir_ / "dinput.dll.vt4patch-backup", "the player's own dinput.dll");
         test::WriteText(dir_ / "vt4patch-journal.txt", std::string(kHeader) + Line(c.entry));
         const test::Snapshot before = test::TakeSnapshot(dir_.path());
         EXPECT_EQ(Recover(), "warning: " + c.warning +
@@ -297,6 +303,18 @@ TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) 
         EXPECT_EQ(test::DiffSnapshots(expected, test::TakeSnapshot(dir_.path())), "");
     }
     EXPECT_EQ(test::ReadText(dir_ / "Saves/campaign1.sav"), "the player's campaign");
+}
+
+// A committed run's set-aside files go; a backup named as one stays.
+TEST_F(KilledInstall, ACommittedJournalNeverDropsABackupAsASetAsideFile) {
+    test::WriteText(dir_ / "dinput.dll.vt4patch-backup", "the player's own dinput.dll");
+    test::WriteText(dir_ / "vt4patch-journal.txt",
+                    std::string(kHeader) + Line("aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup") +
+                        Line("commit"));
+    EXPECT_EQ(Recover(), "warning: " + test::Narrow(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup")) +
+                             " is not a file the patch writes; it was left as it is\n"
+                             "Finished the clean-up of an interrupted run that had completed\n");
+    EXPECT_EQ(test::ReadText(dir_ / "dinput.dll.vt4patch-backup"), "the player's own dinput.dll");
 }
 
 // A journal a run wrote before its entries had digests still undoes, by the

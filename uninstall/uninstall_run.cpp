@@ -39,7 +39,7 @@ std::string ExpectedDigest(const InstallRecord& record, const char* key, int pay
     return digest;
 }
 
-void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const InstallRecord& overrides) {
+void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const WineOverridesRemoval& overrides) {
     LogPrint(L"Plan:\n");
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DinputName);
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DdrawName);
@@ -88,7 +88,8 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // when there is no record.
     InstallRecord left;
     const InstallRecord& overrides = !haveRecord && ReadOverridesLeft(gameDir, left) ? left : record;
-    PrintPlan(gameDir, record, overrides);
+    const WineOverridesRemoval removal = DecideWineOverridesRemoval(gameDir, overrides);
+    PrintPlan(gameDir, record, removal);
     RunResult result = RunResult::Failed;
     if (!GoAhead(controls, L"Remove the patch?", result)) return result;
 
@@ -98,9 +99,9 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     RestoreBackups(gameDir, digests);
     RestoreVirtualStore(gameDir);
     bool noted = false;
-    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, noted);
+    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, removal, noted);
     if (!kept) {
-        RemoveWineOverrides(gameDir, overrides);
+        RemoveWineOverrides(removal);
         ForgetOverridesLeft(gameDir);
     }
 

@@ -17,6 +17,16 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+bool WinePrefixDriveRoot(std::wstring& root) {
+    if (!RunningUnderWine()) return false;
+    wchar_t system[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n < 3 || n >= MAX_PATH || system[1] != L':') return false;
+    root.assign(system, 2);
+    root += L'\\';
+    return true;
+}
+
 bool WindowsProgramsRunUnderWine() { return RunningUnderWine(); }
 
 }  // namespace vt4::platform
