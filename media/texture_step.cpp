@@ -69,7 +69,8 @@ void PrintTexturePlan(const TexturePlan& plan) {
 
 bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes) {
     if (plan.action == TextureAction::Remove) {
-        RemoveInstalledTextures(gameDir, nullptr);
+        // Set aside until the run has succeeded; what cannot be stays listed.
+        RemoveInstalledTextures(gameDir, nullptr, &changes);
         return true;
     }
     if (plan.action != TextureAction::InstallFromBundle) return true;
@@ -105,8 +106,16 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     }
     if (earlierList) {
         newPaths.Seal();
+        // An older file that cannot be set aside is still the textures': the
+        // new list names it.
+        std::vector<std::wstring> stays;
         RemoveTexturesNotKept(
-            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes);
+            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes, &stays);
+        for (const std::wstring& relative : stays)
+            if (!list.Add(relative)) {
+                LogError(L"error: could not write %ls\n", TextureListName);
+                return false;
+            }
     }
     if (!changes.Replaced(listPath) || !list.Commit()) {
         LogError(L"error: could not write %ls\n", TextureListName);

@@ -473,7 +473,7 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
         {
             LogCapture log;
             changes.Complete();
-            EXPECT_EQ(test::Narrow(log.text()).find("not all replaced texture files could be removed") !=
+            EXPECT_EQ(test::Narrow(log.text()).find("the next run removes the files this run set aside") !=
                           std::string::npos,
                       !readable);
         }
