@@ -311,9 +311,12 @@ void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
          cut = relative.find_last_of("\\/")) {
         relative.resize(cut);
         std::wstring folder;
-        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder) ||
-            !platform::RemoveEmptyDirectory(folder))
+        bool exists = false;
+        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder, &exists))
             return;
+        // One already gone was removed by a clean-up cut short before it
+        // reached the folders above.
+        if (exists && !platform::RemoveEmptyDirectory(folder)) return;
     }
 }
 
