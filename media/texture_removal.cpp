@@ -164,6 +164,7 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
     const platform::FolderNameCache names;
     int removed = 0, restored = 0;
     bool allGone = true;
+    std::vector<std::wstring> backups;
     EmptiedFolders folders(gameDir);
     const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
         if (kept && (*kept)(relative)) return;
@@ -186,10 +187,9 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
                 if (stays) stays->push_back(relative);
             }
         }
-        // The user's own file that the install kept as a backup comes back.
-        if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
-            platform::MoveFileTo(path + BackupSuffix, path, false))
-            ++restored;
+        // The user's own file that the install kept as a backup comes back,
+        // once no list names it any more.
+        if (!setAside && IsFile(path + BackupSuffix)) backups.push_back(path);
     });
     if (!setAside) folders.Finish();
     // A list that could not be read to its end stays, for a later run, and so
@@ -204,6 +204,12 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
                      listPath.c_str());
         }
     }
+    // While a list names the file, the next removal would take the user's
+    // file for the patch's: the backups come back only once the list is
+    // gone (a run cut short before that leaves them as backups).
+    if (!kept && read && allGone)
+        for (const std::wstring& path : backups)
+            if (!IsFile(path) && platform::MoveFileTo(path + BackupSuffix, path, false)) ++restored;
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
     if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
     return read && allGone;

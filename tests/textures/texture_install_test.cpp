@@ -232,5 +232,31 @@ TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
 }
 
+// The user's file comes back only once no list names it: an uninstall whose
+// list stays (it cannot be removed, or the run is cut short) leaves it a
+// backup, so that the next uninstall, going by the list, never deletes it.
+TEST(TextureInstall, TheUsersOwnFileComesBackOnlyOnceTheListIsGone) {
+    TempDir game, bundles;
+    test::MakeSampleGame(game.path());
+    test::MakeBundle(bundles.path(), test::SampleTextures(1), {"3.0.0", 0x21, 0, true});
+    const std::string own = "vt4patch-hd-textures/mechs/atlas_body.dds";
+    test::WriteText(game / own, "the user's own");
+    const Snapshot before = test::TakeSnapshot(game.path());
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+
+    test::fault::FailPath(L"\\vt4patch-textures.txt");
+    {
+        LogCapture capture;
+        EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Failed) << test::Narrow(capture.text());
+    }
+    test::fault::Reset();
+    EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_EQ(test::ReadText(game / (own + ".vt4patch-backup")), "the user's own");
+    LogCapture capture;
+    ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::ReadText(game / own), "the user's own");
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+}
+
 }  // namespace
 }  // namespace vt4
