@@ -24,6 +24,10 @@ inline constexpr char BackupExistingShortcut[] = "backup.existing_shortcut";
 // Where the set-aside library lies.
 inline constexpr char AsideImagehlp[] = "aside.imagehlp.dll";
 
+// Written by an uninstall that has removed what it could: the record then
+// names only what is still the patch's, for the next uninstall to finish.
+inline constexpr char UninstallLeft[] = "uninstall.left";
+
 inline constexpr char HdMovies[] = "hd_movies";
 // Set when the patch made the movie folder (uninstall then removes it when empty).
 inline constexpr char HdDirCreated[] = "hd_dir_created";

@@ -179,6 +179,10 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     record[record_key::FileHookIni] = plan.hookDigest;
     record[record_key::HdTextures] = plan.textures.On() ? "1" : "0";
     if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
+    // Textures switched off that could not all be removed stay listed, and
+    // the record still names their bundle, so that a later run finishes.
+    if (plan.textures.action == TextureAction::Remove && IsFile(JoinPath(gameDir, TextureListName)))
+        record[record_key::HdTexturesBundle] = plan.textures.installedId;
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);

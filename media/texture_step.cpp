@@ -82,7 +82,8 @@ void PrintTexturePlan(const TexturePlan& plan) {
 bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes) {
     const std::wstring& gameDir = folder.Path();
     if (plan.action == TextureAction::Remove) {
-        RemoveInstalledTextures(gameDir, nullptr);
+        // Set aside until the run has succeeded; what cannot be stays listed.
+        RemoveInstalledTextures(gameDir, nullptr, &changes);
         return true;
     }
     if (plan.action != TextureAction::InstallFromBundle) return true;
@@ -118,8 +119,16 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
     }
     if (earlierList) {
         newPaths.Seal();
+        // An older file that cannot be set aside is still the textures': the
+        // new list names it.
+        std::vector<std::wstring> stays;
         RemoveTexturesNotKept(
-            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes);
+            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes, &stays);
+        for (const std::wstring& relative : stays)
+            if (!list.Add(relative)) {
+                LogError(L"error: could not write %ls\n", TextureListName);
+                return false;
+            }
     }
     if (!changes.Replaced(listPath) || !list.Commit()) {
         LogError(L"error: could not write %ls\n", TextureListName);

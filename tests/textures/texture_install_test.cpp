@@ -59,6 +59,41 @@ void ExpectFiles(const TempDir& game, const std::vector<test::TextureFile>& file
     for (const test::TextureFile& file : files) EXPECT_EQ(test::ReadBytes(game / file.path), file.content) << file.path;
 }
 
+// Textures switched off on an update are set aside with their list until the
+// run has succeeded: a later failure (the record cannot be written) puts them
+// all back, so the record that stays still finds them.
+TEST(TextureInstall, AFailedUpdateThatTurnedTheTexturesOffPutsThemBack) {
+    TempDir game, bundles;
+    test::MakeSampleGame(game.path());
+    test::MakeBundle(bundles.path(), test::SampleTextures(1), {});
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+    const Snapshot before = test::TakeSnapshot(game.path());
+    test::fault::FailPath(L"\\vt4patch-install.ini");
+    const RunOutput failed = Install(game, bundles, false);
+    test::fault::Reset();
+    EXPECT_EQ(failed.result, RunResult::Failed);
+    EXPECT_TRUE(Has(failed.log, L"Rolling back...\nRollback complete. Backups were not deleted.\n"))
+        << test::Narrow(failed.log);
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+
+    // Succeeding, the update removes them for good; one it cannot remove
+    // stays listed, and the record still names its bundle.
+    ASSERT_EQ(test::SampleTextures(1).at(2).path, "vt4patch-hd-textures/terrain/sand.dds");
+    test::fault::FailPath(L"\\terrain\\sand.dds");
+    const RunOutput partly = Install(game, bundles, false);
+    test::fault::Reset();
+    ASSERT_EQ(partly.result, RunResult::Success) << test::Narrow(partly.log);
+    EXPECT_TRUE(Has(partly.log, L"warning: could not remove ")) << test::Narrow(partly.log);
+    EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_TRUE(test::Exists(game / test::SampleTextures(1).at(2).path));
+    EXPECT_EQ(Record(game).count("hd_textures_bundle"), 1u);
+    const RunOutput rest = Install(game, bundles, false);
+    ASSERT_EQ(rest.result, RunResult::Success) << test::Narrow(rest.log);
+    EXPECT_FALSE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals"));
+}
+
 TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     TempDir game, fresh, bundles;
     test::MakeSampleGame(game.path());
@@ -220,6 +255,32 @@ TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
 
     LogCapture capture;
     ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+}
+
+// The user's file comes back only once no list names it: an uninstall whose
+// list stays (it cannot be removed, or the run is cut short) leaves it a
+// backup, so that the next uninstall, going by the list, never deletes it.
+TEST(TextureInstall, TheUsersOwnFileComesBackOnlyOnceTheListIsGone) {
+    TempDir game, bundles;
+    test::MakeSampleGame(game.path());
+    test::MakeBundle(bundles.path(), test::SampleTextures(1), {"3.0.0", 0x21, 0, true});
+    const std::string own = "vt4patch-hd-textures/mechs/atlas_body.dds";
+    test::WriteText(game / own, "the user's own");
+    const Snapshot before = test::TakeSnapshot(game.path());
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+
+    test::fault::FailPath(L"\\vt4patch-textures.txt");
+    {
+        LogCapture capture;
+        EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Failed) << test::Narrow(capture.text());
+    }
+    test::fault::Reset();
+    EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_EQ(test::ReadText(game / (own + ".vt4patch-backup")), "the user's own");
+    LogCapture capture;
+    ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::ReadText(game / own), "the user's own");
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
 }
 
