@@ -132,12 +132,11 @@ bool InOrder(const std::vector<JournalEntry>& part, const std::vector<JournalEnt
     return true;
 }
 
-// Writes the entries through the journal; the change entries it wrote, and
-// whether every line was an entry of a change.
-std::vector<JournalEntry> WriteEntries(const std::string& text, bool& onlyChanges, std::set<std::string>& kinds) {
+// Writes the entries through the journal and reads them back.
+void WriteEntries(const std::string& text) {
     const std::wstring gameDir = fuzz::ScratchPath(fuzz::GameFolder);
-    std::vector<JournalEntry> written;
-    onlyChanges = true;
+    std::vector<JournalEntry> written;  // the change entries, numbered
+    bool onlyChanges = true;            // no "undone" or "commit" line
     RunJournal journal;
     VT4_FUZZ_REQUIRE(journal.Begin(gameDir));
     for (const std::string& line : SplitAtLf(text)) {
@@ -153,7 +152,6 @@ std::vector<JournalEntry> WriteEntries(const std::string& text, bool& onlyChange
             onlyChanges = false;
             continue;
         }
-        kinds.insert(entry.kind);
         entry.index = written.size();
         written.push_back(std::move(entry));
     }
@@ -183,7 +181,6 @@ std::vector<JournalEntry> WriteEntries(const std::string& text, bool& onlyChange
         VT4_FUZZ_REQUIRE(core);
     }
     journal.Abandon();
-    return written;
 }
 
 bool SameContents(const JournalContents& a, const JournalContents& b) {
@@ -213,9 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode & 1) {
         fuzz::WriteScratchFile(journalName, parts.journal);
     } else {
-        bool onlyChanges = false;
-        std::set<std::string> kinds;
-        WriteEntries(parts.journal, onlyChanges, kinds);
+        WriteEntries(parts.journal);
     }
     std::string text;
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile(journalName, text));
