@@ -262,21 +262,28 @@ std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOv
     if (!FindOurKey(lines)) return text;
     const bool endless = lines.back().end.empty();
 
+    // Both values are found in the file as it is, then undone from the
+    // bottom up: an earlier entry put back may end in a backslash and would
+    // take the line after it in as its own.
+    std::vector<std::pair<Entry, const char*>> ours;
+    const Section found = *FindOurKey(lines);
     for (const char* dll : OverriddenDlls) {
-        const Section section = *FindOurKey(lines);
-        const std::optional<Entry> entry = FindValue(lines, section, dll);
-        if (!entry || EntryText(lines, *entry) != UserRegEntry(dll)) continue;
+        const std::optional<Entry> entry = FindValue(lines, found, dll);
+        if (entry && EntryText(lines, *entry) == UserRegEntry(dll)) ours.emplace_back(*entry, dll);
+    }
+    std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });
+    for (const auto& [entry, dll] : ours) {
         const auto previous = undo.previous.find(dll);
-        if (previous != undo.previous.end())
-            ReplaceEntry(lines, *entry, previous->second);
-        else {
-            // A value that ended the file without a line end was added after
-            // a last line that had none: that line gets its end taken away.
-            const bool last = entry->last + 1 == lines.size() && lines[entry->last].end.empty();
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry->first),
-                        lines.begin() + static_cast<std::ptrdiff_t>(entry->last + 1));
-            if (last && entry->first > 0) lines[entry->first - 1].end.clear();
+        if (previous != undo.previous.end()) {
+            ReplaceEntry(lines, entry, previous->second);
+            continue;
         }
+        // A value that ended the file without a line end was added after a
+        // last line that had none: that line gets its end taken away.
+        const bool last = entry.last + 1 == lines.size() && lines[entry.last].end.empty();
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(entry.last + 1));
+        if (last && entry.first > 0) lines[entry.first - 1].end.clear();
     }
 
     const Section section = *FindOurKey(lines);

@@ -103,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ContinuedValueOntoABlankLine", kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"\\\n" + kAfter,
                  kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1),
                  false, {{"dinput", "\"dinput\"=\"\\\n"}}},
+        // An earlier value ending in a backslash, put back, would take the
+        // next line with it: the undo takes the values out before it.
+        EditCase{"EarlierValueEndingInABackslashBeforeAKey",
+                 kHeader + "\n" + kOurKeyLine + "\"ddraw\"=hex:01,\\\n" + kAfter.substr(1),
+                 kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1), false,
+                 {{"ddraw", "\"ddraw\"=hex:01,\\"}}},
         // A last line without its line end stays so: the new key goes before
         // the first key, and a new value before the key's other values.
         EditCase{"NoFinalLineEnd", kHeader + kConsole.substr(0, kConsole.size() - 1),
