@@ -5,7 +5,7 @@
 //    changes not undone among them in order;
 //  - the recovery of the next run changes nothing when the journal is
 //    damaged, and otherwise changes only files below the game folder that
-//    the patch writes, or the overrides in the user.reg of the prefix that
+//    the patch writes (and its folders), or the overrides in the user.reg of the prefix that
 //    holds the game folder: never the game's own files, never a file outside
 //    the folder (a link in it leads out), never another prefix's user.reg.
 //   input: mode byte (bit 0: the journal as its raw text, else as entries to
@@ -13,6 +13,7 @@
 //          bytes cut off, as many as the next byte says), the journal up to
 //          a line "--", then each undo copy's bytes, parted by lines "--".
 //          "@PREFIX@" and "@OTHER@" stand for the prefixes' paths.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -73,6 +74,27 @@ bool IsPatchFile(std::string relative) {
     return StartsWith(relative, movies) && relative.find('/', movies.size()) == std::string::npos;
 }
 
+// The patch's folders: the movie folder and the texture folders, with the
+// folders below the texture folders.
+bool IsPatchFolder(const std::string& relative) {
+    const std::string folded = Folded(relative);
+    return folded == Name(MovieFolderName) || folded == Name(TextureFolderName) ||
+           folded == Name(NormalFolderName) || StartsWith(folded, Name(TextureFolderName) + "/") ||
+           StartsWith(folded, Name(NormalFolderName) + "/");
+}
+
+// Every folder below the scratch folder, links not followed.
+std::vector<std::string> Folders() {
+    std::vector<std::string> folders;
+    const std::filesystem::path root = fuzz::ScratchRoot();
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error) && !it->is_symlink(error))
+            folders.push_back(it->path().lexically_relative(root).generic_string());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
 void MakeFolder() {
     fuzz::ClearScratch();
     fuzz::MakePrefixes();
@@ -87,6 +109,7 @@ void MakeFolder() {
     fuzz::WriteScratchFile("outside/n.dds", "outside");
     fuzz::WriteScratchFile("outside.txt", "outside");
     std::error_code error;
+    std::filesystem::create_directories(fuzz::ScratchRoot() + "/" + kGame + "screenshots", error);
     std::filesystem::create_directory_symlink(fuzz::ScratchRoot() + "/outside",
                                               fuzz::ScratchRoot() + "/" + kGame + "vt4patch-hd-normals", error);
 }
@@ -227,12 +250,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (textRead == JournalRead::Read) VT4_FUZZ_REQUIRE(SameContents(fromText, fromFile));
 
     const Files before = fuzz::ScratchFiles("");
+    const std::vector<std::string> foldersBefore = Folders();
     const bool recovered = RecoverInterruptedRun(gameDir);
     const Files after = fuzz::ScratchFiles("");
+    const std::vector<std::string> foldersAfter = Folders();
     if (textRead != JournalRead::Read) {
-        VT4_FUZZ_REQUIRE(!recovered && after == before);
+        VT4_FUZZ_REQUIRE(!recovered && after == before && foldersAfter == foldersBefore);
         return 0;
     }
+    std::vector<std::string> folders;
+    std::set_symmetric_difference(foldersBefore.begin(), foldersBefore.end(), foldersAfter.begin(),
+                                  foldersAfter.end(), std::back_inserter(folders));
+    for (const std::string& folder : folders)
+        VT4_FUZZ_REQUIRE(StartsWith(folder, kGame) && IsPatchFolder(folder.substr(kGame.size())));
     if (recovered) {
         VT4_FUZZ_REQUIRE(!fuzz::ReadScratchFile(journalName, text));
         for (const auto& file : after)
