@@ -236,6 +236,10 @@ enum class UserRegRead { Read, Missing, Failed, NotText };
 // temporary file an edit cut short left beside it goes first.
 UserRegRead ReadUserReg(const std::wstring& userReg, std::wstring& file, std::string& text) {
     file = userReg;
+    // A name from a file (the record, the note) with a NUL in it is none:
+    // the system would take the part before the NUL, and the temporary file
+    // below would be user.reg itself.
+    if (userReg.find(L'\0') != std::wstring::npos) return UserRegRead::Missing;
     if (platform::IsLink(userReg) && !platform::RealPath(userReg, file)) return UserRegRead::Missing;
     if (!IsFile(file)) return UserRegRead::Missing;
     const std::wstring leftover = file + NewSuffix;

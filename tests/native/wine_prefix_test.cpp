@@ -208,6 +208,24 @@ TEST_F(PrefixRun, InstallSetsTheOverridesAndUninstallPutsUserRegBack) {
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
 }
 
+// The record is a file anyone may edit: a NUL byte after the name of
+// user.reg must not make the name of the edit's temporary file name user.reg.
+TEST_F(PrefixRun, ARecordNamingUserRegWithANulByteAfterItDeletesNothing) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::wstring recordPath = Game() + L"/vt4patch-install.ini";
+    std::string text = test::ReadText(recordPath);
+    const std::string in = "wine.dll_overrides.in=" + Native(UserReg());
+    const std::size_t at = text.find(in);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + in.size(), std::string("\0\0", 2));
+    test::WriteText(recordPath, text);
+    const std::string edited = test::ReadText(UserReg());
+
+    Uninstall();
+    ASSERT_TRUE(test::Exists(UserReg())) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), edited);
+}
+
 TEST_F(PrefixRun, AKeyTheInstallCreatedGoesOnUninstall) {
     const std::string original = "WINE REGISTRY Version 2\n\n#arch=win64\n";
     test::WriteText(UserReg(), original);
