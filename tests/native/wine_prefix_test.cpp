@@ -210,6 +210,8 @@ TEST_F(PrefixRun, InstallSetsTheOverridesAndUninstallPutsUserRegBack) {
 
 // The record is a file anyone may edit: a NUL byte after the name of
 // user.reg must not make the name of the edit's temporary file name user.reg.
+// The name so spelt is not the user.reg of the prefix that holds the game
+// folder, which is edited instead, back to what it was before the install.
 TEST_F(PrefixRun, ARecordNamingUserRegWithANulByteAfterItDeletesNothing) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     const std::wstring recordPath = Game() + L"/vt4patch-install.ini";
@@ -219,11 +221,10 @@ TEST_F(PrefixRun, ARecordNamingUserRegWithANulByteAfterItDeletesNothing) {
     ASSERT_NE(at, std::string::npos) << text;
     text.insert(at + in.size(), std::string("\0\0", 2));
     test::WriteText(recordPath, text);
-    const std::string edited = test::ReadText(UserReg());
 
     Uninstall();
     ASSERT_TRUE(test::Exists(UserReg())) << log_;
-    EXPECT_EQ(test::ReadText(UserReg()), edited);
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg) << log_;
 }
 
 TEST_F(PrefixRun, AKeyTheInstallCreatedGoesOnUninstall) {
