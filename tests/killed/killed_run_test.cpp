@@ -170,7 +170,8 @@ TEST_F(KilledRunTest, UninstallOverReadOnlyFiles) {
         fs::copy(gFolders->installed, readOnly, fs::copy_options::recursive);
         test::MakeInstalledFilesReadOnly(readOnly);
     }
-    Sweep("uninstall over read-only files", readOnly, {L"uninstall", L"<game>"}, 1);
+    Sweep("uninstall over read-only files", readOnly, {L"uninstall", L"<game>"},
+          test::UninstallStatusOverReadOnlyFiles(gFolders->root.path()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/locations.h"
+#include "platform/operations.h"
 #include "platform/wine.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/child_process.h"
@@ -73,6 +74,18 @@ void MakeInstalledFilesReadOnly(const fs::path& folder) {
         MakeReadOnly((folder / name).wstring());
     for (const fs::directory_entry& entry : fs::directory_iterator(folder / "vt4patch-hd"))
         MakeReadOnly(entry.path().wstring());
+}
+
+int UninstallStatusOverReadOnlyFiles(const fs::path& scratch) {
+    const fs::path probe = scratch / "read-only-probe.txt";
+    test::WriteText(probe.wstring(), "probe");
+    MakeReadOnly(probe.wstring());
+    const bool removed = platform::RealOperations().removeFile(probe.wstring());
+    if (!removed) {
+        MakeWritable(probe.wstring());
+        fs::remove(probe);
+    }
+    return removed ? 0 : 1;
 }
 
 void RestoreWork(const SweepFolders& folders, const fs::path& from) {

@@ -44,6 +44,11 @@ void MakeFolderWritable(const std::filesystem::path& folder);
 // As in a game folder copied from a disc: the hook files, the record and the
 // movies an install wrote made read-only.
 void MakeInstalledFilesReadOnly(const std::filesystem::path& folder);
+// The exit status of an uninstall over such files: the Windows build lifts
+// the read-only attribute for its change and removes them (0); the native
+// build keeps every file's mode and leaves them, incomplete (1). Found by
+// trying the real platform's removal on a read-only file in `scratch`.
+int UninstallStatusOverReadOnlyFiles(const std::filesystem::path& scratch);
 
 // Makes `work` a copy of `from` (the files left read-only in `work` made
 // writable first).
