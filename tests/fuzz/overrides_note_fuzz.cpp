@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The uninstall's turn, without a record: the note stands for it. No
     // wineserver runs for the scratch prefixes, so the overrides go now.
+    const WineOverridesRemoval removal = DecideWineOverridesRemoval(gameDir, read);
     bool noted = false;
-    VT4_FUZZ_REQUIRE(!LeaveOverridesToLaterRun(gameDir, read, noted) && !noted);
-    RemoveWineOverrides(gameDir, read);
+    VT4_FUZZ_REQUIRE(!LeaveOverridesToLaterRun(gameDir, read, removal, noted) && !noted);
+    RemoveWineOverrides(removal);
 
     const auto after = fuzz::ScratchFiles("");
     VT4_FUZZ_REQUIRE(after.size() == before.size());
