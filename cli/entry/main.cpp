@@ -136,7 +136,7 @@ bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::ws
         folder = AbsoluteFolder(command.folder);
         vt4::FoundGame copy;
         if (command.action != vt4::cli::CommandAction::Uninstall && controls.winePrefix.empty() &&
-            vt4::FindSteamCopyOf(folder, inputs, copy))
+            vt4::FindLauncherCopyOf(folder, inputs, copy))
             controls.winePrefix = vt4::PrefixBeside(copy);
         return true;
     }
