@@ -459,7 +459,7 @@ void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
              where == WineOverridesInRegistry ? kRegistryPlace : Utf8ToWide(where).c_str());
 }
 
-void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record) {
+void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record, const std::wstring& prefixRoot) {
     const std::string where = RecordValue(record, record_key::WineOverridesIn);
     WineOverridesUndo undo;
     if (!ReadUndo(record, where, undo)) return;
@@ -490,7 +490,8 @@ void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& recor
                 WarnNotText(place, false);
                 return;
             case UserRegRead::Read: {
-                if (!IsUserRegOfGameFolder(gameDir, where)) {
+                if (!IsUserRegOfGameFolder(gameDir, where) &&
+                    (prefixRoot.empty() || WideToUtf8(prefixRoot + L"/" + WineUserRegName) != where)) {
                     // The record is a file anyone could have edited, or it came
                     // along with a copy of the prefix: only this game folder's
                     // prefix is edited.

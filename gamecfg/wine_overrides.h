@@ -56,6 +56,9 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
 // overrides in a prefix's user.reg stay while another patched copy of the game
 // in that prefix needs them; the last one to go takes them away.
 void PrintWineOverridesRemovalPlan(const InstallRecord& record);
-void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record);
+// `prefixRoot`, when given, is the prefix the install used (named again, or
+// noted in the record and still a prefix): its user.reg counts as the game's.
+void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record,
+                         const std::wstring& prefixRoot = std::wstring());
 
 }  // namespace vt4

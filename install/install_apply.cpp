@@ -14,6 +14,8 @@
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/display_path.h"
 #include "platform/whole_files.h"
 #include "run/run_changes.h"
 #include "platform/wine.h"
@@ -127,6 +129,34 @@ std::string UtcStamp() {
     return text;
 }
 
+// How to start the patched game, the way it is started on this machine.
+void PrintClosingLines(const std::wstring& gameDir, const InstallPlan& plan, const InstallRecord& record) {
+    const bool inUserReg = plan.wineOverrides.where == WineOverridesPlan::Where::UserReg;
+    const auto set = record.find(record_key::WineOverrides);
+    if (inUserReg && set != record.end() && set->second == WineOverridesSet) {
+        if (plan.launcher == L"Steam")
+            LogPrint(L"\nStart the game from Steam: the DLL overrides are set in its Proton prefix.\n");
+        else if (!plan.launcher.empty())
+            LogPrint(L"\nStart the game from %ls: the DLL overrides are set in its Wine prefix.\n",
+                     plan.launcher.c_str());
+        else
+            LogPrint(L"\nStart the game with Wine:\n  cd %ls && WINEPREFIX=%ls wine VT4Hire.exe -window\n",
+                     platform::QuoteForShell(platform::DisplayPath(gameDir)).c_str(),
+                     platform::QuoteForShell(plan.wineOverrides.prefix).c_str());
+        return;
+    }
+    // Under Wine a folder outside every prefix, or a prefix whose overrides
+    // could not be set, has no overrides to load the patch's DLLs: the game
+    // needs them on its command line instead.
+    if ((plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere || inUserReg) &&
+        platform::WindowsProgramsRunUnderWine())
+        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
+                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
+                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
+    else
+        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+}
+
 RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan,
                      RunChanges& changes) {
     if (!MakeBackups(gameDir, plan, changes)) {
@@ -164,6 +194,8 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     MakeShortcuts(gameDir, changes, record);
     SetLibraryAside(gameDir, changes, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
+    if (plan.wineOverrides.where == WineOverridesPlan::Where::UserReg)
+        record[record_key::WinePrefix] = WideToUtf8(plan.wineOverrides.prefix);
 
     record[record_key::ToolVersion] = ToolVersionUtf8;
     record[record_key::InstalledUtc] = UtcStamp();
@@ -201,15 +233,8 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     LogPrint(L"  dinput.dll   %hs\n", plan.dinputDigest.c_str());
     LogPrint(L"  ddraw.dll    %hs\n", plan.ddrawDigest.c_str());
     LogPrint(L"  vt4hook.ini %hs\n", plan.hookDigest.c_str());
-    LogPrint(L"  record      %ls\n", recordPath.c_str());
-    // Under Wine a folder outside every prefix has no overrides to load the
-    // patch's DLLs: the game needs them on its command line instead.
-    if (plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere && platform::WindowsProgramsRunUnderWine())
-        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
-                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
-                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
-    else
-        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+    LogPrint(L"  record      %ls\n", platform::DisplayPath(recordPath).c_str());
+    PrintClosingLines(gameDir, plan, record);
     return RunResult::Success;
 }
 

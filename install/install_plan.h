@@ -37,6 +37,8 @@ struct InstallPlan {
     bool moviesOn = false;
     TexturePlan textures;
     WineOverridesPlan wineOverrides;
+    // The launcher that starts the game, for the closing lines; empty for none.
+    std::wstring launcher;
 };
 
 // Plans the run and prints the component status and the plan. False when the

@@ -14,6 +14,7 @@
 #include "core/payload.h"
 #include "core/types.h"
 #include "tests/support/fault_table.h"
+#include "platform/display_path.h"
 #include "platform/wine.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -80,7 +81,7 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
               L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%\n"
               L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n"
             : L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n";
-    EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n" + closing));
+    EXPECT_TRUE(Logged(L"  record      " + platform::DisplayPath(dir_.path() + L"\\vt4patch-install.ini") + L"\n" + closing));
     EXPECT_FALSE(Logged(L"warning:"));
 
     EXPECT_EQ(test::ReadBytes(dir_ / "dinput.dll"), Payload(PayloadDinput));

@@ -98,14 +98,15 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     bool noted = false;
     const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, noted);
     if (!kept) {
-        RemoveWineOverrides(gameDir, overrides);
+        RemoveWineOverrides(gameDir, overrides,
+                            !controls.winePrefix.empty() ? controls.winePrefix : RecordedWinePrefix(overrides, gameDir));
         ForgetOverridesLeft(gameDir);
     }
 
     // Last, so that a run cut short still finds the record next time.
     if (!kept || noted) platform::RemoveFile(recordPath);
     if (kept) {
-        LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see above).\n");
+        LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see the warning on standard error).\n");
         return RunResult::WineOverridesKept;
     }
     LogPrint(L"\nUninstall complete.\n");

@@ -26,6 +26,8 @@ void InitConsole() {}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool ConsoleIsOwn() { return false; }
+
 std::wstring QuoteForShell(const std::wstring& text) {
     // Nothing is special inside single quotes; a quote itself ends them,
     // is escaped, and they start again.

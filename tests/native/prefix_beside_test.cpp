@@ -51,7 +51,11 @@ TEST_F(PrefixBesideRun, OverridesGoThereStayThereOnAnUpdateAndGoOnUninstall) {
     EXPECT_NE(test::ReadText(UserReg()).find(kKey), std::string::npos);
     EXPECT_EQ(Record()["wine.dll_overrides"], "set");
     EXPECT_EQ(Record()["wine.dll_overrides.in"], test::Narrow(UserReg()));
-    EXPECT_NE(capture_.text().find(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n"), std::wstring::npos);
+    // Told of no launcher, the run gives the wine command with that prefix.
+    EXPECT_NE(capture_.text().find(L"\nStart the game with Wine:\n  cd '" + Game() + L"' && WINEPREFIX='" + Prefix() +
+                                   L"' wine VT4Hire.exe -window\n"),
+              std::wstring::npos)
+        << test::Narrow(capture_.text());
 
     ASSERT_EQ(Install(std::wstring()), RunResult::Success) << test::Narrow(capture_.text());
     EXPECT_EQ(Record()["wine.dll_overrides"], "set");
