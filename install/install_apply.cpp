@@ -110,15 +110,15 @@ bool NoteLibraryAside(const std::wstring& gameDir, ChangeLog& changes) {
 void SetLibraryAside(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
     bool movedNow = false;
     if (!NoteLibraryAside(gameDir, changes)) {
-        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
+        LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
         return;
     }
     const bool aside = SetAsideImagehlp(gameDir, movedNow);
-    if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", ImagehlpPath);
+    if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", platform::DisplayPath(ImagehlpPath).c_str());
     if (aside)
         record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
     else if (IsFile(JoinPath(gameDir, ImagehlpPath)))
-        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
+        LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
 }
 
 std::string UtcStamp() {

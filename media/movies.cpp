@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "platform/directories.h"
 #include "platform/whole_files.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -58,7 +59,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     const auto failed = [&](const std::wstring& target) {
         writer.Abandon();
         const std::wstring name = target.substr(std::min(target.size(), folder.size() + 1));
-        LogError(L"error: could not install %ls\\%ls\n", MovieFolderName, name.c_str());
+        LogError(L"error: could not install %ls\n", platform::DisplayPath(JoinPath(MovieFolderName, name)).c_str());
         return false;
     };
     // The names of the movies that are not there yet go into the journal
@@ -91,7 +92,8 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
                     continue;
                 }
                 if (!previous.count(key)) {
-                    LogPrint(L"Keeping your own %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
+                    LogPrint(L"Keeping your own %ls\n",
+                             platform::DisplayPath(JoinPath(MovieFolderName, Utf8ToWide(movie.fileName))).c_str());
                     continue;
                 }
             }

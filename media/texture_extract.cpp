@@ -29,6 +29,7 @@
 #include "platform/streams.h"
 #include "platform/threads.h"
 #include "platform/whole_files.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 
@@ -537,7 +538,7 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPat
     }
     std::wstring unflushed;
     if (!FlushTextureFolders(gameDir, state.readyFolders, unflushed)) {
-        LogError(L"error: could not write %ls\n", unflushed.c_str());
+        LogError(L"error: could not write %ls\n", platform::DisplayPath(unflushed).c_str());
         return false;
     }
     LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", listedPaths.count,

@@ -11,6 +11,7 @@
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
 #include "platform/whole_files.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -183,7 +184,8 @@ private:
     // A journal is a file anyone can edit: an entry that names what the patch
     // never writes is not followed.
     Step NotOurs(const std::string& relative) const {
-        LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n", Full(relative).c_str());
+        LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
+                 platform::DisplayPath(Full(relative)).c_str());
         return Step::Left;
     }
     // The file is not the one the run wrote. In a rollback, with the folder
@@ -192,7 +194,7 @@ private:
     Step ChangedSince(const std::string& relative) const {
         if (mode_ == UndoMode::RollBack) return Step::Left;
         LogError(L"warning: %ls was changed after the setup run wrote it; it was left as it is\n",
-                 Full(relative).c_str());
+                 platform::DisplayPath(Full(relative)).c_str());
         return Step::Left;
     }
 
@@ -338,7 +340,7 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
                 // file to name.
                 if (entry->kind != journal_kind::Folder && rank != kOverrides)
                     LogError(L"warning: could not restore %ls\n",
-                             WarningName(undo, *entry, static_cast<Rank>(rank)).c_str());
+                             platform::DisplayPath(WarningName(undo, *entry, static_cast<Rank>(rank))).c_str());
                 continue;
             }
             if (!journal.NoteUndone(entry->index) && !rollBack) {
@@ -356,7 +358,7 @@ bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
     if (entry.kind != journal_kind::Aside) return true;
     if (!IsPatchFile(entry.fields[1])) {
         LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
-                 JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
+                 platform::DisplayPath(JoinPath(gameDir, Utf8ToWide(entry.fields[1]))).c_str());
         return true;
     }
     std::wstring aside;

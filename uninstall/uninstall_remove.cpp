@@ -15,6 +15,7 @@
 #include "platform/whole_files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -74,7 +75,7 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
     // The list alone says which files are the textures, record or not.
     RemoveInstalledTextures(gameDir, nullptr);
 
-    if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", ImagehlpPath);
+    if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
 
     const std::wstring logFolder = JoinPath(gameDir, HookLogFolderName);
     RemoveHookLogs(gameDir);

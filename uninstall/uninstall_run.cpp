@@ -22,6 +22,7 @@
 #include "run/prologue.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/wine_overrides_left.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -46,9 +47,12 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const I
     LogPrint(L"  - remove %ls\n", WindowedShortcutName);
     const auto movies = record.find(record_key::HdMovies);
     if (movies != record.end() && movies->second == "1")
-        LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
+        LogPrint(L"  - remove the upscaled movies the patch installed in %ls\n",
+                 platform::DisplayPath(std::wstring(MovieFolderName) + L"\\").c_str());
     if (IsFile(JoinPath(gameDir, TextureListName)))
-        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
+        LogPrint(L"  - remove the upscaled textures (%ls, %ls)\n",
+                 platform::DisplayPath(std::wstring(TextureFolderName) + L"\\").c_str(),
+                 platform::DisplayPath(std::wstring(NormalFolderName) + L"\\").c_str());
     PrintWineOverridesRemovalPlan(overrides);
     LogPrint(L"  - restore backups\n\n");
 }

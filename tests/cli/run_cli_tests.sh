@@ -626,5 +626,16 @@ if [ -n "$vt4bundle" ] && [ -d "$work/texbundles" ]; then
         { echo "FAIL vt4bundle --version"; failed=$((failed + 1)); }
 fi
 
+# The native program spells every path it prints with '/', also the fixed
+# names inside the game folder that it joins with '\' as on Windows.
+if [ -z "$runner" ]; then
+    n=$(cat "$work"/*.all | grep -cF '\')
+    [ "$n" -eq 0 ] && passed=$((passed + 1)) || {
+        echo "FAIL paths: $n line(s) with a backslash in the native program's output:"
+        cat "$work"/*.all | grep -F '\' | sort -u | sed 's/^/  | /'
+        failed=$((failed + 1))
+    }
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -18,6 +18,7 @@
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -33,7 +34,7 @@ bool Logged(const test::LogCapture& log, const std::wstring& text) {
 }
 
 std::wstring LeftAlone(const std::wstring& game, const std::wstring& relative, const wchar_t* why) {
-    return L"warning: left " + JoinPath(game, relative) + L" alone: " + why + L"\n";
+    return L"warning: left " + platform::DisplayPath(JoinPath(game, relative)) + L" alone: " + why + L"\n";
 }
 
 // Someone else's files beside the game folder, whose bytes must not change.
