@@ -621,6 +621,17 @@ if [ -n "$vt4bundle" ] && [ -d "$work/texbundles" ]; then
     mkdir -p "$work/nowhere/home"
     at "$work/texbundles" "$work/nowhere/home" texcwd 0 "" install --yes --hd-textures "$work/texcwd" &&
         expect texcwd stdout "Upscaled textures: 41 files installed (3 MB)"
+    # And in the download folder.
+    game texdl
+    envs="env XDG_DOWNLOAD_DIR=$work/texbundles"
+    run texdl 0 "" install --yes --hd-textures "$work/texdl" &&
+        expect texdl stdout "Upscaled textures: 41 files installed (3 MB)"
+    envs=
+    game texnone
+    envs="env XDG_DOWNLOAD_DIR=$work/emptybundles"
+    run texnone 0 "" install --yes --hd-textures "$work/texnone" &&
+        count texnone "^Upscaled textures: not installed - .* not found in .*, .* or $work/emptybundles (name their folder with --bundles <folder>)\$" 1
+    envs=
     "$vt4bundle" --version >"$work/bundleversion.stdout" 2>&1
     grep -qxF "vt4bundle 3.0.0" "$work/bundleversion.stdout" && passed=$((passed + 1)) ||
         { echo "FAIL vt4bundle --version"; failed=$((failed + 1)); }
