@@ -204,7 +204,7 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     record[record_key::FileDinput] = plan.dinputDigest;
     record[record_key::FileDdraw] = plan.ddrawDigest;
     record[record_key::FileHookIni] = plan.hookDigest;
-    record[record_key::HdTextures] = plan.textures.On() ? "1" : "0";
+    record[record_key::HdTextures] = std::string(plan.textures.On() ? "1" : "0");
     if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);

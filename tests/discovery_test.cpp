@@ -279,6 +279,13 @@ TEST(ChooseGame, TheCurrentDirectoryThenWinePrefixElseNone) {
     for (const auto& c : cases) EXPECT_EQ(ChooseGame(c.games), c.chosen) << c.games.size();
 }
 
+// A path as a JSON string's text, backslashes escaped as Heroic writes them.
+std::string JsonPath(const std::wstring& path) {
+    std::string text;
+    for (const char c : Narrow(path)) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text;
+}
+
 // Heroic keeps GOG games in its own store list and Epic games in its
 // Legendary configuration; each game's prefix is the one its settings name,
 // or the one named after the game below the default prefix folder.
@@ -287,7 +294,7 @@ TEST_F(DiscoveryTest, FindsHeroicCopiesWithTheirPrefixes) {
     WriteText(home_ / "Games/Heroic/Prefixes/default/Vanteon 4 Hirelings/drive_c/windows/win.ini", "");
     WriteText(home_ / ".config/heroic/gog_store/installed.json",
               "{\"installed\": [{\"platform\": \"windows\", \"appName\": \"1207658930\", \"install_path\": \"" +
-                  Narrow(home_ / "Games/Heroic/Vanteon 4 Hirelings") +
+                  JsonPath(home_ / "Games/Heroic/Vanteon 4 Hirelings") +
                   "\", \"is_dlc\": false}, {\"appName\": \"42\", \"install_path\": \"/no/such/game\"}]}");
     WriteText(home_ / ".config/heroic/config.json",
               "{\"defaultSettings\": {\"winePrefix\": \"~/Games/Heroic/Prefixes/default\"}, \"version\": \"v0\"}");
@@ -298,9 +305,9 @@ TEST_F(DiscoveryTest, FindsHeroicCopiesWithTheirPrefixes) {
     const std::wstring flatpak = home_ / ".var/app/com.heroicgameslauncher.hgl/config";
     WriteText(flatpak + L"/legendary/installed.json",
               "{\"Falcon\": {\"app_name\": \"Falcon\", \"title\": \"Vanteon 4\", \"install_path\": \"" +
-                  Narrow(epic / "VanteonEpic") + "\"}}");
+                  JsonPath(epic / "VanteonEpic") + "\"}}");
     WriteText(flatpak + L"/heroic/GamesConfig/Falcon.json",
-              "{\"Falcon\": {\"winePrefix\": \"" + Narrow(epic / "own-prefix") + "\"}, \"version\": \"v0\"}");
+              "{\"Falcon\": {\"winePrefix\": \"" + JsonPath(epic / "own-prefix") + "\"}, \"version\": \"v0\"}");
 
     const std::vector<FoundGame> games = FindGames(inputs_);
     ASSERT_EQ(games.size(), 2u);

@@ -555,7 +555,7 @@ fi
 # Option habits: a value after "=", "--" before a folder named like an
 # option, -V, and each command's own usage.
 run eqbundles 64 "" install --hd-textures --bundles=/no/such/vt4bundles "$work/fresh" &&
-    count eqbundles "^vt4patch: --bundles /no/such/vt4bundles: no such folder\$" 1
+    count eqbundles "^vt4patch: --bundles .*vt4bundles: no such folder\$" 1
 run shortversion 0 "" -V && expect shortversion stdout "vt4patch 3.0.0"
 if run insthelp 0 "" install --help; then
     expect insthelp stdout "Usage: vt4patch install [<game folder>] [options]"
