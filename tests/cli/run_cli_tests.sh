@@ -117,6 +117,20 @@ if run cycle2off 0 "" install --yes --no-hd-movies "$work/cycle"; then
     expect cycle2off stdout "Update: keeps no optional component; turns off upscaled movies"
     expect cycle2off stdout "Removed 21 upscaled movie(s)"
 fi
+# The controls and the full company are kept as the hook configuration has
+# them, until switched off.
+game keepvt5
+run keepvt5a 0 "" install --yes --vt5 --full-company "$work/keepvt5"
+if run keepvt5b 0 "" install --yes "$work/keepvt5"; then
+    expect keepvt5b stdout "Update: keeps Vanteon 5-style controls, full company"
+    expect keepvt5b stdout "Vanteon 5-style controls: on"
+    expect keepvt5b stdout "Full company in campaign missions: on"
+fi
+if run keepvt5c 0 "" install --yes --no-vt5 "$work/keepvt5"; then
+    expect keepvt5c stdout "Update: keeps full company; turns off Vanteon 5-style controls"
+    expect keepvt5c stdout "Vanteon 5-style controls: off"
+    expect keepvt5c stdout "Full company in campaign missions: on"
+fi
 run cycle3 0 "" install --yes --hd-movies "$work/cycle" &&
     expect cycle3 stdout "Upscaled movies: 21 installed, 0 already up to date"
 if run cycle4 0 "y
