@@ -560,8 +560,12 @@ if [ -z "$runner" ]; then
         expect pfxinst stdout "Start the game with Wine:"
     run pfxst 0 "" status --prefix="$hpfx" "$work/pfxnamed" &&
         expect pfxst stdout "Wine DLL overrides: set ($hpfx/user.reg)"
-    run pfxun 0 "" uninstall --yes --prefix "$hpfx" "$work/pfxnamed" &&
+    # Without --prefix, status and uninstall take the prefix the record notes.
+    run pfxst2 0 "" status "$work/pfxnamed" && expect pfxst2 stdout "Wine DLL overrides: set ($hpfx/user.reg)"
+    if run pfxun 0 "" uninstall --yes "$work/pfxnamed"; then
+        expect pfxun stdout "Removed the Wine DLL overrides for VT4Hire.exe"
         count pfxun "warning:" 0
+    fi
     cmp -s "$work/heroic-user.reg.orig" "$hpfx/user.reg" && passed=$((passed + 1)) ||
         { echo "FAIL pfxun: the named prefix's user.reg is not back as it was"; failed=$((failed + 1)); }
 fi
