@@ -1,6 +1,17 @@
 # Compile settings every target of the project shares.
+option(VT4_WERROR "Treat compiler warnings as errors (the continuous integration's builds)" OFF)
+
 function(vt4_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(VT4_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 warns of overlapping copies inside the standard library's own
+    # string concatenation, where there are none (GCC bug 105329); the
+    # warning stays, as a warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
+  endif()
   if(WIN32)
     target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                _WIN32_WINNT=0x0601 __USE_MINGW_ANSI_STDIO=1)

@@ -55,15 +55,23 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+bool IsWinePrefixRoot(const std::wstring& folder) {
+    return !folder.empty() && IsDirectory(JoinPath(folder, L"drive_c")) && IsFile(JoinPath(folder, WineUserRegName));
+}
+
+bool IsNotedPrefixOf(const std::wstring& prefix, const std::wstring& gameDir) {
+    if (!IsWinePrefixRoot(prefix)) return false;
+    platform::WinePrefix around;
+    return !platform::FindWinePrefix(gameDir, around) || SameFolder(around.root, prefix);
+}
+
 std::wstring RecordedWinePrefix(const InstallRecord& record, const std::wstring& gameDir) {
     const auto it = record.find(record_key::WinePrefix);
     const auto installed = record.find(record_key::InstallPath);
     if (it == record.end() || it->second.empty() || installed == record.end()) return std::wstring();
     const std::wstring prefix = Utf8ToWide(it->second);
-    if (!IsDirectory(JoinPath(prefix, L"drive_c")) || !IsFile(JoinPath(prefix, WineUserRegName))) return std::wstring();
-    if (!SameFolder(Utf8ToWide(installed->second), gameDir)) return std::wstring();
-    platform::WinePrefix around;
-    if (platform::FindWinePrefix(gameDir, around) && !SameFolder(around.root, prefix)) return std::wstring();
+    if (!SameFolder(Utf8ToWide(installed->second), gameDir) || !IsNotedPrefixOf(prefix, gameDir))
+        return std::wstring();
     return prefix;
 }
 

@@ -6,7 +6,8 @@
 
 namespace vt4 {
 
-bool CreateWindowedShortcut(const std::wstring& gameDir, const std::wstring& name, std::wstring& error) {
+bool CreateWindowedShortcut(const std::wstring& gameDir, const std::wstring& name, std::wstring& error,
+                            const std::wstring& winePrefix) {
     platform::ShortcutFields fields;
     fields.target = JoinPath(gameDir, GameExeName);
     fields.arguments = L"-window";
@@ -14,6 +15,7 @@ bool CreateWindowedShortcut(const std::wstring& gameDir, const std::wstring& nam
     fields.iconPath = fields.target;
     fields.iconIndex = 0;
     fields.description = L"Vanteon 4: Hirelings (windowed)";
+    fields.winePrefix = winePrefix;
 
     switch (platform::WriteShortcut(JoinPath(gameDir, name), fields)) {
     case platform::ShortcutError::None:

@@ -13,10 +13,12 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/virtual_store.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/display_path.h"
 #include "platform/whole_files.h"
+#include "core/game_folder.h"
 #include "run/run_changes.h"
 #include "platform/wine.h"
 
@@ -68,11 +70,12 @@ bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, cons
     return true;
 }
 
-void MakeShortcuts(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
+void MakeShortcuts(const std::wstring& gameDir, const std::wstring& winePrefix, ChangeLog& changes,
+                   InstallRecord& record) {
     std::wstring error;
     if (!changes.Replaced(JoinPath(gameDir, WindowedShortcutName))) {
         LogError(L"warning: could not create %ls\n", WindowedShortcutName);
-    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
+    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error, winePrefix)) {
         record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
         LogError(L"warning: %ls\n", error.c_str());
@@ -91,7 +94,7 @@ void MakeShortcuts(const std::wstring& gameDir, ChangeLog& changes, InstallRecor
         return;
     }
     error.clear();
-    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error)) {
+    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error, winePrefix)) {
         record[record_key::FileExistingShortcut] = WideToUtf8(ExistingShortcutName);
     } else {
         LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
@@ -157,8 +160,9 @@ void PrintClosingLines(const std::wstring& gameDir, const InstallPlan& plan, con
         LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
 }
 
-RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan,
+RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
                      RunChanges& changes) {
+    const std::wstring& gameDir = folder.Path();
     if (!MakeBackups(gameDir, plan, changes)) {
         // Only backups exist so far, and they stay.
         changes.Discard();
@@ -188,10 +192,11 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
         return Fail(changes);
 
     InstallRecord record;
+    if (!ApplyVirtualStoreOptions(gameDir, plan.updateMode, changes, record)) return Fail(changes);
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
-    if (!ApplyTextures(gameDir, plan.textures, changes)) return Fail(changes);
+    if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
-    MakeShortcuts(gameDir, changes, record);
+    MakeShortcuts(gameDir, plan.winePrefix, changes, record);
     SetLibraryAside(gameDir, changes, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
     if (plan.wineOverrides.where == WineOverridesPlan::Where::UserReg)
@@ -206,6 +211,10 @@ RunResult ApplySteps(const std::wstring& gameDir, const HookPayload& payload, co
     record[record_key::FileHookIni] = plan.hookDigest;
     record[record_key::HdTextures] = std::string(plan.textures.On() ? "1" : "0");
     if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
+    // Textures switched off that could not all be removed stay listed, and
+    // the record still names their bundle, so that a later run finishes.
+    if (plan.textures.action == TextureAction::Remove && IsFile(JoinPath(gameDir, TextureListName)))
+        record[record_key::HdTexturesBundle] = plan.textures.installedId;
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
@@ -244,7 +253,14 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
     RunChanges changes;
     try {
         if (!changes.Begin(gameDir)) return RunResult::Failed;
-        const RunResult result = ApplySteps(gameDir, payload, plan, changes);
+        // Held from here to the run's end: every change goes through it.
+        GameFolder folder;
+        if (!folder.Open(gameDir, &changes)) {
+            LogError(L"error: could not open the game folder %ls\n", gameDir.c_str());
+            changes.Discard();
+            return RunResult::Failed;
+        }
+        const RunResult result = ApplySteps(folder, payload, plan, changes);
         if (result != RunResult::Success) return result;
         // The journal is committed: from here on nothing fails the run.
         try {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/progress.h"
 #include "core/runlog.h"
@@ -19,8 +20,6 @@
 #include "media/texture_queue.h"
 #include "media/texture_targets.h"
 #include "platform/lzms.h"
-#include "platform/contained_path.h"
-#include "platform/directories.h"
 #include "platform/name_cache.h"
 #include "platform/new_files.h"
 #include "platform/digests.h"
@@ -28,7 +27,6 @@
 #include "platform/processes.h"
 #include "platform/streams.h"
 #include "platform/threads.h"
-#include "platform/whole_files.h"
 #include "platform/display_path.h"
 
 namespace vt4 {
@@ -41,8 +39,8 @@ constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
 
 struct ExtractionState {
-    ExtractionState(const std::wstring& dir, SharedFileList* files, ChangeLog* changed, SharedFileList* kept)
-        : gameDir(dir), textureFiles(files), changes(changed), keptAsBackup(kept) {}
+    ExtractionState(const GameFolder& game, SharedFileList* files, SharedFileList* kept)
+        : folder(game), gameDir(game.Path()), textureFiles(files), changes(game.Changes()), keptAsBackup(kept) {}
 
     void AddWritten(std::wstring path) {
         if (textureFiles) textureFiles->Add(std::move(path));
@@ -54,6 +52,7 @@ struct ExtractionState {
     ListedFiles listed;
 
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
+    const GameFolder& folder;  // every change goes through it
     const std::wstring& gameDir;
     SharedFileList* textureFiles;  // safe to add to from several threads; may be null
     ChangeLog* changes;          // the same
@@ -77,46 +76,57 @@ void CountWritten(ExtractionState& state, std::uint64_t bytes) {
     if (state.progress) state.progress->Advance(bytes, 1);
 }
 
-bool MakeTargetFolders(ExtractionState& state, const std::wstring& target) {
+// Makes the folders of `target` (below the game folder), each noted first.
+FolderChange MakeTargetFolders(ExtractionState& state, const std::wstring& target) {
     const std::size_t separator = target.find_last_of(L"\\/");
-    const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator);
+    const std::wstring folder =
+        state.folder.FullPath(separator == std::wstring::npos ? std::wstring() : target.substr(0, separator));
     std::lock_guard<std::mutex> guard(state.foldersLock);
-    if (state.readyFolders.Holds(state.gameDir, folder)) return true;
-    if (!CreateParentDirectories(state.gameDir, target, state.changes)) return false;
-    state.readyFolders.Add(state.gameDir, folder);
-    return true;
+    if (state.readyFolders.Holds(state.gameDir, folder)) return {};
+    const FolderChange made = state.folder.MakeFoldersOf(target);
+    if (made) state.readyFolders.Add(state.gameDir, folder);
+    return made;
 }
 
 // Makes the target's folders and moves a file already at the target aside,
 // so that a failed run can put it back.
-bool PrepareTarget(ExtractionState& state, const std::wstring& target) {
-    if (!MakeTargetFolders(state, target)) return false;
-    if (!state.changes || !IsFile(target)) return true;
+FolderChange PrepareTarget(ExtractionState& state, const std::wstring& target) {
+    if (const FolderChange made = MakeTargetFolders(state, target); !made) return made;
+    if (!state.changes || !state.folder.IsFile(target)) return {};
     // A file the installed list names is an older bundle's: set aside, and
     // deleted once the run has succeeded. Any other is the user's own: kept
     // as a backup that the uninstall puts back.
     const std::wstring backupName = target + BackupSuffix;
-    if (!state.listed.Holds(target) && !IsFile(backupName)) {
-        if (!state.changes->Moved(target, backupName) || !platform::MoveFileTo(target, backupName, false))
-            return false;
-        if (state.keptAsBackup) state.keptAsBackup->Add(target);
-        return true;
+    if (!state.listed.Holds(state.folder.FullPath(target)) && !state.folder.IsFile(backupName)) {
+        const FolderChange moved = state.folder.Move(target, backupName, false);
+        if (moved && state.keptAsBackup) state.keptAsBackup->Add(state.folder.FullPath(target));
+        return moved;
     }
-    return state.changes->SetAside(target, target + TextureAsideSuffix) &&
-           platform::MoveFileTo(target, target + TextureAsideSuffix, false);
+    return state.folder.Move(target, target + TextureAsideSuffix, true);
 }
 
-// Where an entry's file goes: below the game folder and never through a link
-// (a folder of the texture folders may have been replaced by one), else the
-// extraction fails, naming it.
+void ReportRefused(ExtractionState& state, const std::wstring& target, const FolderChange& why) {
+    ReportFailure(state, L"could not write " + state.folder.FullPath(target) +
+                             (why.refusal == FolderChange::Refusal::Contained ? L": " + why.Text() : L""));
+}
+
+// Where an entry's file goes, below the game folder: a name that no folder on
+// the way that is a link (a folder of the texture folders may have been
+// replaced by one) leads away from, else the extraction fails, naming it.
 bool ResolveTarget(ExtractionState& state, const std::string& path, platform::ContainedUse use,
                    std::wstring& target) {
-    const std::wstring relative = TextureRelativePath(path);
-    bool exists = false;
-    const platform::Containment why = platform::ResolveContainedPath(state.gameDir, relative, use, target, exists);
+    target = TextureRelativePath(path);
+    platform::HeldName found;
+    platform::Containment why = state.folder.Look(target, found);
+    if (why == platform::Containment::Inside) {
+        if (found.kind == platform::HeldKind::Link || found.kind == platform::HeldKind::Folder ||
+            found.kind == platform::HeldKind::Other)
+            why = platform::Containment::NotAFile;
+        else if (use == platform::ContainedUse::Change && found.links > 1)
+            why = platform::Containment::HardLinked;
+    }
     if (why == platform::Containment::Inside) return true;
-    ReportFailure(state, L"could not write " + JoinPath(state.gameDir, relative) + L": " +
-                             platform::ContainmentText(why));
+    ReportFailure(state, L"could not write " + state.folder.FullPath(target) + L": " + platform::ContainmentText(why));
     return false;
 }
 
@@ -161,7 +171,7 @@ private:
         const std::unique_ptr<platform::NewFile> file = std::move(files_.front());
         files_.pop_front();
         if (queue_.Wait(*file)) return true;
-        ReportFailure(state_, L"could not write " + file->Path());
+        ReportFailure(state_, L"could not write " + file->Path());  // the full path of the file
         return false;
     }
 
@@ -176,9 +186,9 @@ private:
 // (bundle::CheckEntryContent), and a longer one that fails goes again.
 class EntryOutput {
 public:
-    EntryOutput(ExtractionState& state, std::wstring target) : state_(state), target_(std::move(target)) {}
+    EntryOutput(ExtractionState& state, const ExtractionJob& job) : state_(state), job_(job) {}
 
-    const std::wstring& target() const { return target_; }
+    std::wstring target() const { return state_.folder.FullPath(job_.target); }
 
     bool Take(const unsigned char* data, std::size_t size) {
         if (!file_ && !Open()) return false;
@@ -193,7 +203,7 @@ public:
         // On the disk before the run can commit (the extraction waits for
         // every flush): a crash after it must not find a texture the journal
         // no longer undoes half written.
-        state_.AddWritten(target_);
+        state_.AddWritten(target());
         return flushes.Add(std::move(file_));
     }
 
@@ -202,19 +212,19 @@ public:
         if (!file_) return;
         file_->Close();
         file_.reset();
-        platform::RemoveFile(target_);
+        state_.folder.RemoveOwn(job_.target);
     }
 
 private:
     bool Open() {
         auto file = std::make_unique<platform::NewFile>();
-        if (!file->Create(target_)) return false;
+        if (!job_.noted.Create(*file)) return false;
         file_ = std::move(file);
         return true;
     }
 
     ExtractionState& state_;
-    const std::wstring target_;
+    const ExtractionJob& job_;
     std::unique_ptr<platform::NewFile> file_;  // while it is written
 };
 
@@ -223,7 +233,7 @@ private:
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
             platform::LzmsScratch& scratch, FlushesBehind& flushes) {
     const std::wstring path = Utf8ToWide(job.path);
-    EntryOutput output(state, job.target);
+    EntryOutput output(state, job);
     const bundle::ContentCheck check = bundle::CheckEntryContent(
         job, decompressor, scratch,
         [&output](const unsigned char* data, std::size_t size) { return output.Take(data, size); });
@@ -350,8 +360,8 @@ private:
         ExtractionJob job;
         static_cast<bundle::Entry&>(job) = std::move(entry);
         if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, job.target)) return false;
-        if (!PrepareTarget(state, job.target)) {
-            ReportFailure(state, L"could not write " + job.target);
+        if (const FolderChange prepared = PrepareTarget(state, job.target); !prepared) {
+            ReportRefused(state, job.target, prepared);
             return false;
         }
         bytes_ += job.data.size();
@@ -363,12 +373,15 @@ private:
         if (jobs_.empty()) return true;
         std::vector<std::wstring> targets;
         for (const ExtractionJob& job : jobs_) targets.push_back(job.target);
-        if (state.changes && !state.changes->NewFiles(targets)) {
-            ReportFailure(state, L"could not write " + targets.front());
+        std::vector<NotedFile> noted;
+        if (const FolderChange note = state.folder.NoteNewFiles(targets, noted); !note) {
+            ReportRefused(state, targets.front(), note);
             return false;
         }
-        for (ExtractionJob& job : jobs_)
-            if (!state.queue.Push(job)) return false;
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            jobs_[i].noted = std::move(noted[i]);
+            if (!state.queue.Push(jobs_[i])) return false;
+        }
         jobs_.clear();
         bytes_ = 0;
         return true;
@@ -442,6 +455,14 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
         ReportFailure(state, L"the texture bundle file is damaged: " + part.path + L" (download it again)");
 }
 
+// The size of a file the extraction wrote, for the progress.
+std::uint64_t CopiedBytes(ExtractionState& state, const std::wstring& target) {
+    std::uint64_t bytes = 0;
+    platform::InputFile file;
+    if (file.Open(state.folder.FullPath(target))) file.Size(bytes);
+    return bytes;
+}
+
 void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const std::vector<CopyEntry>& copies) {
     for (const CopyEntry& copy : copies) {
         if (state.queue.Failed()) return;
@@ -455,20 +476,19 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
         if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, source) ||
             !ResolveTarget(state, copy.path, platform::ContainedUse::Change, target))
             return;
-        std::uint64_t bytes = 0;
-        platform::InputFile sourceFile;
-        if (sourceFile.Open(source)) sourceFile.Size(bytes);
-        sourceFile.Close();
+        platform::HeldName found;
+        state.folder.Look(source, found);
         // Copied onto a free name, never through a temporary one that a run
         // cut short would leave behind: the file is new, and noted so.
-        if (!state.changes && IsFile(target)) platform::RemoveFile(target);
-        if (!PrepareTarget(state, target) || !ReportNewFile(state.changes, target) ||
-            !platform::CopyFileTo(source, target, false)) {
-            ReportFailure(state, L"could not write " + target);
+        if (!state.changes && state.folder.IsFile(target)) state.folder.RemoveOwn(target);
+        FolderChange copied = PrepareTarget(state, target);
+        if (copied) copied = state.folder.CopyNew(source, target);
+        if (!copied) {
+            ReportRefused(state, target, copied);
             return;
         }
-        state.AddWritten(target);
-        CountWritten(state, bytes);
+        state.AddWritten(state.folder.FullPath(target));
+        CountWritten(state, CopiedBytes(state, target));
     }
 }
 
@@ -476,10 +496,12 @@ void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const 
 
 namespace {
 
-bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPaths& listedPaths,
-             SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
+bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths& listedPaths,
+             SharedFileList* textureFiles, SharedFileList* keptAsBackup) {
+    const std::wstring& gameDir = folder.Path();
+    ChangeLog* const changes = folder.Changes();
     if (!platform::LzmsAvailable()) {
-        LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
+        LogError(L"error: %ls\n", TexturesNeedWindows8);
         return false;
     }
     std::uint64_t freeBytes = 0;
@@ -493,7 +515,7 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPat
     // The run is the only writer of the texture folders: each folder's names
     // are read once, not once for every file made in it.
     const platform::FolderNameCache names;
-    ExtractionState state(gameDir, textureFiles, changes, keptAsBackup);
+    ExtractionState state(folder, textureFiles, keptAsBackup);
     if (changes) state.listed.Read(gameDir);
     // The step ends before the run's lines about its outcome.
     auto progress = std::make_unique<ProgressStep>(L"Upscaled textures", bundle.unpackedBytes, bundle.fileCount);
@@ -537,7 +559,7 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPat
         return false;
     }
     std::wstring unflushed;
-    if (!FlushTextureFolders(gameDir, state.readyFolders, unflushed)) {
+    if (!FlushTextureFolders(folder, state.readyFolders, unflushed)) {
         LogError(L"error: could not write %ls\n", platform::DisplayPath(unflushed).c_str());
         return false;
     }
@@ -548,18 +570,39 @@ bool Extract(const std::wstring& gameDir, const TextureBundle& bundle, ListedPat
 
 }  // namespace
 
+namespace {
+
+// One step run on its own: the game folder opened for it.
+bool ExtractInOwnFolder(const std::wstring& gameDir, const TextureBundle& bundle, ListedPaths& listed,
+                        SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
+    GameFolder folder;
+    if (!folder.Open(gameDir, changes)) {
+        LogError(L"error: could not open the game folder %ls\n", gameDir.c_str());
+        return false;
+    }
+    return Extract(folder, bundle, listed, textureFiles, keptAsBackup);
+}
+
+}  // namespace
+
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
                           ChangeLog* changes, SharedFileList* keptAsBackup) {
     ListedPaths listed{&relativePaths, nullptr, relativePaths.size()};
-    return Extract(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
+    return ExtractInOwnFolder(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
 }
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
                           const std::function<bool(const std::wstring&)>& eachPath, ChangeLog* changes,
                           SharedFileList* keptAsBackup) {
     ListedPaths listed{nullptr, &eachPath, 0};
-    return Extract(gameDir, bundle, listed, nullptr, changes, keptAsBackup);
+    return ExtractInOwnFolder(gameDir, bundle, listed, nullptr, changes, keptAsBackup);
+}
+
+bool ExtractTextureBundle(const GameFolder& folder, const TextureBundle& bundle,
+                          const std::function<bool(const std::wstring&)>& eachPath, SharedFileList* keptAsBackup) {
+    ListedPaths listed{nullptr, &eachPath, 0};
+    return Extract(folder, bundle, listed, nullptr, keptAsBackup);
 }
 
 }  // namespace vt4

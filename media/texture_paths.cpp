@@ -1,8 +1,9 @@
 #include "media/texture_paths.h"
 
+#include <algorithm>
+
 #include "core/paths.h"
 #include "core/text.h"
-#include "platform/directories.h"
 
 namespace vt4 {
 
@@ -13,6 +14,12 @@ bool IsAllowedTexturePath(std::string_view path) {
         if (path.find(bad) != std::string_view::npos) return false;
     for (const char c : path)
         if (static_cast<unsigned char>(c) < 0x20) return false;
+    // No folder or file of the path may take a name of the patch's own.
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (IsReservedName(path.substr(start, end - start))) return false;
+        start = end + 1;
+    }
     return true;
 }
 
@@ -21,18 +28,6 @@ std::wstring TextureRelativePath(const std::string& path) {
     for (wchar_t& c : relative)
         if (c == L'/') c = L'\\';
     return relative;
-}
-
-bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file, ChangeLog* changes) {
-    for (std::size_t at = file.find(L'\\', baseDir.size() + 1); at != std::wstring::npos;
-         at = file.find(L'\\', at + 1)) {
-        const std::wstring folder = file.substr(0, at);
-        if (IsDirectory(folder)) continue;
-        if (!(ReportNewFolder(changes, folder) && platform::MakeDirectory(folder)) && !IsDirectory(folder)) {
-            return false;  // a decoder thread beside this one may have made it meanwhile
-        }
-    }
-    return true;
 }
 
 }  // namespace vt4

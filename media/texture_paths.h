@@ -7,21 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/change_log.h"
 
 namespace vt4 {
 
 // 1 to 200 bytes, not ending in '/', below "vt4patch-hd-textures/" or
-// "vt4patch-hd-normals/", without "..", ":", '\', "//" or a byte below 0x20.
+// "vt4patch-hd-normals/", without "..", ":", '\', "//" or a byte below 0x20,
+// and without a folder or file name the patch keeps for its own files
+// (IsReservedName).
 bool IsAllowedTexturePath(std::string_view path);
 
 // The wide form of an allowed path with backslashes between folders, as the
 // game folder and the texture list name it.
 std::wstring TextureRelativePath(const std::string& path);
-
-// Creates the folders of `file` below `baseDir` (never at or above it). A
-// folder that exists already is fine. Each folder is reported to `changes`
-// (when given) before it is made.
-bool CreateParentDirectories(const std::wstring& baseDir, const std::wstring& file, ChangeLog* changes = nullptr);
 
 }  // namespace vt4

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_folder.h"
 #include "media/bundle_format.h"
 
 namespace vt4 {
@@ -21,7 +22,8 @@ namespace vt4 {
 // One stored or LZMS entry waiting for a decoder; its data is owned by the
 // job and moved along with it.
 struct ExtractionJob : bundle::Entry {
-    std::wstring target;  // the file it becomes, its folders made and its name free and noted
+    std::wstring target;  // the file it becomes (below the game folder), its folders made and its name free
+    NotedFile noted;      // its note, which makes it
 };
 
 class ExtractionQueue {

@@ -7,6 +7,8 @@
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "platform/display_path.h"
+#include "platform/lzms.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 
@@ -22,6 +24,10 @@ TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const s
     } else if (plan.bundle.complete) {
         plan.action = plan.bundle.bundleId == plan.installedId ? TextureAction::AlreadyInstalled
                                                                : TextureAction::InstallFromBundle;
+        if (plan.action == TextureAction::InstallFromBundle && !platform::LzmsAvailable()) {
+            plan.noDecompressor = true;
+            plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
+        }
     } else {
         plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
     }
@@ -37,6 +43,12 @@ void PrintTextureStatus(const TexturePlan& plan) {
             LogPrint(L"Upscaled textures: on, already installed (Ctrl+F10 in game)\n");
             return;
         case TextureAction::None:
+            if (plan.noDecompressor) {
+                LogPrint(L"Upscaled textures: not installed - %ls\n", TexturesNeedWindows8);
+                if (platform::RunningUnderWine())
+                    LogPrint(L"  Under Wine, the Linux program vt4patch installs them into this game folder.\n");
+                return;
+            }
             if (plan.switchOn && plan.bundle.parts.empty() && !plan.searched.empty()) {
                 LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found in %ls\n",
                          TexturePartPrefix, plan.searched.c_str());
@@ -69,9 +81,11 @@ void PrintTexturePlan(const TexturePlan& plan) {
         LogPrint(L"  - remove the upscaled textures\n");
 }
 
-bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes) {
+bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes) {
+    const std::wstring& gameDir = folder.Path();
     if (plan.action == TextureAction::Remove) {
-        RemoveInstalledTextures(gameDir, nullptr);
+        // Set aside until the run has succeeded; what cannot be stays listed.
+        RemoveInstalledTextures(gameDir, nullptr, &changes);
         return true;
     }
     if (plan.action != TextureAction::InstallFromBundle) return true;
@@ -98,7 +112,7 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }
-    if (!ExtractTextureBundle(gameDir, plan.bundle, eachPath, &changes, &keptAsBackup)) return false;
+    if (!ExtractTextureBundle(folder, plan.bundle, eachPath, &keptAsBackup)) return false;
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));
@@ -108,8 +122,16 @@ bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeL
     }
     if (earlierList) {
         newPaths.Seal();
+        // An older file that cannot be set aside is still the textures': the
+        // new list names it.
+        std::vector<std::wstring> stays;
         RemoveTexturesNotKept(
-            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes);
+            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes, &stays);
+        for (const std::wstring& relative : stays)
+            if (!list.Add(relative)) {
+                LogError(L"error: could not write %ls\n", TextureListName);
+                return false;
+            }
     }
     if (!changes.Replaced(listPath) || !list.Commit()) {
         LogError(L"error: could not write %ls\n", TextureListName);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/change_log.h"
+#include "core/game_folder.h"
 #include "media/texture_bundle.h"
 
 namespace vt4 {
@@ -17,6 +18,7 @@ struct TexturePlan {
     TextureBundle bundle;     // found next to the setup program when the run planned
     std::string installedId;  // of the textures an earlier run installed, or empty
     std::wstring searched;    // the folders searched, when the front end names them
+    bool noDecompressor = false;  // a bundle to install, but the system cannot decode it
 
     // The textures count as on for the hook configuration and the record.
     bool On() const { return action == TextureAction::AlreadyInstalled || action == TextureAction::InstallFromBundle; }
@@ -27,7 +29,9 @@ struct TexturePlan {
 };
 
 // Searches `bundleDir` for a bundle and reads the installed bundle's id; an
-// incomplete bundle never disturbs installed textures.
+// incomplete bundle never disturbs installed textures. A bundle that the
+// system has no decompressor for is decided against here, before the run
+// changes anything: nothing is installed, installed textures stay.
 // `searched`, when not empty, names the folders searched in the status line
 // that says no part file was found.
 TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir,
@@ -36,10 +40,11 @@ TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const s
 void PrintTextureStatus(const TexturePlan& plan);
 void PrintTexturePlan(const TexturePlan& plan);
 
-// Installs, replaces or removes the textures, reporting each change to
-// `changes` first: the files written, the folders made, the older bundle's
-// files set aside and the list it replaced. On failure it has printed its
-// error; the run rolls back what was reported.
-bool ApplyTextures(const std::wstring& gameDir, const TexturePlan& plan, ChangeLog& changes);
+// Installs, replaces or removes the textures in the run's game folder, each
+// change noted in `changes` (the folder's change log) first: the files
+// written, the folders made, the older bundle's files set aside and the list
+// it replaced. On failure it has printed its error; the run rolls back what
+// was reported.
+bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes);
 
 }  // namespace vt4

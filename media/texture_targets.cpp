@@ -6,7 +6,6 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_list.h"
-#include "platform/directories.h"
 
 namespace vt4 {
 
@@ -51,14 +50,22 @@ bool ReadyFolders::ForEach(const std::wstring& gameDir, const std::function<bool
     return true;
 }
 
-bool FlushTextureFolders(const std::wstring& gameDir, const ReadyFolders& fileFolders, std::wstring& failed) {
+bool FlushTextureFolders(const GameFolder& game, const ReadyFolders& fileFolders, std::wstring& failed) {
+    const std::wstring& gameDir = game.Path();
+    // Through the held game folder: a folder that is not below it (none is
+    // expected) cannot be flushed.
+    const auto flush = [&](const std::wstring& folder) {
+        const bool below = folder.size() > gameDir.size() + 1 && folder.compare(0, gameDir.size(), gameDir) == 0;
+        if (folder == gameDir ? static_cast<bool>(game.Flush(std::wstring()))
+                              : below && game.Flush(folder.substr(gameDir.size() + 1)))
+            return true;
+        failed = folder;
+        return false;
+    };
     std::set<std::wstring> above{gameDir};
     const bool flushed = fileFolders.ForEach(gameDir, [&](const std::wstring& fileFolder) {
         if (fileFolder.size() <= gameDir.size()) return true;
-        if (!platform::FlushFolder(fileFolder)) {
-            failed = fileFolder;
-            return false;
-        }
+        if (!flush(fileFolder)) return false;
         for (std::wstring folder = fileFolder;;) {
             const std::size_t separator = folder.find_last_of(L"\\/");
             if (separator == std::wstring::npos || separator <= gameDir.size()) break;
@@ -69,12 +76,8 @@ bool FlushTextureFolders(const std::wstring& gameDir, const ReadyFolders& fileFo
         return true;
     });
     if (!flushed) return false;
-    for (const std::wstring& folder : above) {
-        if (!platform::FlushFolder(folder)) {
-            failed = folder;
-            return false;
-        }
-    }
+    for (const std::wstring& folder : above)
+        if (!flush(folder)) return false;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_folder.h"
 #include "core/name_keys.h"
 
 namespace vt4 {
@@ -42,7 +43,7 @@ private:
 // game folder is flushed. `fileFolders` holds the folder of every file
 // written; only the few folders above them are gathered apart. False, with
 // the folder, when one cannot be.
-bool FlushTextureFolders(const std::wstring& gameDir, const ReadyFolders& fileFolders, std::wstring& failed);
+bool FlushTextureFolders(const GameFolder& folder, const ReadyFolders& fileFolders, std::wstring& failed);
 
 // The files the installed list names, found without regard to ASCII letter
 // case: each one's name below the game folder, in UTF-8 and lower case, in

@@ -14,6 +14,8 @@
 
 namespace vt4::platform {
 
+class HeldFolder;
+
 // Writes a temporary file that no one else may have prepared: whatever is left
 // at `path` (a file, or a link, which goes itself and is never followed) is
 // removed first, then the file is created exclusively, written in full and
@@ -50,6 +52,7 @@ public:
 
 private:
     friend struct Backend;
+    friend bool CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name);
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t handle_ = kInvalid;
     std::wstring path_;

@@ -20,14 +20,17 @@
 // - the embedded payload (payload.h): FindPayload;
 // - free space (locations.h): FreeBytesForUser;
 // - threads (threads.h): StartThread;
-// - LZMS (lzms.h): CreateLzmsDecompressor.
+// - LZMS (lzms.h): CreateLzmsDecompressor;
+// - changes relative to a held folder (held_folder.h): CreateFileIn,
+//   MakeDirectoryIn, MoveIn, RemoveFileIn, RemoveEmptyDirectoryIn and
+//   FlushHeldFolder.
 // Reads, listings and the rest call their backend directly.
 //
 // The mutating operations among them are the steps that each change one name
 // or one file as a whole: WriteWholeFile, WriteNewFile (as NewFile's Create),
 // CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory, RemoveEmptyDirectory,
-// WriteShortcut, OutputFile's Create, and AppendOnlyFile's Create, Reopen and
-// Append. A run is a sequence of them; the writes, flushes and closes of an
+// WriteShortcut, OutputFile's Create, AppendOnlyFile's Create, Reopen and
+// Append, and the changes relative to a held folder (all but its flush). A run is a sequence of them; the writes, flushes and closes of an
 // open file belong to the step that created it.
 //
 // Each entry takes the arguments of the public function it serves; a class's
@@ -44,6 +47,7 @@
 namespace vt4::platform {
 
 class NewFile;
+class HeldFolder;
 class InputFile;
 class OutputFile;
 class AppendOnlyFile;
@@ -93,6 +97,16 @@ struct Operations {
     bool (*freeBytesForUser)(const std::wstring& path, std::uint64_t& bytes);
     bool (*startThread)(std::thread& thread, std::function<void()> body) noexcept;
     LzmsDecompressor* (*createLzmsDecompressor)();
+
+    // Changes relative to a held folder; a table that needs the path of the
+    // name joins the folder's Path() with it.
+    bool (*createFileIn)(NewFile& file, const HeldFolder& folder, const std::wstring& name);
+    bool (*makeDirectoryIn)(const HeldFolder& folder, const std::wstring& name);
+    bool (*moveIn)(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                   const std::wstring& toName, bool replace);
+    bool (*removeFileIn)(const HeldFolder& folder, const std::wstring& name);
+    bool (*removeEmptyDirectoryIn)(const HeldFolder& folder, const std::wstring& name);
+    bool (*flushHeldFolder)(const HeldFolder& folder);
 };
 
 // The real backend's table.

@@ -19,6 +19,7 @@
 #include "platform/display_path.h"
 #include "platform/name_cache.h"
 #include "platform/streams.h"
+#include "gamecfg/virtual_store.h"
 #include "status/recorded_files.h"
 
 namespace vt4 {
@@ -221,6 +222,7 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         // The prefix the install used, unless named again.
         const std::wstring prefix = !options.winePrefix.empty() ? options.winePrefix : RecordedWinePrefix(record, gameDir);
         problems += changed + CheckWineOverrides(gameDir, prefix, options.verbose, report);
+        problems += CheckVirtualStore(gameDir, record);
     } else if (IsFile(recordPath)) {
         report.patch = L"record unreadable";
         LogError(L"error: could not read the install record %ls\n", platform::DisplayPath(recordPath).c_str());

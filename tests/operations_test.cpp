@@ -12,6 +12,7 @@
 
 #include "platform/append_only_file.h"
 #include "platform/directories.h"
+#include "platform/held_folder.h"
 #include "platform/locations.h"
 #include "platform/lzms.h"
 #include "platform/new_files.h"
@@ -70,6 +71,17 @@ constexpr Operations kRecording = {
         return Below("startThread").startThread(t, std::move(body));
     },
     [] { return Below("createLzmsDecompressor").createLzmsDecompressor(); },
+    [](NewFile& f, const platform::HeldFolder& h, const std::wstring& n) {
+        return Below("createFileIn").createFileIn(f, h, n);
+    },
+    [](const platform::HeldFolder& h, const std::wstring& n) { return Below("makeDirectoryIn").makeDirectoryIn(h, n); },
+    [](const platform::HeldFolder& a, const std::wstring& an, const platform::HeldFolder& b, const std::wstring& bn,
+       bool r) { return Below("moveIn").moveIn(a, an, b, bn, r); },
+    [](const platform::HeldFolder& h, const std::wstring& n) { return Below("removeFileIn").removeFileIn(h, n); },
+    [](const platform::HeldFolder& h, const std::wstring& n) {
+        return Below("removeEmptyDirectoryIn").removeEmptyDirectoryIn(h, n);
+    },
+    [](const platform::HeldFolder& h) { return Below("flushHeldFolder").flushHeldFolder(h); },
 };
 
 // Puts the recording table in front of the one in use for its lifetime.
@@ -128,7 +140,7 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
         }
         step(true);
         step(platform::WriteShortcut(link, {dir / "VT4Hire.exe", L"-window", dir.path(), L"", 0,
-                                            L"Vanteon 4"}) == platform::ShortcutError::None);
+                                            L"Vanteon 4", L""}) == platform::ShortcutError::None);
         const unsigned char* data = nullptr;
         std::size_t size = 0;
         step(platform::FindPayload(101, data, size));
@@ -140,6 +152,20 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
         platform::LzmsDecompressor* decompressor = platform::CreateLzmsDecompressor();
         step(true);
         platform::CloseLzmsDecompressor(decompressor);
+        {
+            platform::HeldFolder root, held;
+            platform::HeldName last;
+            step(platform::OpenGameFolder(dir.path(), root) &&
+                 platform::OpenParentOf(root, L"Data\\held.txt", held, last) == platform::Containment::Inside);
+            NewFile file;
+            step(platform::CreateFileIn(file, held, L"held.txt") && file.Write("held", 4) && file.Close());
+            step(platform::MakeDirectoryIn(held, L"Sub"));
+            step(platform::MoveIn(held, L"held.txt", held, L"moved.txt", false));
+            step(platform::FlushHeldFolder(held));
+            EXPECT_EQ(test::ReadText(dir / "Data/moved.txt"), "held");
+            step(platform::RemoveFileIn(held, L"moved.txt"));
+            step(platform::RemoveEmptyDirectoryIn(held, L"Sub"));
+        }
         // What passed through took place.
         EXPECT_EQ(test::ReadText(whole), "whole");
         EXPECT_EQ(test::ReadText(fresh), "fresh");
@@ -179,6 +205,13 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
         {{"freeBytesForUser"}, true},
         {{"startThread"}, true},
         {{"createLzmsDecompressor"}, true},
+        {{}, true},
+        {{"closeNewFile", "createFileIn", "writeNewFile", "closeNewFile"}, true},
+        {{"makeDirectoryIn"}, true},
+        {{"moveIn"}, true},
+        {{"flushHeldFolder"}, true},
+        {{"removeFileIn"}, true},
+        {{"removeEmptyDirectoryIn"}, true},
         {{"removeFile", "removeFile", "removeFile", "removeFile", "removeFile"}, true},
         {{"removeEmptyDirectory"}, true},
     };

@@ -12,10 +12,12 @@ windows="g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutil
 tools="xvfb xauth imagemagick fonts-dejavu-core liblnk-utils wimtools hyperfine time"
 # The fuzz targets of the file parsers: clang with libFuzzer and the sanitizers.
 fuzz="clang-14 libclang-rt-14-dev"
+# The format and tidy checks of tools/check-style.sh.
+style="clang-format-14 clang-tidy-14"
 
 case "$what" in
     native) packages="$native" ;;
-    all) packages="$native $windows $tools $fuzz" ;;
+    all) packages="$native $windows $tools $fuzz $style" ;;
     *) echo "usage: $0 native|all" >&2; exit 64 ;;
 esac
 

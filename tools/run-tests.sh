@@ -38,11 +38,12 @@ else
 fi
 
 # What each build makes beyond its default targets is chosen here: the
-# benchmarks are the native build's only.
+# benchmarks are the native build's only. Every build here treats a warning
+# as an error.
 configure() {
     case $1 in
-        native) cmake --preset "$1" >/dev/null ;;
-        *) cmake --preset "$1" -DVT4_BUILD_BENCH=OFF >/dev/null ;;
+        native) cmake --preset "$1" -DVT4_WERROR=ON >/dev/null ;;
+        *) cmake --preset "$1" -DVT4_WERROR=ON -DVT4_BUILD_BENCH=OFF >/dev/null ;;
     esac
 }
 

@@ -46,6 +46,14 @@ struct Backend {
     static bool FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes);
     static bool StartThread(std::thread& thread, std::function<void()> body) noexcept;
     static LzmsDecompressor* CreateLzmsDecompressor();
+
+    static bool CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name);
+    static bool MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name);
+    static bool MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                       const std::wstring& toName, bool replace);
+    static bool RemoveFileIn(const HeldFolder& folder, const std::wstring& name);
+    static bool RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name);
+    static bool FlushHeldFolder(const HeldFolder& folder);
 };
 
 }  // namespace vt4::platform

@@ -7,6 +7,7 @@
 #include "platform/common/backend.h"
 #include "platform/append_only_file.h"
 #include "platform/directories.h"
+#include "platform/held_folder.h"
 #include "platform/locations.h"
 #include "platform/lzms.h"
 #include "platform/new_files.h"
@@ -45,6 +46,12 @@ constexpr Operations kReal = {
     &Backend::FreeBytesForUser,
     &Backend::StartThread,
     &Backend::CreateLzmsDecompressor,
+    &Backend::CreateFileIn,
+    &Backend::MakeDirectoryIn,
+    &Backend::MoveIn,
+    &Backend::RemoveFileIn,
+    &Backend::RemoveEmptyDirectoryIn,
+    &Backend::FlushHeldFolder,
 };
 
 // Constant-initialised, so that it holds the real table before any code runs.
@@ -162,5 +169,46 @@ bool StartThread(std::thread& thread, std::function<void()> body) noexcept {
 }
 
 LzmsDecompressor* CreateLzmsDecompressor() { return Ops().createLzmsDecompressor(); }
+
+// ---- Held folders ------------------------------------------------------------------
+
+HeldFolder::~HeldFolder() { Close(); }
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
+    : handle_(std::exchange(other.handle_, kInvalid)), path_(std::move(other.path_)) {}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, kInvalid);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+bool CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
+    file.Close();
+    file.path_ = folder.Path() + L'\\' + name;
+    return folder.IsOpen() && Ops().createFileIn(file, folder, name);
+}
+
+bool MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
+    return folder.IsOpen() && Ops().makeDirectoryIn(folder, name);
+}
+
+bool MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to, const std::wstring& toName,
+            bool replace) {
+    return from.IsOpen() && to.IsOpen() && Ops().moveIn(from, fromName, to, toName, replace);
+}
+
+bool RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
+    return folder.IsOpen() && Ops().removeFileIn(folder, name);
+}
+
+bool RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
+    return folder.IsOpen() && Ops().removeEmptyDirectoryIn(folder, name);
+}
+
+bool FlushHeldFolder(const HeldFolder& folder) { return folder.IsOpen() && Ops().flushHeldFolder(folder); }
 
 }  // namespace vt4::platform

@@ -2,10 +2,12 @@
 // is told of (Proton's prefix beside a Steam copy, or one the user names).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/install_record.h"
 #include "install/install_run.h"
+#include "tests/support/link_reader.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -24,6 +26,18 @@ protected:
         test::MakeSampleGame(Game());
         test::WriteText(dir_ / "compatdata/7/pfx/drive_c/windows/win.ini", "");
         test::WriteText(UserReg(), kUserReg);
+        // Proton's drive links, and one the user added for the library.
+        std::filesystem::create_directories(test::Narrow(Prefix() + L"/dosdevices"));
+        std::filesystem::create_symlink("../drive_c", test::Narrow(Prefix() + L"/dosdevices/c:"));
+        std::filesystem::create_symlink("/", test::Narrow(Prefix() + L"/dosdevices/z:"));
+        std::filesystem::create_symlink(test::Narrow(dir_.path()), test::Narrow(Prefix() + L"/dosdevices/d:"));
+    }
+    // The windowed shortcut's target and working folder, as read back.
+    std::string ShortcutTarget() const {
+        test::LinkFields link;
+        EXPECT_TRUE(test::ReadLinkFields(test::ReadBytes(Game() + L"/Vanteon 4 Hirelings (Windowed).lnk"), link));
+        EXPECT_EQ(link.target, link.workingDirectory + L"\\VT4Hire.exe");
+        return test::Narrow(link.target);
     }
     std::wstring Game() const { return dir_ / "common/Vanteon Hirelings"; }
     std::wstring Prefix() const { return dir_ / "compatdata/7/pfx"; }
@@ -56,8 +70,11 @@ TEST_F(PrefixBesideRun, OverridesGoThereStayThereOnAnUpdateAndGoOnUninstall) {
                                    L"' wine VT4Hire.exe -window\n"),
               std::wstring::npos)
         << test::Narrow(capture_.text());
+    // The shortcut is opened in that prefix, so it names the game by its drives.
+    EXPECT_EQ(ShortcutTarget(), "D:\\common\\Vanteon Hirelings\\VT4Hire.exe");
 
     ASSERT_EQ(Install(std::wstring()), RunResult::Success) << test::Narrow(capture_.text());
+    EXPECT_EQ(ShortcutTarget(), "D:\\common\\Vanteon Hirelings\\VT4Hire.exe");
     EXPECT_EQ(Record()["wine.dll_overrides"], "set");
     EXPECT_EQ(Record()["wine.dll_overrides.in"], test::Narrow(UserReg()));
     EXPECT_NE(test::ReadText(UserReg()).find(kKey), std::string::npos);
@@ -66,11 +83,52 @@ TEST_F(PrefixBesideRun, OverridesGoThereStayThereOnAnUpdateAndGoOnUninstall) {
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
 }
 
+// The prefix the install used is the one the uninstall decides for, also one
+// not beside the game as a launcher such as Heroic keeps them: another patched
+// copy inside it keeps the overrides (the plan says so), and the last copy to
+// go takes them away, without the prefix being named again.
+TEST_F(PrefixBesideRun, AnotherPatchedCopyInThePrefixTheInstallUsedKeepsTheOverrides) {
+    const std::wstring prefix = dir_ / "Prefixes/default/Vanteon";
+    const std::wstring userReg = prefix + L"/user.reg";
+    test::WriteText(prefix + L"/drive_c/windows/win.ini", "");
+    test::WriteText(userReg, kUserReg);
+    std::filesystem::create_directories(test::Narrow(prefix + L"/dosdevices"));
+    std::filesystem::create_symlink("../drive_c", test::Narrow(prefix + L"/dosdevices/c:"));
+    const std::wstring other = prefix + L"/drive_c/Games/Second";
+    test::MakeSampleGame(other);
+    ASSERT_EQ(Install(prefix), RunResult::Success) << test::Narrow(capture_.text());
+    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success) << test::Narrow(capture_.text());
+    const std::string both = test::ReadText(userReg);
+    EXPECT_EQ(Record()["wine.prefix"], test::Narrow(prefix));
+
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(Game(), true), RunResult::Success) << test::Narrow(capture_.text());
+    const std::wstring log = capture_.text();
+    EXPECT_NE(log.find(L"  - keep the Wine DLL overrides for VT4Hire.exe (" + userReg +
+                       L"), which another patched copy of the game may need\n"),
+              std::wstring::npos)
+        << test::Narrow(log);
+    EXPECT_NE(log.find(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder " + other +
+                       L" in the same Wine prefix needs them\n"),
+              std::wstring::npos)
+        << test::Narrow(log);
+    EXPECT_EQ(log.find(L"left it alone"), std::wstring::npos) << test::Narrow(log);
+    EXPECT_EQ(test::ReadText(userReg), both);
+
+    ASSERT_EQ(RunUninstall(other, true), RunResult::Success) << test::Narrow(capture_.text());
+    EXPECT_EQ(test::ReadText(userReg).find("native,builtin"), std::string::npos);
+}
+
 // Without a prefix, the folder's install ends with what to paste instead.
 TEST_F(PrefixBesideRun, WithoutAPrefixTheInstallEndsWithTheLaunchOptions) {
     ASSERT_EQ(Install(std::wstring()), RunResult::Success) << test::Narrow(capture_.text());
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
     EXPECT_EQ(Record().count("wine.dll_overrides"), 0u);
+    // No prefix known: Wine's default drive Z: for /.
+    std::string onZ = "Z:" + test::Narrow(Game()) + "/VT4Hire.exe";
+    for (char& c : onZ)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(ShortcutTarget(), onZ);
     EXPECT_NE(capture_.text().find(L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%\n"),
               std::wstring::npos);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/append_only_file.h"
+#include "platform/held_folder.h"
 #include "platform/lzms.h"
 #include "platform/new_files.h"
 #include "platform/operations.h"
@@ -259,6 +260,45 @@ platform::LzmsDecompressor* CreateLzmsDecompressor() {
     return gLzmsFailing ? nullptr : Next().createLzmsDecompressor();
 }
 
+std::wstring HeldPath(const platform::HeldFolder& folder, const std::wstring& name) {
+    return folder.Path() + L'\\' + name;
+}
+
+bool CreateFileIn(NewFile& file, const platform::HeldFolder& folder, const std::wstring& name) {
+    SetBroken(file, false);
+    const bool broken = OnMutation(HeldPath(folder, name), std::wstring());
+    const bool created = Next().createFileIn(file, folder, name);
+    if (created && broken) SetBroken(file, true);
+    return created;
+}
+
+bool MakeDirectoryIn(const platform::HeldFolder& folder, const std::wstring& name) {
+    return !OnMutation(HeldPath(folder, name), std::wstring()) && Next().makeDirectoryIn(folder, name);
+}
+
+bool MoveIn(const platform::HeldFolder& from, const std::wstring& fromName, const platform::HeldFolder& to,
+            const std::wstring& toName, bool replace) {
+    const std::wstring source = HeldPath(from, fromName), target = HeldPath(to, toName);
+    if (OnMutation(source, target) || !Next().moveIn(from, fromName, to, toName, replace)) return false;
+    return !OnMoved(source, target);
+}
+
+bool RemoveFileIn(const platform::HeldFolder& folder, const std::wstring& name) {
+    return !OnMutation(HeldPath(folder, name), std::wstring()) && Next().removeFileIn(folder, name);
+}
+
+bool RemoveEmptyDirectoryIn(const platform::HeldFolder& folder, const std::wstring& name) {
+    return !OnMutation(HeldPath(folder, name), std::wstring()) && Next().removeEmptyDirectoryIn(folder, name);
+}
+
+bool FlushHeldFolder(const platform::HeldFolder& folder) {
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        ++gFlushedFolders[folder.Path()];
+    }
+    return Next().flushHeldFolder(folder);
+}
+
 constexpr Operations kFaultTable = {
     &WriteWholeFile,
     &CopyFileTo,
@@ -285,6 +325,12 @@ constexpr Operations kFaultTable = {
     &FreeBytesForUser,
     &StartThread,
     &CreateLzmsDecompressor,
+    &CreateFileIn,
+    &MakeDirectoryIn,
+    &MoveIn,
+    &RemoveFileIn,
+    &RemoveEmptyDirectoryIn,
+    &FlushHeldFolder,
 };
 
 // The table stands in front of the real one as soon as the tests start.

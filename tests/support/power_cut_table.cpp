@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "platform/append_only_file.h"
+#include "platform/held_folder.h"
 #include "platform/lzms.h"
 #include "platform/new_files.h"
 #include "platform/operations.h"
@@ -131,6 +132,9 @@ void Follow(const std::string& relative) {
         return;
     }
     const Bytes bytes = ReadFileBytes(path);
+    // A failed operation that left the file as it was (a move refused by a
+    // read-only target) wrote nothing that a cut could tear.
+    if (file && gLog->Holds(*file, bytes)) return;
     if (!file) Check(gLog->CreateFile(relative));
     const std::optional<std::size_t> now = gLog->FileAt(relative);
     if (!now) return Check(false);
@@ -421,6 +425,82 @@ bool StartThread(std::thread& thread, std::function<void()> body) noexcept {
 
 platform::LzmsDecompressor* CreateLzmsDecompressor() { return Next().createLzmsDecompressor(); }
 
+// The changes relative to a held folder are recorded as their path-based
+// counterparts, under the same names: the folder's path joined with the name.
+std::wstring HeldPath(const platform::HeldFolder& folder, const std::wstring& name) {
+    return folder.Path() + L'\\' + name;
+}
+
+bool CreateFileIn(NewFile& file, const platform::HeldFolder& folder, const std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const std::wstring path = HeldPath(folder, name);
+    Count("NewFile::Create", path);
+    gOpen.erase(&file);
+    const bool done = Next().createFileIn(file, folder, name);
+    if (done) Opened(&file, path, true, false);
+    return done;
+}
+
+bool MakeDirectoryIn(const platform::HeldFolder& folder, const std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const std::wstring path = HeldPath(folder, name);
+    Count("MakeDirectory", path);
+    const bool done = Next().makeDirectoryIn(folder, name);
+    std::string relative;
+    if (done && Inside(path, relative)) Check(gLog->MakeFolder(relative));
+    return done;
+}
+
+bool MoveIn(const platform::HeldFolder& fromFolder, const std::wstring& fromName, const platform::HeldFolder& toFolder,
+            const std::wstring& toName, bool replace) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const std::wstring from = HeldPath(fromFolder, fromName), to = HeldPath(toFolder, toName);
+    Count("MoveFileTo", from);
+    const bool done = Next().moveIn(fromFolder, fromName, toFolder, toName, replace);
+    std::string source, target;
+    const bool fromInside = Inside(from, source), toInside = Inside(to, target);
+    if (!fromInside && !toInside) return done;
+    if (!done || !fromInside || !toInside) {
+        if (fromInside) Follow(source);
+        if (toInside) Follow(target);
+        return done;
+    }
+    // Renamed, both folders flushed.
+    Check(gLog->Rename(source, target) && gLog->FlushFolder(ParentOf(target)) &&
+          gLog->FlushFolder(ParentOf(source)));
+    return done;
+}
+
+bool RemoveFileIn(const platform::HeldFolder& folder, const std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const std::wstring path = HeldPath(folder, name);
+    Count("RemoveFile", path);
+    const bool done = Next().removeFileIn(folder, name);
+    std::string relative;
+    if (done && Inside(path, relative)) Check(gLog->Remove(relative));
+    return done;
+}
+
+bool RemoveEmptyDirectoryIn(const platform::HeldFolder& folder, const std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const std::wstring path = HeldPath(folder, name);
+    Count("RemoveEmptyDirectory", path);
+    const bool done = Next().removeEmptyDirectoryIn(folder, name);
+    std::string relative;
+    if (done && Inside(path, relative)) Check(gLog->Remove(relative));
+    return done;
+}
+
+bool FlushHeldFolder(const platform::HeldFolder& folder) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const bool done = Next().flushHeldFolder(folder);
+    std::string relative;
+    if (!done) return done;
+    if (folder.Path() == gPlan.folder) Check(gLog->FlushFolder(""));
+    else if (Inside(folder.Path(), relative)) Check(gLog->FlushFolder(relative));
+    return done;
+}
+
 constexpr Operations kPowerCutTable = {
     &WriteWholeFile,
     &CopyFileTo,
@@ -447,6 +527,12 @@ constexpr Operations kPowerCutTable = {
     &FreeBytesForUser,
     &StartThread,
     &CreateLzmsDecompressor,
+    &CreateFileIn,
+    &MakeDirectoryIn,
+    &MoveIn,
+    &RemoveFileIn,
+    &RemoveEmptyDirectoryIn,
+    &FlushHeldFolder,
 };
 
 }  // namespace

@@ -61,7 +61,23 @@ Snapshot Settled(const fs::path& folder) {
     return snapshot;
 }
 
+void MakeFolderWritable(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error)) return;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) MakeWritable(entry.path().wstring());
+}
+
+void MakeInstalledFilesReadOnly(const fs::path& folder) {
+    for (const char* name : {"dinput.dll", "ddraw.dll", "vt4hook.ini", kSweepRecord})
+        MakeReadOnly((folder / name).wstring());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "vt4patch-hd"))
+        MakeReadOnly(entry.path().wstring());
+}
+
 void RestoreWork(const SweepFolders& folders, const fs::path& from) {
+    // Files a run left read-only would keep Windows from removing them.
+    MakeFolderWritable(folders.work);
     fs::remove_all(folders.work);
     fs::copy(from, folders.work, fs::copy_options::recursive);
 }

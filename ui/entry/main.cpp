@@ -8,6 +8,7 @@
 
 #include "media/movies.h"
 #include "platform/dll_search.h"
+#include "platform/redirection_guard.h"
 #include "ui/command_line.h"
 #include "ui/game_folder.h"
 #include "ui/layout.h"
@@ -59,6 +60,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     // Before anything loads a library: the program is started from Downloads
     // and may run with administrator rights, so no library beside it counts.
     vt4::platform::RestrictDllSearch();
+    // Junctions and links planted by users without administrator rights are
+    // refused wherever Windows has the guard (not on older systems, nor Wine).
+    vt4::platform::TurnOnRedirectionGuard();
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};

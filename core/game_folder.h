@@ -1,0 +1,123 @@
+// The game folder of a run, held by its handle from the run's start, and the
+// one owner of every change the run makes in it. Each change finds its name
+// below the held folder without following a link (a folder on the way that
+// is a link is refused, whenever it was swapped in), is noted in the run's
+// change log before it is made (when the run keeps one), is made relative to
+// the handle of the folder that holds the name, and is checked; noting and
+// making are one call, so no step can do one without the other. A step's own
+// knowledge (which file is whose, what to keep) stays in the step.
+//
+// Names are relative to the game folder, '\' or '/' between folders. Several
+// threads may make changes at once (the texture decoders do).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/change_log.h"
+#include "platform/held_folder.h"
+#include "platform/new_files.h"
+
+namespace vt4 {
+
+// What became of a change: made, or why not.
+struct FolderChange {
+    enum class Refusal {
+        None,       // made
+        Contained,  // the name was refused: `where` says why
+        NotNoted,   // the change log could not note it: not made
+        Failed,     // the change itself failed (or its check did)
+        InTheWay,   // something other than what the change may replace is under the name
+    };
+    Refusal refusal = Refusal::None;
+    platform::Containment where = platform::Containment::Inside;
+
+    explicit operator bool() const { return refusal == Refusal::None; }
+    // A short text for a warning or an error line; empty when made.
+    std::wstring Text() const;
+};
+
+class GameFolder;
+
+// A new file noted with others at once (GameFolder::NoteNewFiles): only this
+// can make it, so a file is never made without its note.
+class NotedFile {
+public:
+    const std::wstring& Relative() const { return relative_; }
+    const std::wstring& Path() const { return path_; }
+    // Creates the file exclusively as `file`, relative to the folder that
+    // holds its name.
+    FolderChange Create(platform::NewFile& file) const;
+
+private:
+    friend class GameFolder;
+    const GameFolder* folder_ = nullptr;
+    std::wstring relative_;
+    std::wstring path_;
+};
+
+class GameFolder {
+public:
+    GameFolder() = default;
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    // Opens the game folder (it may itself be reached through links). The
+    // changes are noted in `changes` when given; without it (one step run on
+    // its own, in tests) they are made unnoted. False when it cannot be opened.
+    bool Open(const std::wstring& gameDir, ChangeLog* changes);
+    bool IsOpen() const { return root_.IsOpen(); }
+    const std::wstring& Path() const { return path_; }
+    ChangeLog* Changes() const { return changes_; }
+    // The full path of a relative name, as the change log and messages name it.
+    std::wstring FullPath(const std::wstring& relative) const;
+
+    // Looks at the name without following a link. Inside with `found` (kind
+    // Missing when it or a folder on the way is not there), or the reason.
+    platform::Containment Look(const std::wstring& relative, platform::HeldName& found) const;
+    bool IsFile(const std::wstring& relative) const;
+
+    // Makes every missing folder on the way to the file `relative`, each
+    // noted as new before it is made. A folder made meanwhile by another
+    // thread is fine.
+    FolderChange MakeFoldersOf(const std::wstring& relative) const;
+    // A new file, noted with `digest` (may be empty), created exclusively.
+    FolderChange CreateNew(const std::wstring& relative, platform::NewFile& file,
+                           const std::string& digest = std::string()) const;
+    // Notes several new files at once (one flush of the journal); `noted`
+    // receives one NotedFile for each, in order, to make them with.
+    FolderChange NoteNewFiles(const std::vector<std::wstring>& relatives, std::vector<NotedFile>& noted) const;
+    // Moves the file `from` to the free name `to`; with `aside` the move
+    // sets it aside (deleted once the run has succeeded), else it is a move
+    // undone by moving it back.
+    FolderChange Move(const std::wstring& from, const std::wstring& to, bool aside) const;
+    // A new file `to` holding the bytes of the file `from`, both in the
+    // folder, noted as new.
+    FolderChange CopyNew(const std::wstring& from, const std::wstring& to) const;
+    // Removes a file of one name that this run made itself and has not noted
+    // as kept (a file begun and given up): no note, as the run's own note of
+    // it undoes to nothing once it is gone.
+    FolderChange RemoveOwn(const std::wstring& relative) const;
+    // Makes the names made, renamed and deleted in the folder `relative`
+    // (empty: the game folder) durable.
+    FolderChange Flush(const std::wstring& relative) const;
+    // An edit outside the folder's files (the Wine DLL overrides): noted as
+    // `kind` with `fields`, then made by `edit`, whose false is the change
+    // failing.
+    FolderChange EditOutside(const std::string& kind, const std::vector<std::string>& fields,
+                             const std::function<bool()>& edit) const;
+
+private:
+    friend class NotedFile;
+    // The folder that holds `relative`'s last name, and that name.
+    FolderChange Parent(const std::wstring& relative, platform::HeldFolder& parent, platform::HeldName& last) const;
+    FolderChange MakeNoted(const std::wstring& relative, platform::NewFile& file) const;
+
+    std::wstring path_;
+    platform::HeldFolder root_;
+    ChangeLog* changes_ = nullptr;
+};
+
+}  // namespace vt4

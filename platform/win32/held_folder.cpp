@@ -1,0 +1,308 @@
+// Held folders on handles: each folder below the game folder is opened
+// relative to the handle of the one above (NtCreateFile with RootDirectory)
+// with FILE_OPEN_REPARSE_POINT and refused when it is a reparse point (a
+// junction, a symbolic link); files are created, renamed and deleted relative
+// to the handle of their folder, and renames and deletes are made on the
+// file's own handle (FileRenameInfo, FileDispositionInfo). Where ntdll lacks
+// NtCreateFile the names are opened by their paths below the folder's path,
+// each still refused when a reparse point: that walk can be raced.
+#include "platform/held_folder.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/common/backend.h"
+#include "platform/common/contained_names.h"
+#include "platform/new_files.h"
+#include "platform/win32/handle.h"
+
+namespace vt4::platform {
+
+struct HeldBackend {
+    static HANDLE Get(const HeldFolder& folder) { return reinterpret_cast<HANDLE>(folder.handle_); }
+    static void Set(HeldFolder& folder, HANDLE handle, std::wstring path) {
+        folder.Close();
+        folder.handle_ = reinterpret_cast<std::intptr_t>(handle);
+        folder.path_ = std::move(path);
+    }
+};
+
+namespace {
+
+using NtCreateFileFn = LONG(WINAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
+                                     ULONG, ULONG, ULONG, PVOID, ULONG);
+
+constexpr ULONG kOpen = 1;    // FILE_OPEN
+constexpr ULONG kCreate = 2;  // FILE_CREATE
+constexpr ULONG kDirectoryFile = 0x00000001;
+constexpr ULONG kSynchronousIo = 0x00000020;
+constexpr ULONG kNonDirectoryFile = 0x00000040;
+constexpr ULONG kForBackup = 0x00004000;
+constexpr ULONG kOpenReparsePoint = 0x00200000;
+constexpr ULONG kCaseInsensitive = 0x00000040;  // OBJ_CASE_INSENSITIVE
+constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034);
+constexpr LONG kPathNotFound = static_cast<LONG>(0xC000003A);
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// NtSetInformationFile, for a rename relative to the target folder's handle:
+// SetFileInformationByHandle turns the name into a full path on Wine, which
+// loses the folder.
+using NtSetInformationFileFn = LONG(WINAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
+constexpr int kFileRenameInformation = 10;
+
+NtSetInformationFileFn NtSetInformation() {
+    static const NtSetInformationFileFn function = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<NtSetInformationFileFn>(
+                           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")))
+                     : nullptr;
+    }();
+    return function;
+}
+
+NtCreateFileFn NtCreate() {
+    static const NtCreateFileFn function = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<NtCreateFileFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")))
+                     : nullptr;
+    }();
+    return function;
+}
+
+HANDLE Handle(const HeldFolder& folder) { return HeldBackend::Get(folder); }
+
+// Opens `name` relative to `folder`; `missing` when there is no such name.
+HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+              ULONG disposition, ULONG options, bool* missing = nullptr) {
+    if (missing) *missing = false;
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return INVALID_HANDLE_VALUE;
+    if (const NtCreateFileFn create = NtCreate()) {
+        UNICODE_STRING text;
+        text.Buffer = const_cast<PWSTR>(name.c_str());
+        text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+        text.MaximumLength = text.Length;
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &text, kCaseInsensitive, Handle(folder), nullptr);
+        IO_STATUS_BLOCK status{};
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        const LONG result = create(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+                                   share, disposition, options | kSynchronousIo | kOpenReparsePoint, nullptr, 0);
+        if (result >= 0) return handle;
+        if (missing) *missing = result == kNameNotFound || result == kPathNotFound;
+        return INVALID_HANDLE_VALUE;
+    }
+    // No NtCreateFile: by the path below the folder's.
+    const std::wstring path = contained::Join(folder.Path(), name);
+    if (options & kDirectoryFile) {
+        if (disposition == kCreate) return CreateDirectoryW(path.c_str(), nullptr) ? nullptr : INVALID_HANDLE_VALUE;
+    }
+    const HANDLE handle =
+        CreateFileW(path.c_str(), access, share, nullptr, disposition == kCreate ? CREATE_NEW : OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && missing) {
+        const DWORD error = GetLastError();
+        *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    return handle;
+}
+
+HeldName Examine(HANDLE handle, const std::wstring& name) {
+    HeldName out;
+    out.name = name;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+        out.kind = HeldKind::Other;
+        return out;
+    }
+    out.links = info.nNumberOfLinks;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) out.kind = HeldKind::Link;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out.kind = HeldKind::Folder;
+    else out.kind = HeldKind::File;
+    out.readOnly = out.kind == HeldKind::File && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    return out;
+}
+
+}  // namespace
+
+void HeldFolder::Close() {
+    if (handle_ == kInvalid) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kInvalid;
+}
+
+bool OpenGameFolder(const std::wstring& path, HeldFolder& folder) {
+    // The game folder itself may lie behind a junction or a drive mapping.
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return false;
+    }
+    HeldBackend::Set(folder, handle, path);
+    return true;
+}
+
+HeldName LookIn(const HeldFolder& folder, const std::wstring& name) {
+    bool missing = false;
+    win32::FileHandle handle(OpenIn(folder, name, FILE_READ_ATTRIBUTES, kShareAll, kOpen, kForBackup, &missing));
+    if (!handle.valid()) {
+        HeldName out;
+        out.name = name;
+        out.kind = missing ? HeldKind::Missing : HeldKind::Other;
+        return out;
+    }
+    return Examine(handle.get(), name);
+}
+
+Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, HeldFolder& out) {
+    bool missing = false;
+    const HANDLE handle = OpenIn(folder, name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES, kShareAll,
+                                 kOpen, kForBackup, &missing);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return missing ? Containment::Unreadable : Containment::NotAFolder;
+    const HeldName found = Examine(handle, name);
+    if (found.kind != HeldKind::Folder) {
+        CloseHandle(handle);
+        return found.kind == HeldKind::Link ? Containment::LinkedFolder : Containment::NotAFolder;
+    }
+    HeldBackend::Set(out, handle, contained::Join(folder.Path(), name));
+    return Containment::Inside;
+}
+
+Containment OpenParentOf(const HeldFolder& root, const std::wstring& relative, HeldFolder& parent, HeldName& last) {
+    parent.Close();
+    last = HeldName();
+    std::vector<std::wstring> names;
+    if (!root.IsOpen()) return Containment::Unreadable;
+    if (!contained::SplitNames(relative, names)) return Containment::BadName;
+    HeldFolder walked;
+    const HeldFolder* at = &root;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        const HeldName found = LookIn(*at, names[i]);
+        if (found.kind == HeldKind::Missing) {
+            last.name = names.back();
+            return Containment::Inside;
+        }
+        if (found.kind == HeldKind::Link) return Containment::LinkedFolder;
+        HeldFolder next;
+        const Containment why = OpenFolderIn(*at, found.name, next);
+        if (why != Containment::Inside) return why;
+        walked = std::move(next);
+        at = &walked;
+    }
+    if (at == &root) {
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), Handle(root), GetCurrentProcess(), &copy, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            return Containment::Unreadable;
+        HeldBackend::Set(parent, copy, root.Path());
+    } else {
+        parent = std::move(walked);
+    }
+    last = LookIn(parent, names.back());
+    return Containment::Inside;
+}
+
+bool ReadFileIn(const HeldFolder& folder, const std::wstring& name, std::vector<unsigned char>& out) {
+    win32::FileHandle handle(OpenIn(folder, name, GENERIC_READ, FILE_SHARE_READ, kOpen, kNonDirectoryFile));
+    if (!handle.valid() || Examine(handle.get(), name).kind != HeldKind::File) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, win32::kWholeFileChunk));
+        if (!ReadFile(handle.get(), bytes.data() + done, piece, &read, nullptr) || read == 0) return false;
+        done += read;
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+// ---- The changes (the backend's entries of the table) ------------------------------
+
+namespace {
+
+// Deletes the file open as `handle` on that handle.
+bool DeleteOnHandle(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+
+bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
+    {
+        // A leftover goes itself, a link never followed; a read-only file
+        // or a folder stays.
+        bool missing = false;
+        win32::FileHandle leftover(
+            OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kForBackup, &missing));
+        if (!leftover.valid() && !missing) return false;
+        if (leftover.valid()) {
+            const HeldName found = Examine(leftover.get(), name);
+            if (found.kind == HeldKind::Folder || found.readOnly || !DeleteOnHandle(leftover.get())) return false;
+        }
+    }
+    const HANDLE handle = OpenIn(folder, name, GENERIC_WRITE, 0, kCreate, kNonDirectoryFile);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    return true;
+}
+
+bool Backend::MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
+    const HANDLE handle = OpenIn(folder, name, FILE_LIST_DIRECTORY, kShareAll, kCreate, kDirectoryFile);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle) CloseHandle(handle);
+    return true;
+}
+
+bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                     const std::wstring& toName, bool replace) {
+    win32::FileHandle source(OpenIn(from, fromName, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kForBackup));
+    if (!source.valid()) return false;
+    const HeldName found = Examine(source.get(), fromName);
+    if (found.kind == HeldKind::Link || found.kind == HeldKind::Other) return false;
+    if (!NtCreate() || !NtSetInformation()) {
+        // No handle-relative names: by the paths.
+        DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        const std::wstring target = contained::Join(to.Path(), toName);
+        CloseHandle(source.get());
+        return MoveFileExW(contained::Join(from.Path(), fromName).c_str(), target.c_str(), flags) != 0;
+    }
+    // FILE_RENAME_INFO with the target's folder as its root.
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + toName.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = Handle(to);
+    info->FileNameLength = static_cast<DWORD>(toName.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, toName.data(), toName.size() * sizeof(wchar_t));
+    IO_STATUS_BLOCK status{};
+    return NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
+}
+
+bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
+    win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kNonDirectoryFile));
+    if (!handle.valid()) return false;
+    // Looked at on the handle that deletes it: a file of one name.
+    const HeldName found = Examine(handle.get(), name);
+    if (found.kind != HeldKind::File || found.links != 1 || found.readOnly) return false;
+    return DeleteOnHandle(handle.get());
+}
+
+bool Backend::RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
+    win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kDirectoryFile));
+    if (!handle.valid() || Examine(handle.get(), name).kind != HeldKind::Folder) return false;
+    return DeleteOnHandle(handle.get());
+}
+
+// Windows writes a folder's names through with the change (see FlushFolder).
+bool Backend::FlushHeldFolder(const HeldFolder& folder) { return folder.IsOpen(); }
+
+}  // namespace vt4::platform
