@@ -247,9 +247,15 @@ UserRegRead ReadUserReg(const std::wstring& userReg, std::wstring& file, std::st
 }
 
 // The journal's entry for the user.reg edit about to be made: the file, the
-// key the edit creates (or nothing), then each earlier value as "dll=entry".
-bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const WineOverridesUndo& undo) {
-    std::vector<std::string> fields{WideToUtf8(userReg), undo.createdKey};
+// key the edit creates (or nothing), the prefix the run uses as
+// "prefix=<folder>", then each earlier value as "dll=entry". The prefix tells
+// the undo (the rollback, or the next run after a kill) that this user.reg is
+// the game's also where the prefix does not hold the game folder.
+constexpr char kPrefixField[] = "prefix=";
+
+bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const std::wstring& prefix,
+                     const WineOverridesUndo& undo) {
+    std::vector<std::string> fields{WideToUtf8(userReg), undo.createdKey, kPrefixField + WideToUtf8(prefix)};
     for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
     return changes.RegistryEdit(JournalWineUserReg, fields);
 }
@@ -431,7 +437,7 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
         }
         // Noted before the change: the undo takes the run's values out of
         // the file as it is then, whatever else was written to it since.
-        if (!NoteUserRegUndo(changes, plan.userReg, undo)) return failed();
+        if (!NoteUserRegUndo(changes, plan.userReg, plan.prefix, undo)) return failed();
         bool moved = false;
         ReplaceFileContents(file, edited.data(), edited.size(), &moved);
         if (!moved) return failed();
@@ -449,14 +455,26 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
         if (!ParseUndoFields(entry.fields, 1, undo)) return false;
         return UndoInRegistry(undo, &changed);
     }
-    // Only the user.reg of the prefix that holds the game folder: the journal
-    // is a file anyone could have edited.
+    // Only the user.reg of the prefix that holds the game folder, or of the
+    // prefix the run noted while it still is one and no other prefix holds
+    // the folder: the journal is a file anyone could have edited, or one that
+    // came along with a copy of the prefix. An entry of an earlier version
+    // names no prefix.
     if (entry.kind != JournalWineUserReg || entry.fields.size() < 2) return false;
-    if (!IsUserRegOfGameFolder(gameDir, entry.fields[0])) return false;
     const std::wstring userReg = Utf8ToWide(entry.fields[0]);
+    std::size_t first = 2;
+    std::wstring prefix;
+    if (entry.fields.size() > 2 && entry.fields[2].rfind(kPrefixField, 0) == 0) {
+        prefix = Utf8ToWide(entry.fields[2].substr(sizeof kPrefixField - 1));
+        first = 3;
+    }
+    if (!IsUserRegOfGameFolder(gameDir, entry.fields[0]) &&
+        !(IsNotedPrefixOf(prefix, gameDir) && IsUserRegOf(prefix, userReg)))
+        return false;
     WineOverridesUndo undo;
     undo.createdKey = entry.fields[1];
-    if ((!undo.createdKey.empty() && undo.createdKey != WineOverridesKey) || !ParseUndoFields(entry.fields, 2, undo))
+    if ((!undo.createdKey.empty() && undo.createdKey != WineOverridesKey) ||
+        !ParseUndoFields(entry.fields, first, undo))
         return false;
     return UndoUserRegEdit(userReg, undo, changed);
 }
