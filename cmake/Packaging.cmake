@@ -2,7 +2,8 @@
 # - native build: a Debian package of the console tools with the man page and
 #   the bash completion;
 # - Windows build: a zip of the release, the setup program, the console
-#   program, the README and the licence.
+#   program, the players' README and the licence (CR LF, for Notepad).
+# The developers' README stays in the source.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME vt4patch)
@@ -22,8 +23,18 @@ if(WIN32)
   if(TARGET vt4setup)
     install(TARGETS vt4setup RUNTIME DESTINATION .)
   endif()
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+  # Text files a player opens with a double-click: CR LF line ends.
+  foreach(_text packaging/README.txt:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" _pair ${_text})
+    list(GET _pair 0 _source)
+    list(GET _pair 1 _name)
+    file(READ ${CMAKE_SOURCE_DIR}/${_source} _content)
+    string(REPLACE "\r\n" "\n" _content "${_content}")
+    string(REPLACE "\n" "\r\n" _content "${_content}")
+    file(WRITE ${CMAKE_BINARY_DIR}/packaging/${_name} "${_content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_source})
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${_name} DESTINATION .)
+  endforeach()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -61,7 +72,13 @@ else()
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/vt4patch.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vt4patch)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${_packaging}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(TARGET vt4bundle)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/vt4bundle.bash-completion
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vt4bundle)
+  endif()
+  # The players' README; the developers' stays in the source.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/README.txt DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README)
+  install(FILES ${_packaging}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian's place for it: /usr/share/doc/<package>/copyright.
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # The package is not meant for Debian's archive: there is no bug asking

@@ -34,6 +34,7 @@ set(VT4_TEST_LABELS
   "cli=run"
   "cli-textures=run"
   "package=run"
+  "zip=unit"
   "wine-overrides=run,wine"
   "wine-run=wine"
   "window=window,wine"

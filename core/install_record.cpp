@@ -3,6 +3,8 @@
 #include "core/paths.h"
 #include "core/settings_file.h"
 #include "core/text.h"
+#include "platform/real_path.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 
@@ -42,6 +44,35 @@ int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key) {
     const auto it = record.find(key);
     if (it == record.end()) return -1;
     return it->second == "1" ? 1 : 0;
+}
+
+namespace {
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    std::wstring realA, realB;
+    return platform::RealPath(a, realA) && platform::RealPath(b, realB) && realA == realB;
+}
+
+}  // namespace
+
+bool IsWinePrefixRoot(const std::wstring& folder) {
+    return !folder.empty() && IsDirectory(JoinPath(folder, L"drive_c")) && IsFile(JoinPath(folder, WineUserRegName));
+}
+
+bool IsNotedPrefixOf(const std::wstring& prefix, const std::wstring& gameDir) {
+    if (!IsWinePrefixRoot(prefix)) return false;
+    platform::WinePrefix around;
+    return !platform::FindWinePrefix(gameDir, around) || SameFolder(around.root, prefix);
+}
+
+std::wstring RecordedWinePrefix(const InstallRecord& record, const std::wstring& gameDir) {
+    const auto it = record.find(record_key::WinePrefix);
+    const auto installed = record.find(record_key::InstallPath);
+    if (it == record.end() || it->second.empty() || installed == record.end()) return std::wstring();
+    const std::wstring prefix = Utf8ToWide(it->second);
+    if (!SameFolder(Utf8ToWide(installed->second), gameDir) || !IsNotedPrefixOf(prefix, gameDir))
+        return std::wstring();
+    return prefix;
 }
 
 }  // namespace vt4

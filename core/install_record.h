@@ -22,5 +22,20 @@ bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, b
 // -1 when the folder's record cannot be read or lacks the key, 1 when the value
 // is exactly "1", else 0.
 int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key);
+// A folder the program takes for a Wine prefix: it holds a drive_c folder and
+// a user.reg file.
+bool IsWinePrefixRoot(const std::wstring& folder);
+// Whether `prefix`, noted by a file in `gameDir` (the install record, the run
+// journal), is one a run of this folder may edit: it still is a Wine prefix,
+// and no other prefix holds the folder. A file that came along with a copy of
+// the folder's prefix names the original's prefix, which is not this copy's.
+bool IsNotedPrefixOf(const std::wstring& prefix, const std::wstring& gameDir);
+// The Wine prefix the record of `gameDir` notes, while it still is one (a
+// folder with drive_c and user.reg) and the record is this folder's own: it
+// names this folder as the one installed, and no other prefix holds the
+// folder. A record that came along with a copy of the folder or of its prefix
+// names the original's prefix, which is not this copy's to edit. Empty
+// otherwise.
+std::wstring RecordedWinePrefix(const InstallRecord& record, const std::wstring& gameDir);
 
 }  // namespace vt4

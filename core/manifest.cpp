@@ -7,6 +7,7 @@
 #include "core/payload.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 
@@ -40,13 +41,13 @@ CoreManifestResult VerifyManifestText(const std::wstring& gameDir, const std::st
         const std::wstring path = JoinPath(gameDir, Utf8ToWide(relative));
         if (!IsFile(path)) {
             ++result.missing;
-            LogPrint(L"  missing : %ls\n", path.c_str());
+            LogPrint(L"  missing : %ls\n", platform::DisplayPath(path).c_str());
             continue;
         }
         std::string actual;
         if (!Sha256File(path, actual)) {
             ++result.mismatch;
-            LogPrint(L"  hash err: %ls\n", path.c_str());
+            LogPrint(L"  hash err: %ls\n", platform::DisplayPath(path).c_str());
             continue;
         }
         if (actual == expected) {
@@ -54,7 +55,7 @@ CoreManifestResult VerifyManifestText(const std::wstring& gameDir, const std::st
             continue;
         }
         ++result.mismatch;
-        LogPrint(L"  mismatch: %ls\n            expected %hs\n            actual   %hs\n", path.c_str(),
+        LogPrint(L"  mismatch: %ls\n            expected %hs\n            actual   %hs\n", platform::DisplayPath(path).c_str(),
                  expected.c_str(), actual.c_str());
     }
     LogPrint(L"Core manifest: %d verified, %d missing, %d mismatch (%d entries)\n", result.verified,

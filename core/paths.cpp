@@ -6,6 +6,7 @@
 #include "core/runlog.h"
 #include "platform/new_files.h"
 #include "platform/whole_files.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 
@@ -27,7 +28,7 @@ bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, 
     if (exists) *exists = there;
     if (why == platform::Containment::Inside) return true;
     full = JoinPath(gameDir, relative);
-    LogError(L"warning: left %ls alone: %ls\n", full.c_str(), platform::ContainmentText(why));
+    LogError(L"warning: left %ls alone: %ls\n", platform::DisplayPath(full).c_str(), platform::ContainmentText(why));
     return false;
 }
 

@@ -49,5 +49,8 @@ inline constexpr char WineOverrides[] = "wine.dll_overrides";
 inline constexpr char WineOverridesIn[] = "wine.dll_overrides.in";
 inline constexpr char WineOverridesCreatedKey[] = "wine.dll_overrides.created_key";
 inline constexpr char WineOverridesPreviousPrefix[] = "wine.dll_overrides.previous.";
+// The Wine prefix whose user.reg the install set them in, found or named: the
+// status check and the uninstall look there without being told again.
+inline constexpr char WinePrefix[] = "wine.prefix";
 
 }  // namespace vt4::record_key

@@ -47,6 +47,9 @@ struct RunControls {
     // does not hold the game folder (Proton's prefix beside a Steam copy, or
     // one the user names); empty: the prefix around the folder, if any.
     std::wstring winePrefix;
+    // The launcher that starts the game folder found ("Steam", "Heroic",
+    // "Lutris", "Bottles"), for the closing lines; empty for none.
+    std::wstring launcher;
     // The folders a front end searched for them, named in the line that says
     // none were found; empty: "next to the installer".
     std::wstring bundleSearch;

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/file_names.h"
 #include "core/text.h"
+#include "discovery/heroic_copies.h"
 #include "discovery/steam_copies.h"
 #include "platform/directories.h"
 #include "platform/real_path.h"
@@ -13,6 +14,8 @@ namespace {
 // How deep below drive_c the release's folder is looked for: deep enough for
 // "Program Files (x86)\<site>\<release>" and "users\<name>\Games\<release>".
 constexpr int kSearchDepth = 4;
+// How far above the current directory the game folder around it is looked for.
+constexpr int kAroundLevels = 3;
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return AsciiLower(a) == AsciiLower(b); }
 
@@ -58,6 +61,17 @@ FoundGame FromSteamCopy(const SteamCopy& copy) {
     return game;
 }
 
+FoundGame FromHeroicCopy(const HeroicCopy& copy) {
+    FoundGame game;
+    game.folder = copy.folder;
+    game.prefix.path = copy.prefix;
+    game.heroic = true;
+    game.heroicStore = copy.store;
+    game.heroicFlatpak = copy.flatpak;
+    game.heroicApp = copy.appName;
+    return game;
+}
+
 std::wstring SteamName(PrefixOrigin origin) {
     switch (origin) {
         case PrefixOrigin::SteamFlatpak: return L"Flatpak Steam";
@@ -93,13 +107,19 @@ std::vector<FoundGame> FindGames(const GameSearchInputs& inputs) {
         games.push_back(std::move(game));
     };
     for (const SearchedPrefix& prefix : ListWinePrefixes(inputs))
-        for (const std::wstring& folder : GameFoldersInPrefix(prefix.path)) add(FoundGame{folder, false, prefix, {}, false});
+        for (const std::wstring& folder : GameFoldersInPrefix(prefix.path)) {
+            FoundGame game;
+            game.folder = folder;
+            game.prefix = prefix;
+            add(std::move(game));
+        }
     for (const SteamCopy& copy : FindSteamCopies(inputs)) add(FromSteamCopy(copy));
+    for (const HeroicCopy& copy : FindHeroicCopies(inputs)) add(FromHeroicCopy(copy));
 
+    // Run from inside the game folder (its Assets folder), the game around it.
+    const std::wstring around = GameFolderAround(inputs.currentDirectory);
     std::wstring current;
-    if (inputs.currentDirectory.empty() || !HoldsGame(inputs.currentDirectory) ||
-        !platform::RealPath(inputs.currentDirectory, current))
-        return games;
+    if (around.empty() || !platform::RealPath(around, current)) return games;
     FoundGame here;
     here.folder = current;
     for (auto it = games.begin(); it != games.end(); ++it) {
@@ -114,7 +134,7 @@ std::vector<FoundGame> FindGames(const GameSearchInputs& inputs) {
 }
 
 std::wstring PrefixBeside(const FoundGame& game) {
-    return game.steamLibrary.empty() && !game.steamShortcut ? std::wstring() : game.prefix.path;
+    return game.steamLibrary.empty() && !game.steamShortcut && !game.heroic ? std::wstring() : game.prefix.path;
 }
 
 int ChooseGame(const std::vector<FoundGame>& games) {
@@ -130,7 +150,7 @@ int ChooseGame(const std::vector<FoundGame>& games) {
     return inWinePrefix;
 }
 
-bool FindSteamCopyOf(const std::wstring& folder, const GameSearchInputs& inputs, FoundGame& game) {
+bool FindLauncherCopyOf(const std::wstring& folder, const GameSearchInputs& inputs, FoundGame& game) {
     std::wstring real;
     if (!platform::RealPath(folder, real)) return false;
     for (const SteamCopy& copy : FindSteamCopies(inputs)) {
@@ -138,7 +158,40 @@ bool FindSteamCopyOf(const std::wstring& folder, const GameSearchInputs& inputs,
         game = FromSteamCopy(copy);
         return true;
     }
+    for (const HeroicCopy& copy : FindHeroicCopies(inputs)) {
+        if (copy.folder != real) continue;
+        game = FromHeroicCopy(copy);
+        return true;
+    }
     return false;
+}
+
+std::wstring LauncherOf(const FoundGame& game) {
+    if (game.steamShortcut || !game.steamLibrary.empty()) return L"Steam";
+    if (game.heroic) return L"Heroic";
+    switch (game.prefix.origin) {
+        case PrefixOrigin::Steam:
+        case PrefixOrigin::SteamFlatpak:
+        case PrefixOrigin::SteamSnap: return game.prefix.path.empty() ? L"" : L"Steam";
+        case PrefixOrigin::Lutris: return game.prefix.path.empty() ? L"" : L"Lutris";
+        case PrefixOrigin::Bottles:
+        case PrefixOrigin::BottlesFlatpak: return game.prefix.path.empty() ? L"" : L"Bottles";
+        default: return L"";
+    }
+}
+
+std::wstring GameFolderAround(const std::wstring& folder) {
+    std::wstring here = folder;
+    // The game's own folders lie at most two levels deep (Assets\Binaries),
+    // with room for one of the user's there; a game further up is not the
+    // one the user stands in.
+    for (int level = 0; level <= kAroundLevels && !here.empty(); ++level) {
+        if (HoldsGame(here)) return here;
+        const std::size_t cut = here.find_last_of(L"/\\");
+        if (cut == std::wstring::npos || cut == 0) break;
+        here.erase(cut);
+    }
+    return std::wstring();
 }
 
 std::wstring DescribePlace(const FoundGame& game) {
@@ -149,6 +202,13 @@ std::wstring DescribePlace(const FoundGame& game) {
                                                : L"the " + SteamName(p.origin) + L" library " + game.steamLibrary +
                                                      L" (app " + p.appId;
         text += p.path.empty() ? L", no Proton prefix yet)" : L", prefix " + p.path + L")";
+        return here.empty() ? text : here + L", " + text;
+    }
+    if (game.heroic) {
+        std::wstring text = std::wstring(game.heroicFlatpak ? L"Flatpak Heroic" : L"Heroic") +
+                            (game.heroicStore == HeroicStore::Gog ? L" (GOG" : L" (Epic") + L", game " +
+                            game.heroicApp;
+        text += p.path.empty() ? L", no Wine prefix yet)" : L", prefix " + p.path + L")";
         return here.empty() ? text : here + L", " + text;
     }
     if (!here.empty()) return here;

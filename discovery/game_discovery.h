@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/heroic_configs.h"
 #include "discovery/wine_prefixes.h"
 
 namespace vt4 {
@@ -21,6 +22,12 @@ struct FoundGame {
     // with `steamShortcut` set for a non-Steam game added to Steam.
     std::wstring steamLibrary;
     bool steamShortcut = false;
+    // A copy that the Heroic Games Launcher keeps, with its store and app
+    // name; its prefix (in `prefix`) lies apart from the folder.
+    bool heroic = false;
+    HeroicStore heroicStore = HeroicStore::Gog;
+    bool heroicFlatpak = false;
+    std::wstring heroicApp;
 };
 
 // Whether `folder` holds the game: VT4Hire.exe in it is a file.
@@ -42,7 +49,8 @@ std::vector<std::wstring> GameFoldersInPrefix(const std::wstring& prefix);
 std::vector<FoundGame> FindGames(const GameSearchInputs& inputs);
 
 // The prefix the install must be told of: Proton's prefix of a copy that
-// Steam keeps, which lies beside the folder, not around it. Empty otherwise.
+// Steam keeps, which lies beside the folder, not around it, or the prefix of
+// a copy that Heroic keeps. Empty otherwise.
 std::wstring PrefixBeside(const FoundGame& game);
 
 // The game a command uses when the user names none: the only one; else the
@@ -50,12 +58,21 @@ std::wstring PrefixBeside(const FoundGame& game);
 // WINEPREFIX names. -1 when none or no single one.
 int ChooseGame(const std::vector<FoundGame>& games);
 
-// The copy that Steam keeps of the folder `folder` (matched by its real
-// path), for a folder the user names. False when Steam keeps none there.
-bool FindSteamCopyOf(const std::wstring& folder, const GameSearchInputs& inputs, FoundGame& game);
+// The copy that Steam or Heroic keeps of the folder `folder` (matched by its
+// real path), for a folder the user names. False when neither keeps one there.
+bool FindLauncherCopyOf(const std::wstring& folder, const GameSearchInputs& inputs, FoundGame& game);
 
 // Where it was found, for a person: "the current directory", "the Steam
 // prefix /home/.../pfx (app 2981350)" and the like.
 std::wstring DescribePlace(const FoundGame& game);
+
+// The launcher that starts the copy, for the run's closing lines: "Steam",
+// "Heroic", "Lutris", "Bottles"; empty for none (a plain prefix or none).
+std::wstring LauncherOf(const FoundGame& game);
+
+// The game folder around `folder`: `folder` itself or the nearest folder at
+// most three levels above it that holds the game, for a command run from
+// inside it (such as its Assets folder). Empty when none does.
+std::wstring GameFolderAround(const std::wstring& folder);
 
 }  // namespace vt4

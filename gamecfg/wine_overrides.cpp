@@ -251,9 +251,15 @@ UserRegRead ReadUserReg(const std::wstring& userReg, std::wstring& file, std::st
 }
 
 // The journal's entry for the user.reg edit about to be made: the file, the
-// key the edit creates (or nothing), then each earlier value as "dll=entry".
-bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const WineOverridesUndo& undo) {
-    std::vector<std::string> fields{WideToUtf8(userReg), undo.createdKey};
+// key the edit creates (or nothing), the prefix the run uses as
+// "prefix=<folder>", then each earlier value as "dll=entry". The prefix tells
+// the undo (the rollback, or the next run after a kill) that this user.reg is
+// the game's also where the prefix does not hold the game folder.
+constexpr char kPrefixField[] = "prefix=";
+
+bool NoteUserRegUndo(ChangeLog& changes, const std::wstring& userReg, const std::wstring& prefix,
+                     const WineOverridesUndo& undo) {
+    std::vector<std::string> fields{WideToUtf8(userReg), undo.createdKey, kPrefixField + WideToUtf8(prefix)};
     for (const auto& [dll, entry] : undo.previous) fields.push_back(dll + "=" + Escape(entry));
     return changes.RegistryEdit(JournalWineUserReg, fields);
 }
@@ -341,6 +347,15 @@ bool IsProtonPrefixBeside(const std::wstring& gameDir, const std::wstring& prefi
            AsciiLower(rest.substr(second + 1)) == L"pfx";
 }
 
+// `userReg` is the user.reg of `prefix`, links followed; false for no prefix.
+bool IsUserRegOf(const std::wstring& prefix, const std::wstring& userReg) {
+    const std::wstring named = Slashed(userReg);
+    const std::size_t cut = named.rfind(L'/');
+    std::wstring folder, root;
+    return !prefix.empty() && cut != std::wstring::npos && named.substr(cut + 1) == WineUserRegName &&
+           platform::RealPath(named.substr(0, cut), folder) && platform::RealPath(prefix, root) && folder == root;
+}
+
 }  // namespace
 
 std::string UnescapeRecordedEntry(const std::string& text) { return Unescape(text); }
@@ -426,7 +441,7 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
         }
         // Noted before the change: the undo takes the run's values out of
         // the file as it is then, whatever else was written to it since.
-        if (!NoteUserRegUndo(changes, plan.userReg, undo)) return failed();
+        if (!NoteUserRegUndo(changes, plan.userReg, plan.prefix, undo)) return failed();
         bool moved = false;
         ReplaceFileContents(file, edited.data(), edited.size(), &moved);
         if (!moved) return failed();
@@ -444,19 +459,32 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
         if (!ParseUndoFields(entry.fields, 1, undo)) return false;
         return UndoInRegistry(undo, &changed);
     }
-    // Only the user.reg of the prefix that holds the game folder: the journal
-    // is a file anyone could have edited.
+    // Only the user.reg of the prefix that holds the game folder, or of the
+    // prefix the run noted while it still is one and no other prefix holds
+    // the folder: the journal is a file anyone could have edited, or one that
+    // came along with a copy of the prefix. An entry of an earlier version
+    // names no prefix.
     if (entry.kind != JournalWineUserReg || entry.fields.size() < 2) return false;
-    if (!IsUserRegOfGameFolder(gameDir, entry.fields[0])) return false;
     const std::wstring userReg = Utf8ToWide(entry.fields[0]);
+    std::size_t first = 2;
+    std::wstring prefix;
+    if (entry.fields.size() > 2 && entry.fields[2].rfind(kPrefixField, 0) == 0) {
+        prefix = Utf8ToWide(entry.fields[2].substr(sizeof kPrefixField - 1));
+        first = 3;
+    }
+    if (!IsUserRegOfGameFolder(gameDir, entry.fields[0]) &&
+        !(IsNotedPrefixOf(prefix, gameDir) && IsUserRegOf(prefix, userReg)))
+        return false;
     WineOverridesUndo undo;
     undo.createdKey = entry.fields[1];
-    if ((!undo.createdKey.empty() && undo.createdKey != WineOverridesKey) || !ParseUndoFields(entry.fields, 2, undo))
+    if ((!undo.createdKey.empty() && undo.createdKey != WineOverridesKey) ||
+        !ParseUndoFields(entry.fields, first, undo))
         return false;
     return UndoUserRegEdit(userReg, undo, changed);
 }
 
-WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, const InstallRecord& record) {
+WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, const InstallRecord& record,
+                                                const std::wstring& prefixRoot) {
     using Action = WineOverridesRemoval::Action;
     WineOverridesRemoval removal;
     const std::string where = RecordValue(record, record_key::WineOverridesIn);
@@ -477,18 +505,21 @@ WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, con
         rootIsDrive = true;
     } else {
         // The record is a file anyone could have edited, or it came along with
-        // a copy of the prefix: only the user.reg of the prefix that holds the
-        // game folder is edited, and it is told before anything is read.
+        // a copy of the prefix: only the user.reg of the prefix the install
+        // used (while it still is one) or of the prefix that holds the game
+        // folder is edited, and it is told before anything is read.
+        const std::wstring runPrefix = IsWinePrefixRoot(prefixRoot) ? prefixRoot : std::wstring();
         removal.userReg = removal.place;
-        if (!IsUserRegOfGameFolder(gameDir, where)) {
+        if (!IsUserRegOf(runPrefix, removal.place) && !IsUserRegOfGameFolder(gameDir, where)) {
             removal.foreignUserReg = removal.place;
-            const WineOverridesPlan own = PlanWineOverrides(gameDir);
+            const WineOverridesPlan own = PlanWineOverrides(gameDir, runPrefix);
             if (own.where != WineOverridesPlan::Where::UserReg) {
                 removal.action = Action::LeaveAlone;
                 return removal;
             }
             // A copy of the prefix: the install set them in the original, and
-            // the copy took them along with the record's earlier values.
+            // the copy took them along with the record's earlier values. Named
+            // again, the prefix the install used is the one they go from.
             removal.userReg = own.userReg;
             removal.place = own.userReg;
         }

@@ -63,13 +63,14 @@ struct WineOverridesRemoval {
         Remove,      // take them away as `undo` says
         Keep,        // another patched copy in the prefix needs them
         OtherBuild,  // set by the other build, which alone can undo them
-        LeaveAlone,  // named a user.reg that is not this game folder's
+        LeaveAlone,  // named a user.reg that is neither this game folder's nor the run's prefix's
     } action = Action::Nothing;
     bool inRegistry = false;
     std::wstring place;       // shown: the user.reg, or the registry key
     std::wstring userReg;     // Remove from a user.reg: the file edited
-    // The user.reg the record names when it is not the one of the prefix that
-    // holds the game folder (a copied prefix, an edited record): never touched.
+    // The user.reg the record names when it is neither the one of the prefix
+    // that holds the game folder nor the run's prefix's (a copied prefix, an
+    // edited record): never touched.
     std::wstring foreignUserReg;
     // Remove: what puts each value back. A value that was already the patch's
     // when this copy was installed was set by another copy: it goes with the
@@ -78,7 +79,11 @@ struct WineOverridesRemoval {
     std::wstring neededBy;    // Keep: the copy that needs them; empty when the search could not finish
 };
 
-WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, const InstallRecord& record);
+// `prefixRoot`, when given, is the prefix the install used (named again, or
+// the one the record notes while it still is a prefix): its user.reg counts as
+// the game's, as the one of the prefix that holds the game folder does.
+WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, const InstallRecord& record,
+                                                const std::wstring& prefixRoot = std::wstring());
 void PrintWineOverridesRemovalPlan(const WineOverridesRemoval& removal);
 void RemoveWineOverrides(const WineOverridesRemoval& removal);
 

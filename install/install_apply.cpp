@@ -15,6 +15,8 @@
 #include "gamecfg/shortcut.h"
 #include "gamecfg/virtual_store.h"
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/display_path.h"
 #include "platform/whole_files.h"
 #include "core/game_folder.h"
 #include "run/run_changes.h"
@@ -111,15 +113,15 @@ bool NoteLibraryAside(const std::wstring& gameDir, ChangeLog& changes) {
 void SetLibraryAside(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
     bool movedNow = false;
     if (!NoteLibraryAside(gameDir, changes)) {
-        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
+        LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
         return;
     }
     const bool aside = SetAsideImagehlp(gameDir, movedNow);
-    if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", ImagehlpPath);
+    if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", platform::DisplayPath(ImagehlpPath).c_str());
     if (aside)
         record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
     else if (IsFile(JoinPath(gameDir, ImagehlpPath)))
-        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
+        LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
 }
 
 std::string UtcStamp() {
@@ -128,6 +130,34 @@ std::string UtcStamp() {
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
     return text;
+}
+
+// How to start the patched game, the way it is started on this machine.
+void PrintClosingLines(const std::wstring& gameDir, const InstallPlan& plan, const InstallRecord& record) {
+    const bool inUserReg = plan.wineOverrides.where == WineOverridesPlan::Where::UserReg;
+    const auto set = record.find(record_key::WineOverrides);
+    if (inUserReg && set != record.end() && set->second == WineOverridesSet) {
+        if (plan.launcher == L"Steam")
+            LogPrint(L"\nStart the game from Steam: the DLL overrides are set in its Proton prefix.\n");
+        else if (!plan.launcher.empty())
+            LogPrint(L"\nStart the game from %ls: the DLL overrides are set in its Wine prefix.\n",
+                     plan.launcher.c_str());
+        else
+            LogPrint(L"\nStart the game with Wine:\n  cd %ls && WINEPREFIX=%ls wine VT4Hire.exe -window\n",
+                     platform::QuoteForShell(platform::DisplayPath(gameDir)).c_str(),
+                     platform::QuoteForShell(plan.wineOverrides.prefix).c_str());
+        return;
+    }
+    // Under Wine a folder outside every prefix, or a prefix whose overrides
+    // could not be set, has no overrides to load the patch's DLLs: the game
+    // needs them on its command line instead.
+    if ((plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere || inUserReg) &&
+        platform::WindowsProgramsRunUnderWine())
+        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
+                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
+                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
+    else
+        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
 }
 
 RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
@@ -169,6 +199,8 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     MakeShortcuts(gameDir, plan.winePrefix, changes, record);
     SetLibraryAside(gameDir, changes, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
+    if (plan.wineOverrides.where == WineOverridesPlan::Where::UserReg)
+        record[record_key::WinePrefix] = WideToUtf8(plan.wineOverrides.prefix);
 
     record[record_key::ToolVersion] = ToolVersionUtf8;
     record[record_key::InstalledUtc] = UtcStamp();
@@ -177,7 +209,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     record[record_key::FileDinput] = plan.dinputDigest;
     record[record_key::FileDdraw] = plan.ddrawDigest;
     record[record_key::FileHookIni] = plan.hookDigest;
-    record[record_key::HdTextures] = plan.textures.On() ? "1" : "0";
+    record[record_key::HdTextures] = std::string(plan.textures.On() ? "1" : "0");
     if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
     // Textures switched off that could not all be removed stay listed, and
     // the record still names their bundle, so that a later run finishes.
@@ -210,15 +242,8 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     LogPrint(L"  dinput.dll   %hs\n", plan.dinputDigest.c_str());
     LogPrint(L"  ddraw.dll    %hs\n", plan.ddrawDigest.c_str());
     LogPrint(L"  vt4hook.ini %hs\n", plan.hookDigest.c_str());
-    LogPrint(L"  record      %ls\n", recordPath.c_str());
-    // Under Wine a folder outside every prefix has no overrides to load the
-    // patch's DLLs: the game needs them on its command line instead.
-    if (plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere && platform::WindowsProgramsRunUnderWine())
-        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
-                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
-                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
-    else
-        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+    LogPrint(L"  record      %ls\n", platform::DisplayPath(recordPath).c_str());
+    PrintClosingLines(gameDir, plan, record);
     return RunResult::Success;
 }
 

@@ -12,6 +12,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/whole_files.h"
 #include "platform/wine.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -95,7 +96,8 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
     LogPrint(L"  - install %ls (%hs)\n", DdrawName, plan.ddrawDigest.c_str());
     LogPrint(L"  - install %ls\n", HookIniName);
     if (IsFile(JoinPath(gameDir, ImagehlpPath)))
-        LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n", ImagehlpPath);
+        LogPrint(L"  - set aside %ls (NVIDIA Hardware Error; restored on uninstall)\n",
+                 platform::DisplayPath(ImagehlpPath).c_str());
     LogPrint(L"  - create %ls\n", WindowedShortcutName);
     PrintMoviePlan(plan.movies, plan.moviesOn, plan.previous);
     PrintTexturePlan(plan.textures);

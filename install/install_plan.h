@@ -41,6 +41,8 @@ struct InstallPlan {
     // otherwise. The shortcut names the game by its drive letters.
     std::wstring winePrefix;
     WineOverridesPlan wineOverrides;
+    // The launcher that starts the game, for the closing lines; empty for none.
+    std::wstring launcher;
 };
 
 // Plans the run and prints the component status and the plan. False when the

@@ -22,6 +22,7 @@ RunResult RunInstallSteps(const std::wstring& gameDir, const Components& compone
     const std::wstring searchDir = controls.bundleDir.empty() ? platform::ModuleDirectory() : controls.bundleDir;
     if (!PlanInstall(gameDir, components, searchDir, controls.winePrefix, payload, plan, result, controls.bundleSearch))
         return result;
+    plan.launcher = controls.launcher;
     if (!GoAhead(controls, L"Apply the patch?", result)) return result;
     return ApplyInstall(gameDir, payload, plan);
 }

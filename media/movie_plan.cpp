@@ -1,6 +1,7 @@
 // The lines an install run prints about the movies before it changes anything.
 #include "core/runlog.h"
 #include "media/movies.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 
@@ -18,12 +19,14 @@ void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const 
     if (movies.empty()) return;
     if (moviesOn) {
         const unsigned long long mebibytes = MovieSizeMebibytes(MovieSizeBytes(movies));
-        LogPrint(L"  - install %zu upscaled movies in %ls\\ (%llu MB)\n", movies.size(), MovieFolderName, mebibytes);
+        LogPrint(L"  - install %zu upscaled movies in %ls (%llu MB)\n", movies.size(),
+                 platform::DisplayPath(std::wstring(MovieFolderName) + L"\\").c_str(), mebibytes);
         return;
     }
     const auto it = previous.find(record_key::HdMovies);
     if (it != previous.end() && it->second == "1")
-        LogPrint(L"  - remove the upscaled movies from %ls\\\n", MovieFolderName);
+        LogPrint(L"  - remove the upscaled movies from %ls\n",
+                 platform::DisplayPath(std::wstring(MovieFolderName) + L"\\").c_str());
 }
 
 }  // namespace vt4

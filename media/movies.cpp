@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "platform/directories.h"
 #include "platform/whole_files.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -80,7 +81,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     const auto failed = [&](const std::wstring& target) {
         writer.Abandon();
         const std::wstring name = target.substr(std::min(target.size(), folder.size() + 1));
-        LogError(L"error: could not install %ls\\%ls\n", MovieFolderName, name.c_str());
+        LogError(L"error: could not install %ls\n", platform::DisplayPath(JoinPath(MovieFolderName, name)).c_str());
         return false;
     };
     // The names of the movies that are not there yet go into the journal
@@ -113,7 +114,8 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
                     continue;
                 }
                 if (!previous.count(key)) {
-                    LogPrint(L"Keeping your own %ls\\%hs\n", MovieFolderName, movie.fileName.c_str());
+                    LogPrint(L"Keeping your own %ls\n",
+                             platform::DisplayPath(JoinPath(MovieFolderName, Utf8ToWide(movie.fileName))).c_str());
                     continue;
                 }
             }
@@ -203,7 +205,7 @@ bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
         allGone = false;
         LogError(L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by "
                  L"another program); it stays in the install record\n",
-                 path.c_str());
+                 platform::DisplayPath(path).c_str());
         if (stays) stays->insert_or_assign(key, digest);
     }
     const auto created = entries.find(record_key::HdDirCreated);

@@ -27,6 +27,7 @@
 #include "platform/processes.h"
 #include "platform/streams.h"
 #include "platform/threads.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 
@@ -559,7 +560,7 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
     }
     std::wstring unflushed;
     if (!FlushTextureFolders(folder, state.readyFolders, unflushed)) {
-        LogError(L"error: could not write %ls\n", unflushed.c_str());
+        LogError(L"error: could not write %ls\n", platform::DisplayPath(unflushed).c_str());
         return false;
     }
     LogPrint(L"Upscaled textures: %zu files installed (%llu MB)\n", listedPaths.count,

@@ -11,6 +11,7 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "media/texture_list.h"
+#include "platform/display_path.h"
 #include "platform/directories.h"
 #include "platform/name_cache.h"
 #include "platform/whole_files.h"
@@ -152,7 +153,7 @@ private:
 void WarnStays(const std::wstring& path) {
     LogError(L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by another "
              L"program); the texture list keeps it\n",
-             path.c_str());
+             platform::DisplayPath(path).c_str());
 }
 
 bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,

@@ -6,6 +6,7 @@
 #include "core/runlog.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
+#include "platform/display_path.h"
 #include "platform/lzms.h"
 #include "platform/wine.h"
 
@@ -72,8 +73,9 @@ void PrintTextureStatus(const TexturePlan& plan) {
 
 void PrintTexturePlan(const TexturePlan& plan) {
     if (plan.action == TextureAction::InstallFromBundle)
-        LogPrint(L"  - install %u upscaled texture files in %ls\\ and %ls\\ (%llu MB)\n", plan.bundle.fileCount,
-                 TextureFolderName, NormalFolderName,
+        LogPrint(L"  - install %u upscaled texture files in %ls and %ls (%llu MB)\n", plan.bundle.fileCount,
+                 platform::DisplayPath(std::wstring(TextureFolderName) + L"\\").c_str(),
+                 platform::DisplayPath(std::wstring(NormalFolderName) + L"\\").c_str(),
                  static_cast<unsigned long long>(plan.bundle.unpackedBytes / 1048576));
     else if (plan.action == TextureAction::Remove)
         LogPrint(L"  - remove the upscaled textures\n");
@@ -114,7 +116,8 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
     const std::size_t base = JoinPath(gameDir, L"").size();
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));
-        LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", relative.c_str(), relative.c_str(),
+        LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", platform::DisplayPath(relative).c_str(),
+                 platform::DisplayPath(relative).c_str(),
                  BackupSuffix);
     }
     if (earlierList) {

@@ -14,6 +14,10 @@ void InitConsole();
 // Whether standard error reaches a person at a terminal (progress bars are
 // drawn only then).
 bool StderrIsTerminal();
+// Whether the console was made for this program alone, as when it was started
+// with a double-click: it closes as soon as the program ends, before anyone
+// could read it. Never on a POSIX system.
+bool ConsoleIsOwn();
 
 // `text` as one word for the system's command shell, ready to paste: in
 // single quotes for a POSIX shell, in double quotes for cmd.exe.

@@ -5,6 +5,7 @@
 #include "core/runlog.h"
 #include "platform/whole_files.h"
 #include "run/undo.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -47,7 +48,7 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
             // what the run never wrote.
             LogError(L"error: %ls, the journal of an interrupted run, is damaged; it was kept and nothing was "
                      L"changed\n",
-                     path.c_str());
+                     platform::DisplayPath(path).c_str());
             return false;
         case JournalRead::Read:
             break;

@@ -12,6 +12,7 @@
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
 #include "platform/whole_files.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -203,7 +204,8 @@ private:
     // A journal is a file anyone can edit: an entry that names what the patch
     // never writes is not followed.
     Step NotOurs(const std::string& relative) const {
-        LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n", Full(relative).c_str());
+        LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
+                 platform::DisplayPath(Full(relative)).c_str());
         return Step::Left;
     }
     // The file is not the one the run wrote. In a rollback, with the folder
@@ -212,7 +214,7 @@ private:
     Step ChangedSince(const std::string& relative) const {
         if (mode_ == UndoMode::RollBack) return Step::Left;
         LogError(L"warning: %ls was changed after the setup run wrote it; it was left as it is\n",
-                 Full(relative).c_str());
+                 platform::DisplayPath(Full(relative)).c_str());
         return Step::Left;
     }
 
@@ -363,7 +365,7 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
                 // file to name.
                 if (entry->kind != journal_kind::Folder && rank != kOverrides)
                     LogError(L"warning: could not restore %ls\n",
-                             WarningName(undo, *entry, static_cast<Rank>(rank)).c_str());
+                             platform::DisplayPath(WarningName(undo, *entry, static_cast<Rank>(rank))).c_str());
                 continue;
             }
             if (!journal.NoteUndone(entry->index) && !rollBack) {
@@ -390,7 +392,7 @@ bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
     if (entry.kind != journal_kind::Aside) return true;
     if (!IsPatchFile(entry.fields[1]) || IsKeptCopy(entry.fields[1])) {
         LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
-                 JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
+                 platform::DisplayPath(JoinPath(gameDir, Utf8ToWide(entry.fields[1]))).c_str());
         return true;
     }
     std::wstring aside;
@@ -398,7 +400,7 @@ bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
     if (IsFile(aside) && !platform::RemoveFile(aside)) {
         LogError(L"warning: could not remove %ls (read-only, or held open by another program); the next run "
                  L"removes it\n",
-                 aside.c_str());
+                 platform::DisplayPath(aside).c_str());
         return false;
     }
     // The folders of the texture files go with them; the movie folder only

@@ -183,11 +183,11 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
     PrintRunHeader(L"status", gameDir, options.foundNote);
     if (!IsDirectory(gameDir)) {
         LogError(L"error: install directory not found\n");
-        return StatusResult::NotSupported;
+        return StatusResult::NoGame;
     }
     if (!IsFile(JoinPath(gameDir, GameExeName))) {
         LogError(L"error: VT4Hire.exe not found in the install directory\n");
-        return StatusResult::NotSupported;
+        return StatusResult::NoGame;
     }
     // An unsupported folder is still described: a patch on it may need removing.
     const bool supported =
@@ -219,7 +219,9 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
             LogPrint(L"\nAll %zu recorded files are as installed.\n", checked);
         else
             LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, checked);
-        problems += changed + CheckWineOverrides(gameDir, options.winePrefix, options.verbose, report);
+        // The prefix the install used, unless named again.
+        const std::wstring prefix = !options.winePrefix.empty() ? options.winePrefix : RecordedWinePrefix(record, gameDir);
+        problems += changed + CheckWineOverrides(gameDir, prefix, options.verbose, report);
         problems += CheckVirtualStore(gameDir, record);
     } else if (IsFile(recordPath)) {
         report.patch = L"record unreadable";

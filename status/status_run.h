@@ -14,7 +14,9 @@ class RunEvents;
 enum class StatusResult : int {
     AsRecorded = 0,        // also: the patch is not installed
     ChangedOrMissing = 1,  // a recorded file or an override differs or is gone, or a run stopped half-way
-    NotSupported = 2,      // not the supported release (or no game folder)
+    // No game there: 1 as for the install and uninstall runs, which fail there.
+    NoGame = 1,
+    NotSupported = 2,      // not the supported release
 };
 
 struct StatusOptions {

@@ -34,6 +34,16 @@ TEST(CommandLine, ReadsEachCommandWithItsOwnOptions) {
         {{L"status", L"--version"}, A::Version, L""},
         {{L"install", L"-h"}, A::Help, L""},
         {{L"install", L"-"}, A::Install, L"-"},
+        {{L"-V"}, A::Version, L""},
+        {{L"install", L"--", L"-odd folder"}, A::Install, L"-odd folder"},
+        {{L"install", L"--", L"--help"}, A::Install, L"--help"},
+        {{L"uninstall", L"--", L"a", L"b"}, A::Usage, L"unexpected argument b"},
+        {{L"install", L"--yes=1"}, A::Usage, L"this option takes no value: --yes"},
+        {{L"install", L"--appid="}, A::Usage, L"--appid needs a number"},
+        {{L"status", L"--appid=12x"}, A::Usage, L"--appid needs a number: 12x"},
+        {{L"status", L"--bundles=/x"}, A::Usage, L"unknown option --bundles"},
+        {{L"find", L"--prefix", L"/p"}, A::Usage, L"unknown option --prefix"},
+        {{L"uninstall", L"--no-hd-movies"}, A::Usage, L"unknown option --no-hd-movies"},
         // Unknown short options are never taken for the folder.
         {{L"install", L"-x", L"game"}, A::Usage, L"unknown option -x"},
         {{L"install", L"-yes"}, A::Usage, L"unknown option -yes"},
@@ -64,6 +74,39 @@ TEST(CommandLine, ReadsEachCommandWithItsOwnOptions) {
         EXPECT_EQ(command.verbose, c.verbose);
         EXPECT_EQ(command.json, c.json);
     }
+}
+
+// Values after "=" or as the next argument, switches on and off, per-command
+// help, and the options kept as typed for the commands suggested later.
+TEST(CommandLine, ValuesSwitchesAndHelpOfOneCommand) {
+    Command c = ParseCommandLine({L"vt4patch", L"install", L"--bundles=/x", L"--appid=123", L"--prefix", L"/p",
+                                  L"--no-hd-movies", L"--vt5", L"-y"});
+    ASSERT_EQ(c.action, CommandAction::Install);
+    EXPECT_EQ(Narrow(c.controls.bundleDir), "/x");
+    EXPECT_EQ(Narrow(c.steamAppId), "123");
+    EXPECT_EQ(Narrow(c.controls.winePrefix), "/p");
+    EXPECT_FALSE(c.components.hdMovies);
+    EXPECT_TRUE(c.typed.hdMovies);
+    EXPECT_TRUE(c.components.vt5Controls);
+    EXPECT_TRUE(c.typed.vt5Controls);
+    EXPECT_FALSE(c.typed.hdTextures);
+    EXPECT_FALSE(c.typed.fullCompany);
+    const std::vector<std::wstring> kept{L"--bundles", L"/x", L"--prefix", L"/p", L"--no-hd-movies", L"--vt5", L"-y"};
+    EXPECT_EQ(c.options, kept);
+
+    c = ParseCommandLine({L"vt4patch", L"status", L"--prefix=/p", L"--appid", L"7"});
+    ASSERT_EQ(c.action, CommandAction::Status);
+    EXPECT_EQ(Narrow(c.controls.winePrefix), "/p");
+    EXPECT_EQ(Narrow(c.steamAppId), "7");
+
+    for (const std::vector<std::wstring>& args :
+         {std::vector<std::wstring>{L"vt4patch", L"install", L"--help"}, {L"vt4patch", L"help", L"install"},
+          {L"vt4patch", L"install", L"/g", L"-h"}}) {
+        c = ParseCommandLine(args);
+        EXPECT_EQ(c.action, CommandAction::Help);
+        EXPECT_EQ(Narrow(c.helpCommand), "install");
+    }
+    EXPECT_EQ(ParseCommandLine({L"vt4patch", L"--help"}).helpCommand, L"");
 }
 
 TEST(Json, StringsEscapeQuotesBackslashesAndControlCharacters) {

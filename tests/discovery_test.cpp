@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/heroic_configs.h"
 #include "discovery/steam_libraries.h"
 #include "platform/real_path.h"
 #include "tests/support/test_support.h"
@@ -192,9 +193,9 @@ TEST_F(DiscoveryTest, FindsASteamCopyWithTheProtonPrefixBesideIt) {
 
     // Named by the user, the folder is known as the same copy.
     FoundGame copy;
-    ASSERT_TRUE(FindSteamCopyOf(library / "steamapps/common/Vanteon Hirelings", inputs_, copy));
+    ASSERT_TRUE(FindLauncherCopyOf(library / "steamapps/common/Vanteon Hirelings", inputs_, copy));
     EXPECT_EQ(PrefixBeside(copy), pfx);
-    EXPECT_FALSE(FindSteamCopyOf(library / "steamapps/common/Other", inputs_, copy));
+    EXPECT_FALSE(FindLauncherCopyOf(library / "steamapps/common/Other", inputs_, copy));
 
     // Run from inside it, it is the current directory's game and keeps its prefix.
     inputs_.currentDirectory = library / "steamapps/common/Vanteon Hirelings";
@@ -297,6 +298,79 @@ TEST(ChooseGame, TheCurrentDirectoryThenWinePrefixElseNone) {
         {{wine, wine}, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(ChooseGame(c.games), c.chosen) << c.games.size();
+}
+
+// A path as a JSON string's text, backslashes escaped as Heroic writes them.
+std::string JsonPath(const std::wstring& path) {
+    std::string text;
+    for (const char c : Narrow(path)) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text;
+}
+
+// Heroic keeps GOG games in its own store list and Epic games in its
+// Legendary configuration; each game's prefix is the one its settings name,
+// or the one named after the game below the default prefix folder.
+TEST_F(DiscoveryTest, FindsHeroicCopiesWithTheirPrefixes) {
+    PutGame(home_, "Games/Heroic/Vanteon 4 Hirelings");
+    WriteText(home_ / "Games/Heroic/Prefixes/default/Vanteon 4 Hirelings/drive_c/windows/win.ini", "");
+    WriteText(home_ / ".config/heroic/gog_store/installed.json",
+              "{\"installed\": [{\"platform\": \"windows\", \"appName\": \"1207658930\", \"install_path\": \"" +
+                  JsonPath(home_ / "Games/Heroic/Vanteon 4 Hirelings") +
+                  "\", \"is_dlc\": false}, {\"appName\": \"42\", \"install_path\": \"/no/such/game\"}]}");
+    WriteText(home_ / ".config/heroic/config.json",
+              "{\"defaultSettings\": {\"winePrefix\": \"~/Games/Heroic/Prefixes/default\"}, \"version\": \"v0\"}");
+    // Flatpak Heroic, an Epic game whose own settings name its prefix.
+    TempDir epic;
+    PutGame(epic, "VanteonEpic");
+    WriteText(epic / "own-prefix/drive_c/windows/win.ini", "");
+    const std::wstring flatpak = home_ / ".var/app/com.heroicgameslauncher.hgl/config";
+    WriteText(flatpak + L"/legendary/installed.json",
+              "{\"Falcon\": {\"app_name\": \"Falcon\", \"title\": \"Vanteon 4\", \"install_path\": \"" +
+                  JsonPath(epic / "VanteonEpic") + "\"}}");
+    WriteText(flatpak + L"/heroic/GamesConfig/Falcon.json",
+              "{\"Falcon\": {\"winePrefix\": \"" + JsonPath(epic / "own-prefix") + "\"}, \"version\": \"v0\"}");
+
+    const std::vector<FoundGame> games = FindGames(inputs_);
+    ASSERT_EQ(games.size(), 2u);
+    const std::wstring gogPrefix = Real(home_ / "Games/Heroic/Prefixes/default/Vanteon 4 Hirelings");
+    EXPECT_EQ(games[0].folder, Real(home_ / "Games/Heroic/Vanteon 4 Hirelings"));
+    EXPECT_EQ(PrefixBeside(games[0]), gogPrefix);
+    EXPECT_EQ(LauncherOf(games[0]), L"Heroic");
+    EXPECT_EQ(DescribePlace(games[0]), L"Heroic (GOG, game 1207658930, prefix " + gogPrefix + L")");
+    EXPECT_EQ(games[1].folder, Real(epic / "VanteonEpic"));
+    EXPECT_EQ(DescribePlace(games[1]),
+              L"Flatpak Heroic (Epic, game Falcon, prefix " + Real(epic / "own-prefix") + L")");
+
+    // Named by the user, the folder is known as the same copy.
+    FoundGame copy;
+    ASSERT_TRUE(FindLauncherCopyOf(home_ / "Games/Heroic/Vanteon 4 Hirelings", inputs_, copy));
+    EXPECT_EQ(PrefixBeside(copy), gogPrefix);
+}
+
+// What Heroic's settings files say, and nothing from text that is not laid
+// out as Heroic writes it.
+TEST(HeroicSettings, ReadsTheListsAndPrefixesAndNothingElse) {
+    const auto gog = ReadHeroicInstalled(
+        R"({"installed":[{"appName":"1","install_path":"/g/a"},{"appName":"2"},{"install_path":"/g/c"},)"
+        R"({"appName":3,"install_path":"/g/d"},"text"]})",
+        HeroicStore::Gog);
+    ASSERT_EQ(gog.size(), 1u);
+    EXPECT_EQ(gog[0].appName, L"1");
+    EXPECT_EQ(gog[0].installPath, L"/g/a");
+    const auto epic = ReadHeroicInstalled(R"({"A":{"app_name":"A","install_path":"/e/a","title":"T"},"B":[]})",
+                                          HeroicStore::Epic);
+    ASSERT_EQ(epic.size(), 1u);
+    EXPECT_EQ(epic[0].title, L"T");
+    for (const char* broken : {"", "{", "[]", "{\"installed\": {}}", "{\"installed\": [", "null", "\xff\xfe"})
+        EXPECT_TRUE(ReadHeroicInstalled(broken, HeroicStore::Gog).empty()) << broken;
+    EXPECT_TRUE(ReadHeroicInstalled("[1]", HeroicStore::Epic).empty());
+
+    EXPECT_EQ(ReadHeroicGamePrefix(R"({"A":{"winePrefix":"/p/a"},"B":{"winePrefix":"/p/b"}})", L"B"), L"/p/b");
+    EXPECT_EQ(ReadHeroicGamePrefix(R"({"A":{"winePrefix":7}})", L"A"), L"");
+    EXPECT_EQ(ReadHeroicGamePrefix(R"({"A":"x"})", L"A"), L"");
+    EXPECT_EQ(ReadHeroicDefaultPrefix(R"({"defaultSettings":{"winePrefix":"/home/u/P"}})"), L"/home/u/P");
+    EXPECT_EQ(ReadHeroicDefaultPrefix(R"({"defaultSettings":[]})"), L"");
+    EXPECT_EQ(ReadHeroicDefaultPrefix("{\"defaultSettings\":{\"winePrefix\":\"/a\"}"), L"");
 }
 
 TEST_F(DiscoveryTest, FindsNothingWhereNothingIs) {

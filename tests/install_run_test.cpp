@@ -15,6 +15,7 @@
 #include "core/payload.h"
 #include "core/types.h"
 #include "tests/support/fault_table.h"
+#include "platform/display_path.h"
 #include "platform/wine.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -67,11 +68,11 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
         underWine ? L"  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe "
                     L"(HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides)\n"
                   : L"";
-    EXPECT_TRUE(Logged(L"  - install vt4hook.ini\n"
-                       L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n"
+    EXPECT_TRUE(Logged(L"  - install vt4hook.ini\n" +
+                       platform::DisplayPath(L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n") +
                        L"  - create Vanteon 4 Hirelings (Windowed).lnk\n" +
                        overrides + L"  - backups: options.ini.vt4patch-backup\n\n"));
-    EXPECT_TRUE(Logged(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n"));
+    EXPECT_TRUE(Logged(platform::DisplayPath(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n")));
     EXPECT_TRUE(Logged(L"\nInstalled:\n  dinput.dll   "));
     // The native build's folder lies in no prefix: the game needs the
     // overrides on its command line, which the closing lines give.
@@ -81,7 +82,7 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
               L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%\n"
               L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n"
             : L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n";
-    EXPECT_TRUE(Logged(L"  record      " + dir_.path() + L"\\vt4patch-install.ini\n" + closing));
+    EXPECT_TRUE(Logged(L"  record      " + platform::DisplayPath(dir_.path() + L"\\vt4patch-install.ini") + L"\n" + closing));
     EXPECT_FALSE(Logged(L"warning:"));
 
     EXPECT_EQ(test::ReadBytes(dir_ / "dinput.dll"), Payload(PayloadDinput));
@@ -236,7 +237,7 @@ TEST_F(InstallRun, FullCycleLeavesTheFreshFolder) {
     ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
     EXPECT_TRUE(Logged(L"Upscaled movies: 21 installed, 0 already up to date\n"));
     ASSERT_EQ(Install(test::WithMovies(false)), RunResult::Success) << test::Narrow(log_);
-    EXPECT_TRUE(Logged(L"  - remove the upscaled movies from vt4patch-hd\\\n"));
+    EXPECT_TRUE(Logged(platform::DisplayPath(L"  - remove the upscaled movies from vt4patch-hd\\\n")));
     EXPECT_TRUE(Logged(L"Removed 21 upscaled movie(s)\n"));
     EXPECT_FALSE(test::Exists(dir_ / "vt4patch-hd"));
     ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(ManifestText, PrintsEachProblemWithItsFullPath) {
         L"  mismatch: " + full + L"\n            expected " + Utf8ToWide(b) +
         L"\n            actual   " + Utf8ToWide(a) + L"\n  missing : " + dir_.path() +
         L"\\none\\x.dat\nCore manifest: 0 verified, 1 missing, 1 mismatch (2 entries)\n";
-    EXPECT_EQ(capture.text(), expected);
+    EXPECT_EQ(capture.text(), platform::DisplayPath(expected));
 }
 
 TEST(CoreManifest, FreshSampleGameVerifiesAll32Entries) {

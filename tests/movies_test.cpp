@@ -15,6 +15,7 @@
 #include "run/run_changes.h"
 #include "tests/support/test_support.h"
 #include "tools/sample/sample_release.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -184,9 +185,9 @@ struct LinesCase {
 
 TEST(MovieLinesTest, StatusAndPlan) {
     const std::vector<MovieEntry> movies = LoadMovieList();
-    const std::wstring install = L"  - install 21 upscaled movies in vt4patch-hd\\ (" +
+    const std::wstring install = platform::DisplayPath(L"  - install 21 upscaled movies in vt4patch-hd\\ (") +
                                  std::to_wstring(MovieSizeMebibytes(MovieSizeBytes(movies))) + L" MB)\n";
-    const std::wstring remove = L"  - remove the upscaled movies from vt4patch-hd\\\n";
+    const std::wstring remove = platform::DisplayPath(L"  - remove the upscaled movies from vt4patch-hd\\\n");
     const std::wstring on = L"Upscaled movies: on\n", off = L"Upscaled movies: off\n";
     const std::wstring none = L"Upscaled movies: not included in this build\n";
     const LinesCase cases[] = {
@@ -322,7 +323,7 @@ TEST_F(MoviesTest, RepeatedRunWritesNothing) {
 TEST_F(MoviesTest, UsersOwnFileIsKeptAndNotRecorded) {
     WriteText(Movie(0), "my own intro");  // the folder is the user's too
     ASSERT_TRUE(Apply(true, {}));
-    EXPECT_NE(log_.find(L"Keeping your own vt4patch-hd\\" + Utf8ToWide(movies_[0].fileName) + L"\n"),
+    EXPECT_NE(log_.find(platform::DisplayPath(L"Keeping your own vt4patch-hd\\" + Utf8ToWide(movies_[0].fileName) + L"\n")),
               std::wstring::npos)
         << Narrow(log_);
     EXPECT_NE(log_.find(L"Upscaled movies: 20 installed, 0 already up to date\n"), std::wstring::npos);
@@ -526,7 +527,7 @@ TEST_F(MoviesTest, FailedMovieRollsTheRunBack) {
         SCOPED_TRACE(c.name);
         fault::Reset();
         EXPECT_FALSE(Apply(true, {}, c.arrange));
-        EXPECT_EQ(log_, c.error + L"Rolling back...\nRollback complete. Backups were not deleted.\n");
+        EXPECT_EQ(log_, platform::DisplayPath(c.error) + L"Rolling back...\nRollback complete. Backups were not deleted.\n");
         // Nothing is left: no movie, no temporary file, no folder.
         EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir_.path())), "");
     }
@@ -538,7 +539,7 @@ TEST_F(MoviesTest, FailedUpdateKeepsTheFolderAnEarlierRunMade) {
     WriteText(Movie(9), "damaged too");
     fault::HidePayload(movies_[9].resourceId);
     EXPECT_FALSE(Apply(true, first));
-    EXPECT_EQ(log_, L"error: could not install vt4patch-hd\\" + Utf8ToWide(movies_[9].fileName) +
+    EXPECT_EQ(log_, platform::DisplayPath(L"error: could not install vt4patch-hd\\" + Utf8ToWide(movies_[9].fileName)) +
                         L"\nRolling back...\nRollback complete. Backups were not deleted.\n");
     EXPECT_TRUE(Exists(Folder()));
     EXPECT_EQ(ReadText(Movie(9)), "damaged too");

@@ -28,7 +28,9 @@ TEST(PrefixOptions, PrefixAndAppIdAreReadWhereTheyApply) {
         {{L"install", L"--appid", L"12a"}, CommandAction::Usage, L"", L"", L"", L"--appid needs a number: 12a"},
         {{L"install", L"--appid", L"12345678901"}, CommandAction::Usage, L"", L"", L"",
          L"--appid needs a number: 12345678901"},
-        {{L"uninstall", L"--prefix", L"pfx"}, CommandAction::Usage, L"", L"", L"", L"unknown option --prefix"},
+        {{L"uninstall", L"--prefix", L"pfx"}, CommandAction::Uninstall, L"pfx", L"", L"", L""},
+        {{L"status", L"--prefix=pfx"}, CommandAction::Status, L"pfx", L"", L"", L""},
+        {{L"find", L"--prefix", L"pfx"}, CommandAction::Usage, L"", L"", L"", L"unknown option --prefix"},
         {{L"find", L"--appid", L"7"}, CommandAction::Usage, L"", L"", L"", L"unknown option --appid"},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include "core/types.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -79,8 +80,8 @@ TEST_F(Preflight, ChangedAndMissingCoreFilesAreAllReported) {
     test::WriteText(dir_ / "VT4Core.dll", "changed");
     std::remove(test::Narrow(dir_ / "Assets/Binaries/vt4input.dll").c_str());
     EXPECT_EQ(Run(dir_.path()), RunResult::UnsupportedInstall);
-    EXPECT_TRUE(Logged(L"  mismatch: " + dir_.path() + L"\\VT4Core.dll\n            expected "));
-    EXPECT_TRUE(Logged(L"  missing : " + dir_.path() + L"\\Assets\\Binaries\\vt4input.dll\n"));
+    EXPECT_TRUE(Logged(platform::DisplayPath(L"  mismatch: " + dir_.path() + L"\\VT4Core.dll\n            expected ")));
+    EXPECT_TRUE(Logged(platform::DisplayPath(L"  missing : " + dir_.path() + L"\\Assets\\Binaries\\vt4input.dll\n")));
     EXPECT_TRUE(Logged(L"Core manifest: 30 verified, 1 missing, 1 mismatch (32 entries)\n"
                        L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n"));
 }

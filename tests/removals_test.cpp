@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "install/install_run.h"
 #include "media/movies.h"
+#include "platform/display_path.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
@@ -63,7 +64,7 @@ protected:
     std::wstring Shown(const std::string& relative) const {
         std::wstring name = Utf8ToWide(relative);
         std::replace(name.begin(), name.end(), L'/', L'\\');
-        return JoinPath(game_.path(), name);
+        return platform::DisplayPath(JoinPath(game_.path(), name));
     }
 
     TempDir game_;

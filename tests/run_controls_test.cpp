@@ -22,6 +22,7 @@
 #include "status/status_run.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -50,7 +51,7 @@ TEST(DryRun, InstallAndUninstallPrintTheirPlanAndChangeNothing) {
     EXPECT_EQ(log.rfind(L"vt4patch 3.0.0 - install\nInstall: " + dir.path() + L"\nFound in the current directory\n\n", 0),
               0u)
         << Narrow(log);
-    EXPECT_NE(log.find(L"  - install 21 upscaled movies in vt4patch-hd\\ ("), std::wstring::npos);
+    EXPECT_NE(log.find(platform::DisplayPath(L"  - install 21 upscaled movies in vt4patch-hd\\ (")), std::wstring::npos);
     EXPECT_NE(log.find(L"\n\nDry run: nothing was changed.\n"), std::wstring::npos);
     EXPECT_EQ(log.find(L"Apply the patch?"), std::wstring::npos);
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir.path())), "");

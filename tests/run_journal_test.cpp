@@ -18,6 +18,8 @@
 #include "run/run_changes.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
+#include "core/text.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -259,7 +261,7 @@ TEST_F(KilledInstall, ItsOwnDllIsUndone) {
 TEST_F(KilledInstall, ADllTheUserPutThereAfterwardsStaysWithAWarning) {
     KillAfterDinput();
     test::WriteText(dir_ / "dinput.dll", "another mod's dinput.dll");
-    EXPECT_EQ(Recover(), "warning: " + test::Narrow(JoinPath(dir_.path(), L"dinput.dll")) +
+    EXPECT_EQ(Recover(), "warning: " + test::Narrow(platform::DisplayPath(JoinPath(dir_.path(), L"dinput.dll"))) +
                              " was changed after the setup run wrote it; it was left as it is\n"
                              "Undid an interrupted run: 0 change(s) reverted\n");
     EXPECT_EQ(test::ReadText(dir_ / "dinput.dll"), "another mod's dinput.dll");
@@ -294,7 +296,7 @@ TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) 
         test::WriteText(dir_ / "dinput.dll.vt4patch-backup", "the player's own dinput.dll");
         test::WriteText(dir_ / "vt4patch-journal.txt", std::string(kHeader) + Line(c.entry));
         const test::Snapshot before = test::TakeSnapshot(dir_.path());
-        EXPECT_EQ(Recover(), "warning: " + c.warning +
+        EXPECT_EQ(Recover(), "warning: " + test::Narrow(platform::DisplayPath(vt4::Utf8ToWide(c.warning))) +
                                  " is not a file the patch writes; it was left as it is\n"
                                  "Undid an interrupted run: 0 change(s) reverted\n");
         test::Snapshot expected = before;
@@ -311,7 +313,7 @@ TEST_F(KilledInstall, ACommittedJournalNeverDropsABackupAsASetAsideFile) {
     test::WriteText(dir_ / "vt4patch-journal.txt",
                     std::string(kHeader) + Line("aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup") +
                         Line("commit"));
-    EXPECT_EQ(Recover(), "warning: " + test::Narrow(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup")) +
+    EXPECT_EQ(Recover(), "warning: " + test::Narrow(platform::DisplayPath(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup"))) +
                              " is not a file the patch writes; it was left as it is\n"
                              "Finished the clean-up of an interrupted run that had completed\n");
     EXPECT_EQ(test::ReadText(dir_ / "dinput.dll.vt4patch-backup"), "the player's own dinput.dll");
@@ -528,9 +530,8 @@ TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNex
         test::fault::FailPath(L"intro.mp4.vt4patch-replaced");
         LogCapture log;
         changes.Complete();
-        EXPECT_NE(test::Narrow(log.text()).find("warning: could not remove " + test::Narrow(JoinPath(
-                                                     JoinPath(dir_.path(), L"vt4patch-hd"), L"intro.mp4")) +
-                                                 ".vt4patch-replaced"),
+        const std::wstring aside = JoinPath(JoinPath(dir_.path(), L"vt4patch-hd"), L"intro.mp4.vt4patch-replaced");
+        EXPECT_NE(test::Narrow(log.text()).find("warning: could not remove " + test::Narrow(platform::DisplayPath(aside))),
                   std::string::npos)
             << test::Narrow(log.text());
     }
@@ -603,7 +604,7 @@ TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
     const std::string damaged = std::string(kHeader) + Line("new\tdinput.dll").substr(0, 12) + "X\n";
     test::WriteText(dir / "vt4patch-journal.txt", damaged);
     const test::Snapshot before = test::TakeSnapshot(dir.path());
-    const std::string error = "error: " + test::Narrow(JoinPath(dir.path(), L"vt4patch-journal.txt")) +
+    const std::string error = "error: " + test::Narrow(platform::DisplayPath(JoinPath(dir.path(), L"vt4patch-journal.txt"))) +
                               ", the journal of an interrupted run, is damaged; it was kept and nothing was changed\n";
     for (const bool install : {true, false}) {
         SCOPED_TRACE(install ? "install" : "uninstall");

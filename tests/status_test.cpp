@@ -130,7 +130,9 @@ TEST_F(Status, AFolderWithoutThePatchIsAsRecorded) {
     EXPECT_FALSE(Logged(L"Files:"));
 }
 
-TEST_F(Status, AnotherReleaseOrNoGameIsNotSupported) {
+// Another release is not the supported one (2); a folder without the game
+// fails as the install and uninstall runs fail there (1).
+TEST_F(Status, AnotherReleaseIsNotSupportedAndNoGameFails) {
     Install();
     WriteText(dir_ / "VT4Hire.exe", "another build");
     EXPECT_EQ(Check(), StatusResult::NotSupported);
@@ -139,9 +141,9 @@ TEST_F(Status, AnotherReleaseOrNoGameIsNotSupported) {
     EXPECT_TRUE(Logged(L"Release: not the supported release 3.1c\nPatch: installed"));
 
     std::filesystem::remove(std::filesystem::path(dir_ / "VT4Hire.exe"));
-    EXPECT_EQ(Check(), StatusResult::NotSupported);
+    EXPECT_EQ(static_cast<int>(Check()), 1);
     EXPECT_TRUE(Logged(L"error: VT4Hire.exe not found in the install directory\n"));
-    EXPECT_EQ(RunStatus(dir_ / "no-such-folder"), StatusResult::NotSupported);
+    EXPECT_EQ(static_cast<int>(RunStatus(dir_ / "no-such-folder")), 1);
 }
 
 // A run cut short leaves its journal: the folder is between two states,

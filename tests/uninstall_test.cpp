@@ -21,6 +21,7 @@
 #include "gamecfg/hook_config.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -78,8 +79,10 @@ const wchar_t kPlanHead[] =
     L"  - remove ddraw.dll (if it matches our hook)\n"
     L"  - remove vt4hook.ini\n"
     L"  - remove Vanteon 4 Hirelings (Windowed).lnk\n";
-const wchar_t kMoviePlanLine[] = L"  - remove the upscaled movies the patch installed in vt4patch-hd\\\n";
-const wchar_t kTexturePlanLine[] = L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n";
+// Paths show with the system's separator.
+const std::wstring kMoviePlanLine = platform::DisplayPath(L"  - remove the upscaled movies the patch installed in vt4patch-hd\\\n");
+const std::wstring kTexturePlanLine =
+    platform::DisplayPath(L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n");
 const wchar_t kPlanEnd[] = L"  - restore backups\n\n";
 const wchar_t kNoRecord[] = L"No install record found; removing known hook files only.\n";
 
@@ -175,8 +178,8 @@ TEST_F(UninstallTest, PutsTheFolderBackAsItWasBeforeThePatch) {
     EXPECT_EQ(Run(), RunResult::Success);
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
     EXPECT_EQ(log_, Header() + kPlanHead + kMoviePlanLine + kPlanEnd +
-                        L"Removed 2 upscaled movie(s)\n"
-                        L"Restored Assets\\Binaries\\imagehlp.dll\n"
+                        L"Removed 2 upscaled movie(s)\n" +
+                        platform::DisplayPath(L"Restored Assets\\Binaries\\imagehlp.dll\n") +
                         L"Restored options.ini\n"
                         L"Restored previous dinput.dll\n"
                         L"Restored previous ddraw.dll\n"
@@ -255,7 +258,7 @@ TEST_F(UninstallTest, RestoresOnlyAfterEveryRemovalAndDeletesTheRecordLast) {
     EXPECT_TRUE(state["vt4patch-install.ini"]);
 
     // The set-aside library comes back among the removals, before the hook's logs go.
-    state = watch.When(L"Restored Assets\\Binaries\\imagehlp.dll\n");
+    state = watch.When(platform::DisplayPath(L"Restored Assets\\Binaries\\imagehlp.dll\n"));
     EXPECT_FALSE(state["vt4patch-hd/intro.mp4"]);
     EXPECT_TRUE(state["vt4hook-20250309.log"]);
     EXPECT_TRUE(state["Vanteon 4 Hirelings (Windowed).lnk"]);

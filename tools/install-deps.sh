@@ -7,7 +7,7 @@ what=${1:-all}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-native="cmake make g++ libssl-dev libwim-dev zlib1g-dev libgtest-dev libgmock-dev dpkg-dev"
+native="cmake make g++ libssl-dev libwim-dev zlib1g-dev nlohmann-json3-dev libgtest-dev libgmock-dev dpkg-dev"
 windows="g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine32:i386 wine64"
 tools="xvfb xauth imagemagick fonts-dejavu-core liblnk-utils wimtools hyperfine time"
 # The fuzz targets of the file parsers: clang with libFuzzer and the sanitizers.

@@ -15,6 +15,7 @@
 #include "platform/whole_files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -78,7 +79,7 @@ void RemoveProxyDll(const std::wstring& gameDir, const wchar_t* name, const char
 void WarnStays(const std::wstring& path) {
     LogError(L"warning: could not remove %ls (it could not be deleted; read-only, or held open by another "
              L"program); it stays\n",
-             path.c_str());
+             platform::DisplayPath(path).c_str());
 }
 
 bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest) {
@@ -115,10 +116,11 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
         if (it != record.end()) left.record.insert_or_assign(it->first, it->second);
     }
 
-    if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", ImagehlpPath);
+    if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
     const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
     if (IsFile(aside) && record.count(record_key::AsideImagehlp)) {
-        LogError(L"warning: could not restore %ls; it stays set aside as %ls\n", ImagehlpPath, aside.c_str());
+        LogError(L"warning: could not restore %ls; it stays set aside as %ls\n",
+                 platform::DisplayPath(ImagehlpPath).c_str(), platform::DisplayPath(aside).c_str());
         left.Stays(record_key::AsideImagehlp, record.at(record_key::AsideImagehlp));
     }
 

@@ -23,6 +23,7 @@
 #include "run/prologue.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/wine_overrides_left.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -60,9 +61,12 @@ void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const W
     LogPrint(L"  - remove %ls\n", WindowedShortcutName);
     const auto movies = record.find(record_key::HdMovies);
     if (movies != record.end() && movies->second == "1")
-        LogPrint(L"  - remove the upscaled movies the patch installed in %ls\\\n", MovieFolderName);
+        LogPrint(L"  - remove the upscaled movies the patch installed in %ls\n",
+                 platform::DisplayPath(std::wstring(MovieFolderName) + L"\\").c_str());
     if (IsFile(JoinPath(gameDir, TextureListName)))
-        LogPrint(L"  - remove the upscaled textures (%ls\\, %ls\\)\n", TextureFolderName, NormalFolderName);
+        LogPrint(L"  - remove the upscaled textures (%ls, %ls)\n",
+                 platform::DisplayPath(std::wstring(TextureFolderName) + L"\\").c_str(),
+                 platform::DisplayPath(std::wstring(NormalFolderName) + L"\\").c_str());
     PrintWineOverridesRemovalPlan(overrides);
     LogPrint(L"  - restore backups\n\n");
 }
@@ -101,7 +105,9 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // when there is no record.
     InstallRecord left;
     const InstallRecord& overrides = !haveRecord && ReadOverridesLeft(gameDir, left) ? left : record;
-    const WineOverridesRemoval removal = DecideWineOverridesRemoval(gameDir, overrides);
+    // The prefix the install used, unless named again.
+    const WineOverridesRemoval removal = DecideWineOverridesRemoval(
+        gameDir, overrides, !controls.winePrefix.empty() ? controls.winePrefix : RecordedWinePrefix(overrides, gameDir));
     PrintPlan(gameDir, record, removal);
     RunResult result = RunResult::Failed;
     if (!GoAhead(controls, L"Remove the patch?", result)) return result;
@@ -140,7 +146,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
         return RunResult::Failed;
     }
     if (kept) {
-        LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see above).\n");
+        LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see the warning on standard error).\n");
         return RunResult::WineOverridesKept;
     }
     LogPrint(L"\nUninstall complete.\n");

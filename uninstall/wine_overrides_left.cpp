@@ -77,8 +77,11 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
 
     InstallRecord note;
     for (const auto& [key, value] : record)
-        if (key.rfind("wine.", 0) == 0 || key == record_key::ToolVersion) note[key] = value;
-    // The next run edits this user.reg, the one the removal was decided for.
+        if (key.rfind("wine.", 0) == 0 || key == record_key::ToolVersion || key == record_key::InstallPath)
+            note[key] = value;
+    // The next run edits this user.reg, the one the removal was decided for;
+    // the folder installed and the prefix the install used go along, so that
+    // a prefix that does not hold the game folder is still known as its own.
     note[record_key::WineOverridesIn] = WideToUtf8(userReg);
     const std::wstring notePath = JoinPath(gameDir, WineOverridesLeftName);
     noted = WriteInstallRecord(notePath, note);

@@ -12,12 +12,14 @@
 #include "core/text.h"
 #include "core/runlog.h"
 #include "discovery/game_discovery.h"
+#include "gamecfg/hook_config.h"
 #include "install/install_run.h"
 #include "media/texture_bundle.h"
 #include "platform/console.h"
 #include "platform/display_path.h"
 #include "platform/entry.h"
 #include "platform/locations.h"
+#include "platform/real_path.h"
 #include "platform/shortcuts.h"
 #include "status/status_run.h"
 #include "uninstall/uninstall_run.h"
@@ -33,11 +35,12 @@ const wchar_t kHelp[] =
     L"\n"
     L"Usage:\n"
     L"  vt4patch install [<game folder>] [--yes] [--dry-run] [--vt5] [--full-company] [--hd-movies]\n"
-    L"                   [--hd-textures] [--bundles <folder>] [--prefix <folder>] [--appid <n>]\n"
-    L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run] [--appid <n>]\n"
-    L"  vt4patch status [<game folder>] [--appid <n>] [--verbose] [--json]\n"
+    L"                   [--hd-textures] [--no-vt5] [--no-full-company] [--no-hd-movies]\n"
+    L"                   [--no-hd-textures] [--bundles <folder>] [--prefix <folder>] [--appid <n>]\n"
+    L"  vt4patch uninstall [<game folder>] [--yes] [--dry-run] [--prefix <folder>] [--appid <n>]\n"
+    L"  vt4patch status [<game folder>] [--prefix <folder>] [--appid <n>] [--verbose] [--json]\n"
     L"  vt4patch find [--json]\n"
-    L"  vt4patch --help | --version\n"
+    L"  vt4patch <command> --help | --help | --version\n"
     L"\n"
     L"Commands:\n"
     L"  install     Check that the game folder holds the supported release 3.1c, show the\n"
@@ -49,39 +52,91 @@ const wchar_t kHelp[] =
     L"  find        List every game folder found, with its Wine prefix and whether the\n"
     L"              patch is installed.\n"
     L"\n"
-    L"Without a game folder, the game is looked for in the current directory, the Wine\n"
-    L"prefix named by WINEPREFIX, ~/.wine, Steam (the games of every library and their\n"
-    L"Proton prefixes, non-Steam games added to Steam; native, Flatpak and snap Steam),\n"
-    L"and the prefixes of Lutris and Bottles. Of several, the one in the current directory\n"
-    L"is used, then the one inside WINEPREFIX; otherwise they are listed and nothing is done.\n"
-    L"A game that Steam keeps gets its DLL overrides in its Proton prefix.\n"
+    L"Without a game folder, the game is looked for in the current directory (or the game\n"
+    L"folder around it), the Wine prefix named by WINEPREFIX, ~/.wine, Steam (the games of\n"
+    L"every library and their Proton prefixes, non-Steam games added to Steam; native,\n"
+    L"Flatpak and snap Steam), Heroic (GOG and Epic games with their prefixes; native and\n"
+    L"Flatpak), and the prefixes of Lutris and Bottles. Of several, the one in the current\n"
+    L"directory is used, then the one inside WINEPREFIX; otherwise they are listed and\n"
+    L"nothing is done. A game that Steam or Heroic keeps gets its DLL overrides in its own\n"
+    L"prefix; the install record notes the prefix for status and uninstall.\n"
     L"\n"
-    L"Options:\n"
+    L"Options (a value may also follow an equals sign: --bundles=<folder>; -- ends them):\n"
     L"  -y, --yes       Go ahead without asking (otherwise the plan is confirmed with y).\n"
     L"  --dry-run       Show everything up to the plan and stop; nothing is changed.\n"
     L"  --vt5           Vanteon 5-style controls (throttle and key layout, mouse aim point).\n"
     L"  --full-company  Campaign missions that allow lancemates allow a full company of 7.\n"
-    L"  --hd-movies     Install the upscaled movies (an update without it removes them).\n"
+    L"  --hd-movies     Install the upscaled movies.\n"
     L"  --hd-textures   Install the upscaled textures from the bundle files (*.vt4tex) next to\n"
-    L"                  vt4patch or in the current directory (an update without it removes them).\n"
+    L"                  vt4patch, in the current directory or in the download folder.\n"
+    L"  --no-vt5, --no-full-company, --no-hd-movies, --no-hd-textures\n"
+    L"                  Turn that component off in an update, which otherwise keeps what is\n"
+    L"                  installed.\n"
     L"  --bundles <folder>  Look for the texture bundle files in this folder instead.\n"
-    L"  --prefix <folder>   Set the Wine DLL overrides in this Wine prefix, whatever the\n"
-    L"                  game folder (a game looked for there is preferred).\n"
+    L"  --prefix <folder>   The Wine prefix of the game's DLL overrides, whatever the game\n"
+    L"                  folder (a game looked for there is preferred).\n"
     L"  --appid <n>     Use the game that Steam keeps as app (or non-Steam shortcut) n.\n"
     L"  --verbose       status: list every file, not only those changed or missing.\n"
     L"  --json          status, find: print one JSON object (see the man page).\n"
-    L"  -h, --help      Show this text.\n"
-    L"  --version       Show the version.\n"
+    L"  -h, --help      Show this text (after a command: that command's usage).\n"
+    L"  -V, --version   Show the version.\n"
     L"\n"
-    L"Exit status of install and uninstall: 0 success, 1 failed, 2 not the supported\n"
-    L"release (nothing changed), 3 the game is running or the plan was declined,\n"
-    L"4 uninstalled but the Wine DLL overrides kept while a wineserver runs (the next\n"
-    L"run removes them), 64 wrong usage, or no game folder named and not exactly one\n"
-    L"found, 66 the game folder named does not exist.\n"
+    L"Exit status of install and uninstall: 0 success, 1 failed or no game folder found,\n"
+    L"2 not the supported release (nothing changed), 3 the game is running or the plan was\n"
+    L"declined, 4 uninstalled but the Wine DLL overrides kept while a wineserver runs (the\n"
+    L"next run removes them), 64 wrong usage, or several game folders found and none named,\n"
+    L"66 the game folder named does not exist.\n"
     L"Exit status of status: 0 everything as installed (or the patch not installed),\n"
-    L"1 a file changed or missing, a Wine DLL override missing or set to builtin, or a\n"
-    L"run cut short, 2 not the supported release, 66 no such game folder.\n"
+    L"1 a file changed or missing, a Wine DLL override missing or set to builtin, a run\n"
+    L"cut short, or no game there, 2 not the supported release, 64 and 66 as above.\n"
     L"Exit status of find: 0 a game folder found, 1 none.\n";
+
+const wchar_t kInstallHelp[] =
+    L"Usage: vt4patch install [<game folder>] [options]\n"
+    L"\n"
+    L"Checks that the game folder holds the supported release 3.1c, shows the plan and\n"
+    L"patches it. Over a patched folder it updates it and keeps the components installed.\n"
+    L"\n"
+    L"  -y, --yes           Go ahead without asking.\n"
+    L"  --dry-run           Show everything up to the plan and stop; nothing is changed.\n"
+    L"  --vt5, --full-company, --hd-movies, --hd-textures\n"
+    L"                      Turn a component on.\n"
+    L"  --no-vt5, --no-full-company, --no-hd-movies, --no-hd-textures\n"
+    L"                      Turn a component off.\n"
+    L"  --bundles <folder>  Where the texture bundle files are (otherwise next to vt4patch,\n"
+    L"                      in the current directory or in the download folder).\n"
+    L"  --prefix <folder>   The Wine prefix of the game's DLL overrides.\n"
+    L"  --appid <n>         The game that Steam keeps as app n.\n";
+
+const wchar_t kUninstallHelp[] =
+    L"Usage: vt4patch uninstall [<game folder>] [options]\n"
+    L"\n"
+    L"Removes the patch from the game folder and puts back every file it replaced, and the\n"
+    L"Wine DLL overrides in the prefix the install used.\n"
+    L"\n"
+    L"  -y, --yes           Go ahead without asking.\n"
+    L"  --dry-run           Show the plan and stop; nothing is changed.\n"
+    L"  --prefix <folder>   The Wine prefix of the game's DLL overrides.\n"
+    L"  --appid <n>         The game that Steam keeps as app n.\n";
+
+const wchar_t kStatusHelp[] =
+    L"Usage: vt4patch status [<game folder>] [options]\n"
+    L"\n"
+    L"Checks, changing nothing, that the game folder is the supported release, that every\n"
+    L"file the patch installed is as installed, that the Wine DLL overrides are set in the\n"
+    L"prefix the install used, and that no run was cut short there.\n"
+    L"\n"
+    L"  --prefix <folder>   The Wine prefix of the game's DLL overrides.\n"
+    L"  --appid <n>         The game that Steam keeps as app n.\n"
+    L"  --verbose           List every file, not only those changed or missing.\n"
+    L"  --json              Print one JSON object (see the man page).\n";
+
+const wchar_t kFindHelp[] =
+    L"Usage: vt4patch find [--json]\n"
+    L"\n"
+    L"Lists every game folder found, with its Wine prefix and whether the patch is installed.\n"
+    L"\n"
+    L"  --json              Print one JSON object (see the man page).\n";
 
 int Usage(const wchar_t* problem, const std::wstring& detail = std::wstring()) {
     vt4::LogError(L"vt4patch: %ls%ls\nTry 'vt4patch --help'.\n", problem, detail.c_str());
@@ -101,25 +156,68 @@ bool CheckNamedPrefix(std::wstring& prefix) {
     prefix = AbsoluteFolder(prefix);
     if (vt4::IsDirectory(vt4::JoinPath(prefix, L"drive_c")) && vt4::IsFile(vt4::JoinPath(prefix, L"user.reg")))
         return true;
-    vt4::LogError(L"error: not a Wine prefix (no drive_c and user.reg): %ls\n", prefix.c_str());
+    vt4::LogError(L"error: not a Wine prefix (no drive_c and user.reg): %ls\n",
+                  vt4::platform::DisplayPath(prefix).c_str());
     return false;
 }
 
-// The games listed, each with the command that names it.
-void ListGames(const std::vector<vt4::FoundGame>& games, const wchar_t* command) {
+bool IsNumber(const std::wstring& text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+// A command as the user would type it again: the command, the options as
+// typed (values quoted), then `tail`.
+std::wstring CommandText(const wchar_t* name, const vt4::cli::Command& command, const std::wstring& tail) {
+    std::wstring text = L"vt4patch " + std::wstring(name);
+    for (std::size_t i = 0; i < command.options.size(); ++i) {
+        const std::wstring& word = command.options[i];
+        const bool value = i > 0 && (command.options[i - 1] == L"--bundles" || command.options[i - 1] == L"--prefix");
+        text += L" " + (value ? vt4::platform::QuoteForShell(word) : word);
+    }
+    return text + L" " + tail;
+}
+
+std::wstring FolderArgument(const std::wstring& folder) {
+    // A folder whose name starts with '-' would read as an option.
+    return (folder.rfind(L"-", 0) == 0 ? L"-- " : L"") + vt4::platform::QuoteForShell(folder);
+}
+
+// The games listed, each with the commands that name it, keeping the
+// options typed; with --json, one object on standard output as well.
+void ListGames(const std::vector<vt4::FoundGame>& games, const wchar_t* name, const vt4::cli::Command& command) {
     std::wstring list;
-    for (const vt4::FoundGame& game : games)
-        list += L"  " + game.folder + L"\n    in " + vt4::DescribePlace(game) + L"\n    vt4patch " + command + L" " +
-                vt4::platform::QuoteForShell(game.folder) + L"\n";
+    for (const vt4::FoundGame& game : games) {
+        list += L"  " + game.folder + L"\n    in " + vt4::DescribePlace(game) + L"\n    " +
+                CommandText(name, command, FolderArgument(game.folder)) + L"\n";
+        if (!game.prefix.appId.empty())
+            list += L"    " + CommandText(name, command, L"--appid " + game.prefix.appId) + L"\n";
+    }
     vt4::LogError(L"error: %zu game folders found; name the one to use:\n%ls", games.size(), list.c_str());
+    if (command.json) {
+        std::vector<vt4::cli::PatchState> states;
+        for (const vt4::FoundGame& game : games) states.push_back(vt4::cli::ReadPatchState(game.folder));
+        vt4::platform::WriteStdout(vt4::cli::FindJson(games, states));
+    }
+}
+
+// The game found at `folder`, by its real path, when the search knows it.
+bool FindKnownGame(const std::wstring& folder, const std::vector<vt4::FoundGame>& games, vt4::FoundGame& found) {
+    std::wstring real;
+    if (!vt4::platform::RealPath(folder, real)) return false;
+    for (const vt4::FoundGame& game : games) {
+        if (game.folder != real) continue;
+        found = game;
+        return true;
+    }
+    return false;
 }
 
 // The folder a command works on: the one named, made absolute, or else the
 // game folder that discovery finds and chooses (the one in the current
-// directory, then the one inside WINEPREFIX). A copy that Steam keeps brings
-// Proton's prefix beside it into `controls` for the DLL overrides, unless
-// --prefix named one. False, with `status` set, when there is none or no
-// single one.
+// directory, then the one inside WINEPREFIX). A copy that Steam or Heroic
+// keeps brings its prefix into `controls` for the DLL overrides, unless
+// --prefix named one; otherwise the prefix the install record notes. False,
+// with `status` set, when there is none or no single one.
 bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::wstring& folder,
                   vt4::RunControls& controls, int& status) {
     status = kUsageError;
@@ -128,44 +226,68 @@ bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::ws
         if (!CheckNamedPrefix(controls.winePrefix)) return false;
         inputs.winePrefix = controls.winePrefix;
     }
+    const std::vector<vt4::FoundGame> games = vt4::FindGames(inputs);
+    vt4::FoundGame game;
     if (!command.folder.empty()) {
         if (!command.steamAppId.empty()) {
             Usage(L"name a game folder or --appid, not both");
             return false;
         }
         folder = AbsoluteFolder(command.folder);
-        vt4::FoundGame copy;
-        if (command.action != vt4::cli::CommandAction::Uninstall && controls.winePrefix.empty() &&
-            vt4::FindSteamCopyOf(folder, inputs, copy))
-            controls.winePrefix = vt4::PrefixBeside(copy);
-        return true;
-    }
-    std::vector<vt4::FoundGame> games = vt4::FindGames(inputs);
-    if (!command.steamAppId.empty()) {
-        std::vector<vt4::FoundGame> ofApp;
-        for (vt4::FoundGame& game : games)
-            if (game.prefix.appId == command.steamAppId) ofApp.push_back(std::move(game));
-        if (ofApp.empty()) {
-            vt4::LogError(L"error: no game folder found for the Steam app %ls\n", command.steamAppId.c_str());
+        if (!vt4::IsDirectory(folder)) {
+            status = kNoInput;
+            vt4::LogError(L"error: game folder not found: %ls\n", vt4::platform::DisplayPath(folder).c_str());
+            // A bare number may have meant a Steam app.
+            if (IsNumber(command.folder))
+                for (const vt4::FoundGame& g : games)
+                    if (g.prefix.appId == command.folder) {
+                        vt4::LogError(L"To use the copy of Steam app %ls: %ls\n", command.folder.c_str(),
+                                      CommandText(name, command, L"--appid " + command.folder).c_str());
+                        break;
+                    }
             return false;
         }
-        games = std::move(ofApp);
-    }
-    const int chosen = vt4::ChooseGame(games);
-    if (chosen >= 0) {
-        const vt4::FoundGame& game = games[static_cast<std::size_t>(chosen)];
+        if (FindKnownGame(folder, games, game) || vt4::FindLauncherCopyOf(folder, inputs, game)) {
+            controls.launcher = vt4::LauncherOf(game);
+            if (controls.winePrefix.empty()) controls.winePrefix = vt4::PrefixBeside(game);
+        }
+    } else {
+        std::vector<vt4::FoundGame> chosen = games;
+        if (!command.steamAppId.empty()) {
+            std::vector<vt4::FoundGame> ofApp;
+            for (const vt4::FoundGame& g : games)
+                if (g.prefix.appId == command.steamAppId) ofApp.push_back(g);
+            if (ofApp.empty()) {
+                status = static_cast<int>(vt4::RunResult::Failed);
+                vt4::LogError(L"error: no game folder found for the Steam app %ls\n", command.steamAppId.c_str());
+                return false;
+            }
+            chosen = std::move(ofApp);
+        }
+        const int index = vt4::ChooseGame(chosen);
+        if (index < 0) {
+            if (chosen.empty()) {
+                status = static_cast<int>(vt4::RunResult::Failed);
+                vt4::LogError(L"error: no game folder found in the current directory, in a Wine prefix, in Steam "
+                              L"or in Heroic\nName it: vt4patch %ls <game folder>\n",
+                              name);
+            } else {
+                ListGames(chosen, name, command);
+            }
+            return false;
+        }
+        game = chosen[static_cast<std::size_t>(index)];
         folder = game.folder;
         controls.foundNote = L"Found in " + vt4::DescribePlace(game);
+        controls.launcher = vt4::LauncherOf(game);
         if (controls.winePrefix.empty()) controls.winePrefix = vt4::PrefixBeside(game);
-        return true;
     }
-    if (games.empty())
-        vt4::LogError(L"error: no game folder found in the current directory, in a Wine prefix or in Steam\n"
-                      L"Name it: vt4patch %ls <game folder>\n",
-                      name);
-    else
-        ListGames(games, name);
-    return false;
+    if (controls.winePrefix.empty()) {
+        vt4::InstallRecord record;
+        if (vt4::ReadInstallRecord(vt4::JoinPath(folder, vt4::InstallRecordName), record))
+            controls.winePrefix = vt4::RecordedWinePrefix(record, folder);
+    }
+    return true;
 }
 
 int Find(bool json) {
@@ -193,14 +315,27 @@ bool HasTextureParts(const std::wstring& folder) {
     return vt4::IsDirectory(folder) && !vt4::FindTextureBundle(folder).parts.empty();
 }
 
+// The user's download folder: XDG_DOWNLOAD_DIR, else ~/Downloads.
+std::wstring DownloadFolder() {
+    std::wstring folder;
+    if (vt4::platform::GetEnvVar(L"XDG_DOWNLOAD_DIR", folder) && !folder.empty()) return folder;
+    std::wstring home;
+    if (vt4::platform::GetEnvVar(L"HOME", home) && !home.empty()) return vt4::JoinPath(home, L"Downloads");
+    std::wstring profile;
+    if (vt4::platform::GetEnvVar(L"USERPROFILE", profile) && !profile.empty())
+        return vt4::JoinPath(profile, L"Downloads");
+    return std::wstring();
+}
+
 // Where an install looks for the texture bundle files: the folder named with
 // --bundles, which must hold them when the textures are asked for; otherwise
-// the program's folder, then the current directory. False for wrong usage.
-bool ChooseBundleFolder(const vt4::cli::Command& command, vt4::RunControls& controls) {
+// the program's folder, the current directory and the download folder, the
+// first that holds them. False for wrong usage.
+bool ChooseBundleFolder(bool textures, vt4::RunControls& controls) {
     if (!controls.bundleDir.empty()) {
         controls.bundleDir = AbsoluteFolder(controls.bundleDir);
         controls.bundleSearch = vt4::platform::DisplayPath(controls.bundleDir);
-        if (command.components.hdTextures && !HasTextureParts(controls.bundleDir)) {
+        if (textures && !HasTextureParts(controls.bundleDir)) {
             vt4::LogError(L"vt4patch: --bundles %ls: %ls\nTry 'vt4patch --help'.\n", controls.bundleSearch.c_str(),
                           vt4::IsDirectory(controls.bundleDir)
                               ? L"no texture bundle files (VT4Hire-ModernizationPatch-Textures-*.vt4tex) in this folder"
@@ -209,13 +344,61 @@ bool ChooseBundleFolder(const vt4::cli::Command& command, vt4::RunControls& cont
         }
         return true;
     }
-    if (!command.components.hdTextures) return true;
-    const std::wstring program = vt4::platform::ModuleDirectory();
-    const std::wstring current = vt4::platform::CurrentDirectory();
-    controls.bundleDir = !HasTextureParts(program) && HasTextureParts(current) ? current : program;
-    controls.bundleSearch = vt4::platform::DisplayPath(program);
-    if (current != program) controls.bundleSearch += L" or " + vt4::platform::DisplayPath(current);
+    if (!textures) return true;
+    std::vector<std::wstring> places;
+    for (const std::wstring& place :
+         {vt4::platform::ModuleDirectory(), vt4::platform::CurrentDirectory(), DownloadFolder()}) {
+        if (place.empty()) continue;
+        bool known = false;
+        for (const std::wstring& p : places) known = known || p == place;
+        if (!known) places.push_back(place);
+    }
+    controls.bundleDir = places.empty() ? std::wstring() : places.front();
+    for (const std::wstring& place : places)
+        if (HasTextureParts(place)) {
+            controls.bundleDir = place;
+            break;
+        }
+    std::wstring searched;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        searched += (i == 0 ? L"" : i + 1 == places.size() ? L" or " : L", ") + vt4::platform::DisplayPath(places[i]);
+    controls.bundleSearch = searched + L" (name their folder with --bundles <folder>)";
     return true;
+}
+
+// An update keeps what is installed: each component not switched on or off
+// on the command line is taken from the install record (movies, textures)
+// and the hook configuration (controls, full company), as the window presets
+// its boxes. The note names what is kept and what goes.
+vt4::Components UpdateComponents(const vt4::cli::Command& command, const std::wstring& folder, std::wstring& note) {
+    vt4::Components components = command.components;
+    if (!vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName))) return components;
+    struct Item {
+        bool& on;
+        bool typed;
+        int installed;
+        const wchar_t* name;
+    };
+    Item items[] = {
+        {components.vt5Controls, command.typed.vt5Controls, vt4::ReadHookSetting(folder, L"controls", L"vt5"),
+         L"Vanteon 5-style controls"},
+        {components.fullCompany, command.typed.fullCompany,
+         vt4::ReadHookSetting(folder, L"campaign", L"full_company"), L"full company"},
+        {components.hdMovies, command.typed.hdMovies, vt4::ReadRecordSwitch(folder, vt4::record_key::HdMovies),
+         L"upscaled movies"},
+        {components.hdTextures, command.typed.hdTextures, vt4::ReadRecordSwitch(folder, vt4::record_key::HdTextures),
+         L"upscaled textures"},
+    };
+    std::wstring kept, removed;
+    for (Item& item : items) {
+        const bool installed = item.installed == 1;
+        if (!item.typed) item.on = installed;
+        if (installed && item.on) kept += (kept.empty() ? L"" : L", ") + std::wstring(item.name);
+        if (installed && !item.on) removed += (removed.empty() ? L"" : L", ") + std::wstring(item.name);
+    }
+    note = L"Update: keeps " + (kept.empty() ? std::wstring(L"no optional component") : kept);
+    if (!removed.empty()) note += L"; turns off " + removed;
+    return components;
 }
 
 int Status(const std::wstring& folder, const vt4::cli::Command& command, const vt4::RunControls& controls) {
@@ -243,19 +426,23 @@ int Run(vt4::cli::Command command) {
                           : command.action == CommandAction::Uninstall ? L"uninstall"
                                                                        : L"status";
     vt4::RunControls& controls = command.controls;
-    if (command.action == CommandAction::Install && !ChooseBundleFolder(command, controls)) return kUsageError;
+    // A folder named that is not there is reported before the bundles are.
+    if (command.action == CommandAction::Install && !controls.bundleDir.empty() &&
+        !ChooseBundleFolder(command.typed.hdTextures && command.components.hdTextures, controls))
+        return kUsageError;
     std::wstring folder;
     int status = 0;
     if (!ChooseFolder(command, name, folder, controls, status)) return status;
-    if (!vt4::IsDirectory(folder)) {
-        vt4::LogError(L"error: game folder not found: %ls\n", vt4::platform::DisplayPath(folder).c_str());
-        return kNoInput;
-    }
     vt4::RunResult result = vt4::RunResult::Success;
     switch (command.action) {
-    case CommandAction::Install:
-        result = vt4::RunInstall(folder, command.components, controls);
+    case CommandAction::Install: {
+        std::wstring note;
+        const vt4::Components components = UpdateComponents(command, folder, note);
+        if (!note.empty()) controls.foundNote += (controls.foundNote.empty() ? L"" : L"\n") + note;
+        if (controls.bundleDir.empty() && !ChooseBundleFolder(components.hdTextures, controls)) return kUsageError;
+        result = vt4::RunInstall(folder, components, controls);
         break;
+    }
     case CommandAction::Uninstall:
         // A folder that holds neither the game nor anything the patch noted
         // is not the game folder: nothing there is the patch's to remove, and
@@ -280,10 +467,19 @@ int Run(vt4::cli::Command command) {
     return static_cast<int>(result);
 }
 
+const wchar_t* HelpOf(const std::wstring& command) {
+    if (command == L"install") return kInstallHelp;
+    if (command == L"uninstall") return kUninstallHelp;
+    if (command == L"status") return kStatusHelp;
+    if (command == L"find") return kFindHelp;
+    return nullptr;
+}
+
 int RunCommand(const std::vector<std::wstring>& args) {
     vt4::cli::Command command = vt4::cli::ParseCommandLine(args);
     if (command.action == vt4::cli::CommandAction::Help) {
-        vt4::LogPrint(kHelp, vt4::ToolVersion);
+        if (const wchar_t* usage = HelpOf(command.helpCommand)) vt4::LogPrint(L"%ls", usage);
+        else vt4::LogPrint(kHelp, vt4::ToolVersion);
         return 0;
     }
     if (command.action == vt4::cli::CommandAction::Version) {
@@ -302,12 +498,24 @@ int RunCommand(const std::vector<std::wstring>& args) {
     return status;
 }
 
+// Started with a double-click, the program has a console of its own that
+// closes when it ends: it shows its usage and waits for Enter.
+int DoubleClicked() {
+    vt4::LogPrint(kHelp, vt4::ToolVersion);
+    vt4::LogPrint(L"\nvt4patch is a console program: run it from a command prompt, or start the setup program "
+                  L"for the window.\nPress Enter to close this window.\n");
+    wchar_t line[32];
+    std::fgetws(line, 32, stdin);
+    return 0;
+}
+
 }  // namespace
 
 int ConsoleMain(const std::vector<std::wstring>& args) {
     // The runs catch their own exceptions; this is for what lies around them
     // (the command line, the help text).
     try {
+        if (args.size() < 2 && vt4::platform::ConsoleIsOwn()) return DoubleClicked();
         return RunCommand(args);
     } catch (...) {
         vt4::LogUnexpectedFailure();

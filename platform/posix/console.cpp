@@ -34,6 +34,8 @@ void InitConsole() {}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool ConsoleIsOwn() { return false; }
+
 std::wstring QuoteForShell(const std::wstring& text) {
     bool control = false;
     for (const wchar_t c : text) control = control || IsControlCharacter(c);

@@ -70,6 +70,13 @@ bool StderrIsTerminal() {
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
+bool ConsoleIsOwn() {
+    // Only this program is attached: the console was made for it, as for a
+    // double-click in Explorer; a console a person opened also holds cmd.exe.
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
 std::wstring QuoteForShell(const std::wstring& text) {
     // A Windows path holds no double quote; a trailing backslash would
     // escape the closing quote for the program's own argument parsing.

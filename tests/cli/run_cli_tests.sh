@@ -89,8 +89,9 @@ if run declined 3 "n
         { echo "FAIL declined: the folder changed"; failed=$((failed + 1)); }
 fi
 
-# A first install with the movies, an update without them, an update with
-# them, an uninstall and a second one: the folder is the fresh one again.
+# A first install with the movies, an update that keeps them, one that turns
+# them off, one with them again, an uninstall and a second one: the folder is
+# the fresh one again.
 game cycle
 cp -r "$work/cycle" "$work/cycle.orig"
 if run cycle1 0 "y
@@ -106,7 +107,29 @@ if run cycle1 0 "y
 fi
 if run cycle2 0 "" install --yes "$work/cycle"; then
     expect cycle2 stdout "  - keep the display settings in options.ini; repair invalid ones (update)"
-    expect cycle2 stdout "Removed 21 upscaled movie(s)"
+    expect cycle2 stdout "Update: keeps upscaled movies"
+    expect cycle2 stdout "Upscaled movies: 0 installed, 21 already up to date"
+    count cycle2 "Removed .* upscaled movie" 0
+fi
+[ "$(ls "$work/cycle/vt4patch-hd" | wc -l)" -eq 21 ] && passed=$((passed + 1)) ||
+    { echo "FAIL cycle2: the update did not keep the movies"; failed=$((failed + 1)); }
+if run cycle2off 0 "" install --yes --no-hd-movies "$work/cycle"; then
+    expect cycle2off stdout "Update: keeps no optional component; turns off upscaled movies"
+    expect cycle2off stdout "Removed 21 upscaled movie(s)"
+fi
+# The controls and the full company are kept as the hook configuration has
+# them, until switched off.
+game keepvt5
+run keepvt5a 0 "" install --yes --vt5 --full-company "$work/keepvt5"
+if run keepvt5b 0 "" install --yes "$work/keepvt5"; then
+    expect keepvt5b stdout "Update: keeps Vanteon 5-style controls, full company"
+    expect keepvt5b stdout "Vanteon 5-style controls: on"
+    expect keepvt5b stdout "Full company in campaign missions: on"
+fi
+if run keepvt5c 0 "" install --yes --no-vt5 "$work/keepvt5"; then
+    expect keepvt5c stdout "Update: keeps full company; turns off Vanteon 5-style controls"
+    expect keepvt5c stdout "Vanteon 5-style controls: off"
+    expect keepvt5c stdout "Full company in campaign missions: on"
 fi
 run cycle3 0 "" install --yes --hd-movies "$work/cycle" &&
     expect cycle3 stdout "Upscaled movies: 21 installed, 0 already up to date"
@@ -267,8 +290,8 @@ at() {
 # Windows path).
 if [ -z "$runner" ]; then
     mkdir -p "$work/nowhere/home"
-    at "$work/nowhere" "$work/nowhere/home" nodir 64 "" install --yes &&
-        expect nodir stderr "error: no game folder found in the current directory, in a Wine prefix or in Steam"
+    at "$work/nowhere" "$work/nowhere/home" nodir 1 "" install --yes &&
+        expect nodir stderr "error: no game folder found in the current directory, in a Wine prefix, in Steam or in Heroic"
 fi
 run help 0 "" --help && count help "vt4patch install \[<game folder>\]" 1
 
@@ -404,8 +427,21 @@ VDF
         expect two stderr "error: 2 game folders found; name the one to use:"
         expect two stderr "  $found"
         expect two stderr "    in the Bottles prefix $bottle"
-        expect two stderr "    vt4patch install '$bottle/drive_c/Games/$release'"
+        # The commands keep the options typed; a copy of a Steam app also
+        # has its --appid.
+        expect two stderr "    vt4patch install --yes '$bottle/drive_c/Games/$release'"
+        expect two stderr "    vt4patch install --yes '$found'"
+        expect two stderr "    vt4patch install --yes --appid 2981350"
     fi
+    # With --json the list is one object on standard output; still exit 64.
+    if at "$work/cwd" "$home" twojson 64 "" status --json; then
+        count twojson '^{"games":\[{"folder":' 1
+        [ "$(grep -o '"folder":' "$work/twojson.stdout" | wc -l)" -eq 2 ] && passed=$((passed + 1)) ||
+            { echo "FAIL twojson: not two games listed"; failed=$((failed + 1)); }
+    fi
+    # A bare number where the folder goes, that is a Steam app found: the hint.
+    at "$work/cwd" "$home" barenum 66 "" status 2981350 &&
+        expect barenum stderr "To use the copy of Steam app 2981350: vt4patch status --appid 2981350"
     [ ! -f "$bottle/drive_c/Games/$release/vt4patch-install.ini" ] && passed=$((passed + 1)) ||
         { echo "FAIL two: installed although two games were found"; failed=$((failed + 1)); }
     at "$work/cwd" "$home" find3 0 "" find && count find3 "^/" 2
@@ -431,7 +467,9 @@ VDF
     if at "$common" "$home3" copyinst 0 "" install --yes; then
         count copyinst "^Install: $common\$" 1
         count copyinst "set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe ($pfx3/user.reg)" 1
-        count copyinst "Launch with the new shortcut" 1
+        expect copyinst stdout "Start the game from Steam: the DLL overrides are set in its Proton prefix."
+        count copyinst "Launch with the new shortcut" 0
+        count copyinst "VT4Hire.exe -window" 0
     fi
     grep -qF '[Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides]' "$pfx3/user.reg" &&
         grep -qxF '"ddraw"="native,builtin"' "$pfx3/user.reg" && passed=$((passed + 1)) ||
@@ -458,7 +496,7 @@ VDF
     at "$work/cwd" "$home3" copyun 0 "" uninstall --yes --appid 2981350
     grep -qF 'VT4Hire.exe' "$pfx3/user.reg" && { echo "FAIL copyun: overrides left"; failed=$((failed + 1)); } ||
         passed=$((passed + 1))
-    at "$work/cwd" "$home3" noapp 64 "" install --yes --appid 7 &&
+    at "$work/cwd" "$home3" noapp 1 "" install --yes --appid 7 &&
         expect noapp stderr "error: no game folder found for the Steam app 7"
 
     # A folder in no prefix, with a prefix named by hand; and none at all.
@@ -477,6 +515,88 @@ VDF
         count loose "Launch with the new shortcut" 0
     fi
 fi
+
+# A GOG game that Heroic keeps, in a fake home: found with the prefix that
+# Heroic made for it apart from the game folder, patched with the overrides
+# there, checked, and uninstalled with that user.reg given back byte for byte.
+if [ -z "$runner" ]; then
+    hhome=$work/heroichome
+    hgame="$hhome/Games/Heroic/Vanteon 4 Hirelings"
+    hpfx="$hhome/Games/Heroic/Prefixes/default/Vanteon 4 Hirelings"
+    mkdir -p "$hhome/Games/Heroic" "$hpfx/drive_c/windows" "$hhome/.config/heroic/gog_store"
+    printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n[Software\\\\Wine] 1700000000\n"Version"="win10"\n' \
+        >"$hpfx/user.reg"
+    cp "$hpfx/user.reg" "$work/heroic-user.reg.orig"
+    game heroicgame
+    mv "$work/heroicgame" "$hgame"
+    printf '{"installed":[{"platform":"windows","appName":"1207658930","install_path":"%s","is_dlc":false}]}\n' \
+        "$hgame" >"$hhome/.config/heroic/gog_store/installed.json"
+    printf '{"defaultSettings":{"winePrefix":"%s/Games/Heroic/Prefixes/default"},"version":"v0"}\n' "$hhome" \
+        >"$hhome/.config/heroic/config.json"
+    mkdir -p "$work/cwd"
+    if at "$work/cwd" "$hhome" hfind 0 "" find; then
+        expect hfind stdout "$hgame"
+        expect hfind stdout "  in Heroic (GOG, game 1207658930, prefix $hpfx)"
+    fi
+    if at "$work/cwd" "$hhome" hinst 0 "" install -y; then
+        expect hinst stdout "Found in Heroic (GOG, game 1207658930, prefix $hpfx)"
+        count hinst "set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe ($hpfx/user.reg)" 1
+        expect hinst stdout "Start the game from Heroic: the DLL overrides are set in its Wine prefix."
+    fi
+    grep -qxF '"ddraw"="native,builtin"' "$hpfx/user.reg" && passed=$((passed + 1)) ||
+        { echo "FAIL hinst: no overrides in the Heroic prefix"; failed=$((failed + 1)); }
+    grep -qxF "wine.prefix=$hpfx" "$hgame/vt4patch-install.ini" 2>/dev/null ||
+        tr -d '\r' <"$hgame/vt4patch-install.ini" | grep -qxF "wine.prefix=$hpfx" && passed=$((passed + 1)) ||
+        { echo "FAIL hinst: the record does not note the prefix"; failed=$((failed + 1)); }
+    at "$work/cwd" "$hhome" hstat 0 "" status && expect hstat stdout "Wine DLL overrides: set ($hpfx/user.reg)"
+    # Named, with Heroic's settings gone: the record's prefix is the one.
+    mv "$hhome/.config/heroic" "$hhome/.config/heroic.away"
+    at "$work/cwd" "$hhome" hstatnamed 0 "" status "$hgame" &&
+        expect hstatnamed stdout "Wine DLL overrides: set ($hpfx/user.reg)"
+    # Run from its Assets folder, the game around it is the one.
+    at "$hgame/Assets" "$hhome" hsub 0 "" status && count hsub "^Install: $hgame\$" 1
+    if at "$work/cwd" "$hhome" hun 0 "" uninstall --yes "$hgame"; then
+        expect hun stdout "Removed the Wine DLL overrides for VT4Hire.exe"
+        count hun "warning:" 0
+    fi
+    cmp -s "$work/heroic-user.reg.orig" "$hpfx/user.reg" && passed=$((passed + 1)) ||
+        { echo "FAIL hun: the prefix's user.reg is not back as it was"; failed=$((failed + 1)); }
+    mv "$hhome/.config/heroic.away" "$hhome/.config/heroic"
+
+    # --prefix for status and uninstall, for a folder in no prefix.
+    game pfxnamed
+    run pfxinst 0 "" install --yes --prefix "$hpfx" "$work/pfxnamed" &&
+        expect pfxinst stdout "Start the game with Wine:"
+    run pfxst 0 "" status --prefix="$hpfx" "$work/pfxnamed" &&
+        expect pfxst stdout "Wine DLL overrides: set ($hpfx/user.reg)"
+    # Without --prefix, status and uninstall take the prefix the record notes.
+    run pfxst2 0 "" status "$work/pfxnamed" && expect pfxst2 stdout "Wine DLL overrides: set ($hpfx/user.reg)"
+    if run pfxun 0 "" uninstall --yes "$work/pfxnamed"; then
+        expect pfxun stdout "Removed the Wine DLL overrides for VT4Hire.exe"
+        count pfxun "warning:" 0
+    fi
+    cmp -s "$work/heroic-user.reg.orig" "$hpfx/user.reg" && passed=$((passed + 1)) ||
+        { echo "FAIL pfxun: the named prefix's user.reg is not back as it was"; failed=$((failed + 1)); }
+fi
+
+# Option habits: a value after "=", "--" before a folder named like an
+# option, -V, and each command's own usage.
+run eqbundles 64 "" install --hd-textures --bundles=/no/such/vt4bundles "$work/fresh" &&
+    count eqbundles "^vt4patch: --bundles .*vt4bundles: no such folder\$" 1
+run shortversion 0 "" -V && expect shortversion stdout "vt4patch 3.0.0"
+if run insthelp 0 "" install --help; then
+    expect insthelp stdout "Usage: vt4patch install [<game folder>] [options]"
+    count insthelp "uninstall" 0
+fi
+run sthelp 0 "" status -h && expect sthelp stdout "Usage: vt4patch status [<game folder>] [options]"
+game dashgame
+mv "$work/dashgame" "$work/-dashgame"
+( cd "$work" && $runner "$vt4patch" install --yes --dry-run -- -dashgame >"$work/dash.out" 2>&1 )
+[ $? -eq 0 ] && tr -d '\r' <"$work/dash.out" | grep -q "^Install: .*-dashgame\$" && passed=$((passed + 1)) ||
+    { echo "FAIL dash: a folder after -- was not taken"; sed 's/^/  | /' "$work/dash.out"; failed=$((failed + 1)); }
+# status on a folder without the game fails as install and uninstall do.
+mkdir -p "$work/notgame2"
+run stnogame 1 "" status "$work/notgame2" && expect stnogame stderr "error: VT4Hire.exe not found in the install directory"
 
 # Textures from a bundle that vt4bundle made, natively. On a terminal (made
 # with script(1)) the extraction draws its progress line on standard error and
@@ -528,9 +648,31 @@ if [ -n "$vt4bundle" ] && [ -d "$work/texbundles" ]; then
     mkdir -p "$work/nowhere/home"
     at "$work/texbundles" "$work/nowhere/home" texcwd 0 "" install --yes --hd-textures "$work/texcwd" &&
         expect texcwd stdout "Upscaled textures: 41 files installed (3 MB)"
+    # And in the download folder.
+    game texdl
+    envs="env XDG_DOWNLOAD_DIR=$work/texbundles"
+    run texdl 0 "" install --yes --hd-textures "$work/texdl" &&
+        expect texdl stdout "Upscaled textures: 41 files installed (3 MB)"
+    envs=
+    game texnone
+    envs="env XDG_DOWNLOAD_DIR=$work/emptybundles"
+    run texnone 0 "" install --yes --hd-textures "$work/texnone" &&
+        count texnone "^Upscaled textures: not installed - .* not found in .*, .* or $work/emptybundles (name their folder with --bundles <folder>)\$" 1
+    envs=
     "$vt4bundle" --version >"$work/bundleversion.stdout" 2>&1
     grep -qxF "vt4bundle 3.0.0" "$work/bundleversion.stdout" && passed=$((passed + 1)) ||
         { echo "FAIL vt4bundle --version"; failed=$((failed + 1)); }
+fi
+
+# The native program spells every path it prints with '/', also the fixed
+# names inside the game folder that it joins with '\' as on Windows.
+if [ -z "$runner" ]; then
+    n=$(cat "$work"/*.all | grep -cF '\')
+    [ "$n" -eq 0 ] && passed=$((passed + 1)) || {
+        echo "FAIL paths: $n line(s) with a backslash in the native program's output:"
+        cat "$work"/*.all | grep -F '\' | sort -u | sed 's/^/  | /'
+        failed=$((failed + 1))
+    }
 fi
 
 echo "$passed passed, $failed failed"

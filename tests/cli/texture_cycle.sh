@@ -67,7 +67,7 @@ same_textures() {
 # 1. A first install with the textures.
 if run install1 install --yes --hd-textures --bundles "$work/bundle1" "$game"; then
     expect install1 "Upscaled textures: on, from 2 bundle file(s) (Ctrl+F10 in game)"
-    expect install1 '  - install 5 upscaled texture files in vt4patch-hd-textures\ and vt4patch-hd-normals\ (2 MB)'
+    expect install1 '  - install 5 upscaled texture files in vt4patch-hd-textures/ and vt4patch-hd-normals/ (2 MB)'
     expect install1 "Upscaled textures: 5 files installed (2 MB)"
     check "install1: the files" same_textures
     check "install1: the list" [ "$(grep -c '^vt4patch-hd-' "$game/vt4patch-textures.txt")" -eq 5 ]
@@ -94,8 +94,15 @@ if run install3 install --yes --hd-textures --bundles "$work/bundle2" "$game"; t
     check "install3: the new files" same_textures
 fi
 
-# 4. The switch off: removal.
-if run install4 install --yes --bundles "$work/bundle2" "$game"; then
+# An update with no component switches keeps the textures installed.
+if run keep install --yes --bundles "$work/bundle2" "$game"; then
+    expect keep "Update: keeps upscaled textures"
+    expect keep "Upscaled textures: on, already installed (Ctrl+F10 in game)"
+    check "keep: the textures stay" [ -e "$game/vt4patch-textures.txt" ]
+fi
+
+# 4. The switch off: removal (an update without it keeps them).
+if run install4 install --yes --no-hd-textures --bundles "$work/bundle2" "$game"; then
     expect install4 "Upscaled textures: off"
     expect install4 "  - remove the upscaled textures"
     expect install4 "Removed 5 upscaled texture file(s)"
@@ -107,7 +114,7 @@ fi
 # 5. On again, then the uninstall: the fresh folder, byte for byte.
 run install5 install --yes --hd-textures --bundles "$work/bundle2" "$game"
 if run uninstall uninstall --yes "$game"; then
-    expect uninstall '  - remove the upscaled textures (vt4patch-hd-textures\, vt4patch-hd-normals\)'
+    expect uninstall '  - remove the upscaled textures (vt4patch-hd-textures/, vt4patch-hd-normals/)'
     expect uninstall "Uninstall complete."
 fi
 check "the folder after the uninstall is the fresh one" diff -r "$work/fresh" "$game"

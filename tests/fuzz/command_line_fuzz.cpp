@@ -1,6 +1,7 @@
 // The console front end's command line: arguments separated by NUL bytes.
 // Every command line is either help, a command with only its own options, or
 // wrong usage with a reason.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VT4_FUZZ_REQUIRE(command.problem != nullptr && command.problem[0] != L'\0');
         break;
     default:
-        // An option is never taken for the folder ("-" alone is a name).
-        VT4_FUZZ_REQUIRE(command.folder.size() < 2 || command.folder[0] != L'-');
+        // An option is never taken for the folder ("-" alone is a name),
+        // but after "--", which ends the options.
+        VT4_FUZZ_REQUIRE(command.folder.size() < 2 || command.folder[0] != L'-' ||
+                         std::find(args.begin(), args.end(), L"--") != args.end());
+        VT4_FUZZ_REQUIRE(command.action == cli::CommandAction::Install ||
+                         (!command.typed.hdMovies && !command.typed.hdTextures && !command.typed.vt5Controls));
         VT4_FUZZ_REQUIRE(command.action == cli::CommandAction::Status || !command.verbose);
         VT4_FUZZ_REQUIRE(command.action == cli::CommandAction::Status || command.action == cli::CommandAction::Find ||
                          !command.json);

@@ -19,6 +19,7 @@
 #include "tests/support/test_support.h"
 #include "install/install_run.h"
 #include "uninstall/uninstall_run.h"
+#include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
@@ -34,7 +35,7 @@ bool Logged(const test::LogCapture& log, const std::wstring& text) {
 }
 
 std::wstring LeftAlone(const std::wstring& game, const std::wstring& relative, const wchar_t* why) {
-    return L"warning: left " + JoinPath(game, relative) + L" alone: " + why + L"\n";
+    return L"warning: left " + platform::DisplayPath(JoinPath(game, relative)) + L" alone: " + why + L"\n";
 }
 
 // Someone else's files beside the game folder, whose bytes must not change.
@@ -145,7 +146,7 @@ TEST(DataPathLinks, MoviesAreNeverWrittenThroughALinkedMovieFolder) {
     test::LogCapture log;
     EXPECT_EQ(RunInstall(game.path(), true, test::WithMovies(true)), RunResult::Failed) << test::Narrow(log.text());
     EXPECT_EQ(outside.Changes(), "");
-    EXPECT_TRUE(Logged(log, L"warning: left " + JoinPath(game.path(), L"vt4patch-hd") + L" alone: "))
+    EXPECT_TRUE(Logged(log, L"warning: left " + platform::DisplayPath(JoinPath(game.path(), L"vt4patch-hd")) + L" alone: "))
         << test::Narrow(log.text());
     EXPECT_TRUE(Logged(log, L"error: could not create vt4patch-hd\n"));
     EXPECT_TRUE(Logged(log, L"Rollback complete. Backups were not deleted.\n"));

@@ -577,7 +577,7 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     const std::string key = " 'HKCU\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides' /v ";
     EXPECT_TRUE(Logged("  WINEPREFIX='" + Native(Prefix()) + "' wine reg add" + key + "ddraw /d 'builtin' /f\n"));
     EXPECT_TRUE(Logged("  WINEPREFIX='" + Native(Prefix()) + "' wine reg delete" + key + "dinput /f\n"));
-    EXPECT_TRUE(Logged("\nUninstall complete, except the Wine DLL overrides (see above).\n"));
+    EXPECT_TRUE(Logged("\nUninstall complete, except the Wine DLL overrides (see the warning on standard error).\n"));
     EXPECT_EQ(test::ReadText(UserReg()), installed);
     // The patch's files are gone; the note is all that is left of it.
     EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-install.ini"));

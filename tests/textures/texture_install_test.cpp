@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "install/install_run.h"
+#include "platform/display_path.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
@@ -106,8 +107,8 @@ TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     RunOutput run = Install(game, bundles, true);
     ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
     EXPECT_TRUE(Has(run.log, L"Upscaled textures: on, from 2 bundle file(s) (Ctrl+F10 in game)\n"));
-    EXPECT_TRUE(Has(run.log, L"  - install 6 upscaled texture files in vt4patch-hd-textures\\ and "
-                             L"vt4patch-hd-normals\\ (0 MB)\n"));
+    EXPECT_TRUE(Has(run.log, platform::DisplayPath(L"  - install 6 upscaled texture files in vt4patch-hd-textures\\ and "
+                                                   L"vt4patch-hd-normals\\ (0 MB)\n")));
     EXPECT_TRUE(Has(run.log, L"Upscaled textures: 6 files installed (0 MB)\n")) << test::Narrow(run.log);
     ExpectFiles(game, first);
     EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
@@ -148,7 +149,7 @@ TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     ASSERT_EQ(Install(game, newer, true).result, RunResult::Success);
     LogCapture capture;
     ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
-    EXPECT_TRUE(Has(capture.text(), L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n"));
+    EXPECT_TRUE(Has(capture.text(), platform::DisplayPath(L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n")));
     EXPECT_EQ(test::DiffSnapshots(test::TakeSnapshot(fresh.path()), test::TakeSnapshot(game.path())), "");
 }
 
@@ -239,9 +240,7 @@ TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
     ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
     ExpectFiles(game, files);
     for (const std::string& path : own) {
-        std::wstring shown = Utf8ToWide(path);
-        for (wchar_t& c : shown)
-            if (c == L'/') c = L'\\';
+        const std::wstring shown = platform::DisplayPath(Utf8ToWide(path));
         EXPECT_TRUE(Has(run.log, L"Keeping your own " + shown + L" as " + shown +
                                      L".vt4patch-backup; uninstall puts it back\n"))
             << test::Narrow(run.log);

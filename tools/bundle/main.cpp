@@ -11,8 +11,10 @@
 #include "core/types.h"
 #include "platform/entry.h"
 #include "platform/console.h"
+#include "platform/display_path.h"
 #include "platform/processes.h"
 #include "platform/console.h"
+#include "platform/display_path.h"
 #include "tools/bundle/bundle_packer.h"
 #include "tools/bundle/bundle_verify.h"
 #include "tools/bundle/wimlib_compressor.h"
@@ -25,7 +27,7 @@ const wchar_t kHelp[] =
     L"vt4bundle - makes and checks the upscaled texture bundles of the patch\n"
     L"\n"
     L"  vt4bundle create <source folder> <output folder> [--part-size MB] [--threads N] [--release %ls]\n"
-    L"      Packs the files below vt4patch-hd-textures\\ and vt4patch-hd-normals\\ of the source folder\n"
+    L"      Packs the files below %ls and %ls of the source folder\n"
     L"      into part files named for the release (default: one part).\n"
     L"  vt4bundle verify <part files or folder>...\n"
     L"      Checks the parts as the installer would, installing nothing; one line per problem.\n"
@@ -109,7 +111,8 @@ int Create(const std::vector<std::wstring>& args) {
         return 1;
     }
     if (sources.empty()) {
-        vt4::LogError(L"error: no files below vt4patch-hd-textures or vt4patch-hd-normals in %ls\n", folders[0].c_str());
+        vt4::LogError(L"error: no files below vt4patch-hd-textures or vt4patch-hd-normals in %ls\n",
+                      vt4::platform::DisplayPath(folders[0]).c_str());
         return 1;
     }
     std::uint64_t total = 0;
@@ -155,7 +158,8 @@ int Verify(const std::vector<std::wstring>& args) {
 
 int ConsoleMain(const std::vector<std::wstring>& args) {
     if (args.size() >= 2 && (args[1] == L"--help" || args[1] == L"-h")) {
-        vt4::LogPrint(kHelp, vt4::ToolVersion);
+        vt4::LogPrint(kHelp, vt4::ToolVersion, vt4::platform::DisplayPath(L"vt4patch-hd-textures\\").c_str(),
+                      vt4::platform::DisplayPath(L"vt4patch-hd-normals\\").c_str());
         return 0;
     }
     if (args.size() >= 2 && args[1] == L"--version") {
