@@ -196,7 +196,7 @@ std::wstring GameFolderAround(const std::wstring& folder) {
 
 std::wstring DescribePlace(const FoundGame& game) {
     const SearchedPrefix& p = game.prefix;
-    const std::wstring here = game.inCurrentDirectory ? L"the current directory" : L"";
+    std::wstring here = game.inCurrentDirectory ? L"the current directory" : L"";
     if (game.steamShortcut || !game.steamLibrary.empty()) {
         std::wstring text = game.steamShortcut ? L"a non-Steam game in " + SteamName(p.origin) + L" (shortcut " + p.appId
                                                : L"the " + SteamName(p.origin) + L" library " + game.steamLibrary +

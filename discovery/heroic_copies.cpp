@@ -48,7 +48,7 @@ std::wstring GamePrefix(const HeroicPlace& place, const HeroicInstalled& game, c
     }
     for (const std::wstring& name : {game.title, LastName(game.installPath)}) {
         if (name.empty()) continue;
-        const std::wstring candidate = JoinPath(defaultFolder, name);
+        std::wstring candidate = JoinPath(defaultFolder, name);
         if (IsPrefix(candidate)) return candidate;
     }
     return IsPrefix(defaultFolder) ? defaultFolder : std::wstring();

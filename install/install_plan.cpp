@@ -37,7 +37,7 @@ bool SameBytes(const std::wstring& a, const std::wstring& b) {
 // The first "<backup>-<n>" that is free, for a backup that must make room.
 std::wstring FreeOlderBackupName(const std::wstring& backup) {
     for (int n = 1;; ++n) {
-        const std::wstring name = backup + L"-" + std::to_wstring(n);
+        std::wstring name = backup + L"-" + std::to_wstring(n);
         if (platform::GetPathKind(name) == platform::PathKind::Missing) return name;
     }
 }

@@ -29,8 +29,10 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 sources=$(git ls-files '*.cpp' | grep -v -e '^ui/' -e '^platform/win32/' -e '^tests/' -e '^bench/')
+# The compilation database is GCC's: a GCC-only warning option in it is no
+# finding of clang-tidy's.
 # shellcheck disable=SC2086
-if printf '%s\n' $sources | xargs -n 6 -P "$jobs" "$tidy" -p "$build" --quiet 2>/dev/null; then
+if printf "%s\n" $sources | xargs -n 6 -P "$jobs" "$tidy" -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option 2>/dev/null; then
     echo "Tidy checks: ok"
 else
     echo "Tidy checks: failed (see above)"

@@ -179,7 +179,7 @@ std::wstring CommandText(const wchar_t* name, const vt4::cli::Command& command, 
 
 std::wstring FolderArgument(const std::wstring& folder) {
     // A folder whose name starts with '-' would read as an option.
-    return (folder.rfind(L"-", 0) == 0 ? L"-- " : L"") + vt4::platform::QuoteForShell(folder);
+    return (folder.rfind(L'-', 0) == 0 ? L"-- " : L"") + vt4::platform::QuoteForShell(folder);
 }
 
 // The games listed, each with the commands that name it, keeping the
@@ -195,6 +195,7 @@ void ListGames(const std::vector<vt4::FoundGame>& games, const wchar_t* name, co
     vt4::LogError(L"error: %zu game folders found; name the one to use:\n%ls", games.size(), list.c_str());
     if (command.json) {
         std::vector<vt4::cli::PatchState> states;
+        states.reserve(games.size());
         for (const vt4::FoundGame& game : games) states.push_back(vt4::cli::ReadPatchState(game.folder));
         vt4::platform::WriteStdout(vt4::cli::FindJson(games, states));
     }
@@ -293,6 +294,7 @@ bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::ws
 int Find(bool json) {
     const std::vector<vt4::FoundGame> games = vt4::FindGames(vt4::ReadGameSearchInputs());
     std::vector<vt4::cli::PatchState> states;
+    states.reserve(games.size());
     for (const vt4::FoundGame& game : games) states.push_back(vt4::cli::ReadPatchState(game.folder));
     if (json) {
         vt4::platform::WriteStdout(vt4::cli::FindJson(games, states));

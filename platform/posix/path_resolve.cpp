@@ -236,7 +236,7 @@ std::string NativeSpelling(const std::wstring& path) {
 }
 
 std::string ResolvePath(const std::wstring& path) {
-    const std::string native = NativeSpelling(path);
+    std::string native = NativeSpelling(path);
     if (native.empty() || Exists(native)) return native;
 
     std::string resolved = native.front() == '/' ? "/" : "";

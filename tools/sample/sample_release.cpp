@@ -154,6 +154,7 @@ constexpr std::array<std::uint64_t, MovieCount> kFullSizes = {{
 
 std::vector<File> CoreFiles() {
     std::vector<File> files;
+    files.reserve(kCoreFiles.size());
     for (const CoreFile& f : kCoreFiles) files.push_back({f.path, Noise(f.path, f.size, HeadFor(f.path))});
     return files;
 }
