@@ -64,6 +64,13 @@ if [ "$1" = --server ]; then
     quiet "$wine" wineboot --init
     quiet wineserver -w
   fi
+  # Game folders that an earlier run's tests left in the prefix (a test cut
+  # short, a folder Wine could not remove) would count as other patched
+  # copies of the game there, whose DLL overrides an uninstall keeps: every
+  # run of the tests starts without them.
+  for temp in "$prefix"/drive_c/users/*/Temp/vt4tests "$prefix"/drive_c/users/*/AppData/Local/Temp/vt4tests; do
+    [ -d "$temp" ] && rm -rf "$temp"
+  done
   quiet wineserver -p || exit 1
   quiet "$wine" cmd /c exit 0
   exit
