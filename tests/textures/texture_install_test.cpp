@@ -1,5 +1,6 @@
 // The texture step of install runs and the texture removal of uninstall, on
 // sample game folders with bundles made by the bundle writer.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -240,7 +241,9 @@ TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
     ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
     ExpectFiles(game, files);
     for (const std::string& path : own) {
-        const std::wstring shown = platform::DisplayPath(Utf8ToWide(path));
+        std::wstring inFolder = Utf8ToWide(path);
+        std::replace(inFolder.begin(), inFolder.end(), L'/', L'\\');
+        const std::wstring shown = platform::DisplayPath(inFolder);
         EXPECT_TRUE(Has(run.log, L"Keeping your own " + shown + L" as " + shown +
                                      L".vt4patch-backup; uninstall puts it back\n"))
             << test::Narrow(run.log);

@@ -71,6 +71,14 @@ const std::wstring kFullCompanyBullet =
 const std::wstring kMoviesBullet = L"\n\u2022 Upscaled movies: the intros, campaign movies and menu loops play in high resolution";
 const std::wstring kPressPlay = L"\n\nPress Play to start the game.";
 
+// The console tells under its header what an update keeps from the install
+// record and what its switches turn off; the window shows that in its boxes.
+std::string WithoutConsoleUpdateNote(std::string output) {
+    const std::size_t at = output.find("\nUpdate: keeps ");
+    if (at != std::string::npos) output.erase(at + 1, output.find('\n', at + 1) - at);
+    return output;
+}
+
 class SetupSession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -78,7 +86,10 @@ protected:
         run = FreshGame(L"run");
         install.output = RunConsole(L"install --yes --vt5 --hd-movies " + Quoted(run));
         install.snapshot = ComparableSnapshot(run);
-        update.output = RunConsole(L"install --yes --full-company " + Quoted(run));
+        // The console's update keeps what is installed unless told otherwise;
+        // the window's update below unticks the controls and the movies.
+        update.output = WithoutConsoleUpdateNote(
+            RunConsole(L"install --yes --full-company --no-vt5 --no-hd-movies " + Quoted(run)));
         update.snapshot = ComparableSnapshot(run);
         uninstall.output = RunConsole(L"uninstall --yes " + Quoted(run));
         uninstall.snapshot = ComparableSnapshot(run);
