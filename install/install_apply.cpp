@@ -56,11 +56,10 @@ bool HoldsBytes(const std::wstring& path, const void* data, std::size_t size) {
 // Writes one hook file through its temporary name, its earlier bytes kept for
 // the rollback; `digest` is that of `data`. A file that holds these bytes
 // already (an update's) is left as it is: nothing to write, nothing to undo.
-bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
-                     const std::string& digest, ChangeLog& changes) {
-    const std::wstring path = JoinPath(gameDir, name);
-    if (HoldsBytes(path, data, size)) return true;
-    if (!changes.Replaced(path, digest) || !ReplaceFileContents(path, data, size)) {
+bool InstallHookFile(const GameFolder& folder, const std::wstring& name, const void* data, std::size_t size,
+                     const std::string& digest) {
+    if (HoldsBytes(folder.FullPath(name), data, size)) return true;
+    if (!folder.Replace(name, data, size, digest)) {
         LogError(L"error: could not install %ls\n", name.c_str());
         return false;
     }
@@ -128,7 +127,7 @@ std::string UtcStamp() {
     return text;
 }
 
-RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
+RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
                      RunChanges& changes) {
     const std::wstring& gameDir = folder.Path();
     if (!MakeBackups(gameDir, plan, changes)) {
@@ -139,24 +138,15 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
 
     if (!plan.updateMode) {
         std::wstring error;
-        // The earlier bytes are kept first, so undoing a change that did not
-        // happen is harmless, and one whose flush failed is still undone.
-        if (!changes.Replaced(JoinPath(gameDir, OptionsIniName))) {
-            LogError(L"error: %ls\n", L"could not read options.ini");
-            return Fail(changes);
-        }
-        if (!UpdateOptionsIni(gameDir, false, error)) {
+        if (!UpdateOptionsIni(folder, false, error)) {
             LogError(L"error: %ls\n", error.c_str());
             return Fail(changes);
         }
     }
 
-    if (!InstallHookFile(gameDir, DinputName, payload.dinput.data(), payload.dinput.size(), plan.dinputDigest,
-                         changes) ||
-        !InstallHookFile(gameDir, DdrawName, payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest,
-                         changes) ||
-        !InstallHookFile(gameDir, HookIniName, plan.hook.text.data(), plan.hook.text.size(), plan.hookDigest,
-                         changes))
+    if (!InstallHookFile(folder, DinputName, payload.dinput.data(), payload.dinput.size(), plan.dinputDigest) ||
+        !InstallHookFile(folder, DdrawName, payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest) ||
+        !InstallHookFile(folder, HookIniName, plan.hook.text.data(), plan.hook.text.size(), plan.hookDigest))
         return Fail(changes);
 
     InstallRecord record;
@@ -185,7 +175,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     }
     // From here on the run is complete, also for the next run should this
     // one be cut short.
-    if (!changes.Done()) {
+    if (!folder.Done()) {
         LogError(L"error: could not write the install record\n");
         return Fail(changes);
     }
@@ -193,7 +183,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     if (plan.updateMode) {
         std::wstring error;
         int repaired = 0;
-        if (!UpdateOptionsIni(gameDir, true, error, &repaired))
+        if (!UpdateOptionsIni(folder, true, error, &repaired))
             LogError(L"warning: options.ini not checked: %ls\n", error.c_str());
         else if (repaired > 0)
             LogPrint(L"Repaired %d invalid display setting(s) in options.ini\n", repaired);

@@ -1,0 +1,128 @@
+// The game folder's own changes: each noted before it is made, made below the
+// held folder, and refused with its reason.
+#include "core/game_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "tests/support/fault_table.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fault = test::fault;
+using Refusal = FolderChange::Refusal;
+
+// Keeps the notes as lines ("replaced <path> <digest>"), or refuses them all.
+class NoteList : public ChangeLog {
+public:
+    bool refuse = false;
+    std::vector<std::string> notes;
+
+    bool NewFile(const std::wstring& path, const std::string& digest) override { return Note("new", path, digest); }
+    bool NewFolder(const std::wstring& path) override { return Note("folder", path, ""); }
+    bool Replaced(const std::wstring& path, const std::string& digest) override {
+        return Note("replaced", path, digest);
+    }
+    bool Moved(const std::wstring& from, const std::wstring&) override { return Note("moved", from, ""); }
+    bool SetAside(const std::wstring& from, const std::wstring&) override { return Note("aside", from, ""); }
+    bool RegistryEdit(const std::string&, const std::vector<std::string>&) override { return !refuse; }
+    bool KeepBytes(const std::vector<unsigned char>&, std::string&) override { return !refuse; }
+    bool Done() override { return Note("done", L"", ""); }
+
+private:
+    bool Note(const char* kind, const std::wstring& path, const std::string& digest) {
+        if (refuse) return false;
+        notes.push_back(std::string(kind) + " " + test::Narrow(path) + " " + digest);
+        return true;
+    }
+};
+
+struct ReplaceCase {
+    const char* name;
+    std::function<void(const test::TempDir& game)> prepare;
+    bool refuseNotes;
+    Refusal refusal;
+    const char* after;  // what options.ini reads afterwards ("" for not a file)
+    bool noted;
+};
+
+TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
+    const ReplaceCase cases[] = {
+        {"a missing file is made", [](const test::TempDir&) {}, false, Refusal::None, "new", true},
+        {"a file is rewritten", [](const test::TempDir& game) { test::WriteText(game / "options.ini", "old"); },
+         false, Refusal::None, "new", true},
+        {"a leftover new file goes first",
+         [](const test::TempDir& game) {
+             test::WriteText(game / "options.ini", "old");
+             test::WriteText(game / "options.ini.vt4patch-new", "leftover");
+         },
+         false, Refusal::None, "new", true},
+        {"a change that cannot be noted is not made",
+         [](const test::TempDir& game) { test::WriteText(game / "options.ini", "old"); }, true, Refusal::NotNoted,
+         "old", false},
+        {"a folder under the name is refused before the note",
+         [](const test::TempDir& game) { fs::create_directory(fs::path(game / "options.ini")); }, false,
+         Refusal::Contained, "", false},
+        {"a read-only file keeps its bytes",
+         [](const test::TempDir& game) {
+             test::WriteText(game / "options.ini", "old");
+             fs::permissions(fs::path(game / "options.ini"), fs::perms::owner_write, fs::perm_options::remove);
+         },
+         false, Refusal::Failed, "old", true},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        c.prepare(game);
+        NoteList notes;
+        notes.refuse = c.refuseNotes;
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), &notes));
+        const FolderChange made = folder.Replace(L"options.ini", "new", 3, "digest");
+        EXPECT_EQ(made.refusal, c.refusal) << test::Narrow(made.Text());
+        if (*c.after) EXPECT_EQ(test::ReadText(game / "options.ini"), c.after);
+        EXPECT_FALSE(test::Exists(game / "options.ini.vt4patch-new"));
+        EXPECT_EQ(notes.notes, c.noted ? std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) +
+                                                                   " digest"}
+                                       : std::vector<std::string>{});
+    }
+}
+
+// 1: creating the new name fails; 2: moving it onto the file fails.
+TEST(GameFolderReplace, AFailedStepLeavesTheFileAsItWas) {
+    for (long nth : {1L, 2L}) {
+        SCOPED_TRACE(nth);
+        test::TempDir game;
+        test::WriteText(game / "vt4hook.ini", "old");
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), nullptr));
+        fault::FailNth(nth);
+        const FolderChange made = folder.Replace(L"vt4hook.ini", "new", 3);
+        fault::Reset();
+        EXPECT_EQ(made.refusal, Refusal::Failed);
+        EXPECT_EQ(test::ReadText(game / "vt4hook.ini"), "old");
+        EXPECT_FALSE(test::Exists(game / "vt4hook.ini.vt4patch-new"));
+    }
+}
+
+TEST(GameFolderDone, ChangesAfterTheRunStandsAreNotNoted) {
+    test::TempDir game;
+    NoteList notes;
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), &notes));
+    ASSERT_TRUE(folder.Done());
+    ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
+    EXPECT_EQ(notes.notes, std::vector<std::string>{"done  "});
+    EXPECT_EQ(test::ReadText(game / "options.ini"), "new");
+}
+
+}  // namespace
+}  // namespace vt4
