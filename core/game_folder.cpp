@@ -196,6 +196,17 @@ FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& t
     return Made();
 }
 
+FolderChange GameFolder::Remove(const std::wstring& relative) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen() || last.kind != HeldKind::File) return Refused(Containment::NotAFile);
+    if (last.links > 1) return Refused(Containment::HardLinked);
+    if (changes_ && !changes_->Replaced(FullPath(relative))) return Refused(Refusal::NotNoted);
+    if (!platform::RemoveFileIn(parent, last.name)) return Refused(Refusal::Failed);
+    return Made();
+}
+
 FolderChange GameFolder::RemoveOwn(const std::wstring& relative) const {
     HeldFolder parent;
     HeldName last;

@@ -106,6 +106,9 @@ public:
     // A new file `to` holding the bytes of the file `from`, both in the
     // folder, noted as new.
     FolderChange CopyNew(const std::wstring& from, const std::wstring& to) const;
+    // Removes the file `relative`, a regular file of one name, noted first as
+    // replaced: its bytes are kept for the undoing.
+    FolderChange Remove(const std::wstring& relative) const;
     // Removes a file of one name that this run made itself and has not noted
     // as kept (a file begun and given up): no note, as the run's own note of
     // it undoes to nothing once it is gone.

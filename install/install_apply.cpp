@@ -96,26 +96,13 @@ void MakeShortcuts(const std::wstring& gameDir, ChangeLog& changes, InstallRecor
     }
 }
 
-// Noted as a move, or, when an identical copy is already set aside and the
-// library is deleted, with its bytes kept.
-bool NoteLibraryAside(const std::wstring& gameDir, ChangeLog& changes) {
-    const std::wstring library = JoinPath(gameDir, ImagehlpPath);
-    const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
-    if (!IsFile(library)) return true;
-    return IsFile(aside) ? changes.Replaced(library) : changes.Moved(library, aside);
-}
-
-void SetLibraryAside(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
+void SetLibraryAside(const GameFolder& folder, InstallRecord& record) {
     bool movedNow = false;
-    if (!NoteLibraryAside(gameDir, changes)) {
-        LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
-        return;
-    }
-    const bool aside = SetAsideImagehlp(gameDir, movedNow);
+    const bool aside = SetAsideImagehlp(folder, movedNow);
     if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", ImagehlpPath);
     if (aside)
         record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
-    else if (IsFile(JoinPath(gameDir, ImagehlpPath)))
+    else if (folder.IsFile(ImagehlpPath))
         LogError(L"warning: could not set aside %ls\n", ImagehlpPath);
 }
 
@@ -154,7 +141,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
     MakeShortcuts(gameDir, changes, record);
-    SetLibraryAside(gameDir, changes, record);
+    SetLibraryAside(folder, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
 
     record[record_key::ToolVersion] = ToolVersionUtf8;
