@@ -269,6 +269,12 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     if (!source.valid()) return false;
     const HeldName found = Examine(source.get(), fromName);
     if (found.kind == HeldKind::Link || found.kind == HeldKind::Other) return false;
+    if (replace) {
+        // Windows never replaces a folder or a read-only file this way; Wine's
+        // rename would.
+        const HeldName target = LookIn(to, toName);
+        if (target.kind == HeldKind::Folder || (target.kind == HeldKind::File && target.readOnly)) return false;
+    }
     if (!NtCreate() || !NtSetInformation()) {
         // No handle-relative names: by the paths.
         DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
