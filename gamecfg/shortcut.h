@@ -7,9 +7,11 @@
 
 namespace vt4 {
 
+class GameFolder;
+
 // Writes a shortcut `name` in the game folder that starts VT4Hire.exe with
-// "-window". False with `error` set when it could not be saved.
-bool CreateWindowedShortcut(const std::wstring& gameDir, const std::wstring& name,
-                            std::wstring& error);
+// "-window", through `folder`, noted there as replaced before it is. False
+// with `error` set when it could not be saved.
+bool CreateWindowedShortcut(const GameFolder& folder, const std::wstring& name, std::wstring& error);
 
 }  // namespace vt4

@@ -66,30 +66,23 @@ bool InstallHookFile(const GameFolder& folder, const std::wstring& name, const v
     return true;
 }
 
-void MakeShortcuts(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
+void MakeShortcuts(const GameFolder& folder, InstallRecord& record) {
     std::wstring error;
-    if (!changes.Replaced(JoinPath(gameDir, WindowedShortcutName))) {
-        LogError(L"warning: could not create %ls\n", WindowedShortcutName);
-    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error)) {
+    if (CreateWindowedShortcut(folder, WindowedShortcutName, error)) {
         record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
         LogError(L"warning: %ls\n", error.c_str());
     }
 
-    const std::wstring existing = JoinPath(gameDir, ExistingShortcutName);
-    if (!IsFile(existing)) return;
-    const std::wstring backup = existing + BackupSuffix;
-    if (!IsFile(backup) && (!changes.NewFile(backup) || !platform::CopyFileTo(existing, backup, true))) {
+    if (!folder.IsFile(ExistingShortcutName)) return;
+    const std::wstring backup = std::wstring(ExistingShortcutName) + BackupSuffix;
+    if (!folder.IsFile(backup) && !folder.CopyNew(ExistingShortcutName, backup)) {
         LogError(L"warning: could not back up the existing shortcut; leaving it unchanged\n");
         return;
     }
     record[record_key::BackupExistingShortcut] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
-    if (!changes.Replaced(existing)) {
-        LogError(L"warning: could not update the existing shortcut\n");
-        return;
-    }
     error.clear();
-    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error)) {
+    if (CreateWindowedShortcut(folder, ExistingShortcutName, error)) {
         record[record_key::FileExistingShortcut] = WideToUtf8(ExistingShortcutName);
     } else {
         LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
@@ -140,7 +133,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
-    MakeShortcuts(gameDir, changes, record);
+    MakeShortcuts(folder, record);
     SetLibraryAside(folder, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
 

@@ -65,7 +65,9 @@ TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
         ASSERT_TRUE(folder.Open(game.path(), &notes));
         const FolderChange made = folder.Replace(L"options.ini", "new", 3, "digest");
         EXPECT_EQ(made.refusal, c.refusal) << test::Narrow(made.Text());
-        if (*c.after) EXPECT_EQ(test::ReadText(game / "options.ini"), c.after);
+        if (*c.after) {
+            EXPECT_EQ(test::ReadText(game / "options.ini"), c.after);
+        }
         EXPECT_FALSE(test::Exists(game / "options.ini.vt4patch-new"));
         EXPECT_EQ(notes.notes, c.noted ? std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) +
                                                                    " digest"}

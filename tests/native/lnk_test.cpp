@@ -12,6 +12,7 @@
 
 #include "gamecfg/shortcut.h"
 #include "platform/shortcuts.h"
+#include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -110,7 +111,7 @@ TEST(LnkinfoWindowed, ReadsTheShortcutOfALinuxGameFolder) {
     const std::wstring game = dir / "Vanteon 4 Hirelings";
     std::filesystem::create_directories(std::filesystem::path(game));
     std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(game, WindowedShortcutName, error)) << Narrow(error);
+    ASSERT_TRUE(test::CreateShortcutIn(game, WindowedShortcutName, error)) << Narrow(error);
 
     const auto info = Lnkinfo(game + L"/" + WindowedShortcutName);
     ASSERT_FALSE(info.empty());

@@ -30,6 +30,7 @@
 #include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "status/status_run.h"
+#include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -99,7 +100,7 @@ TEST_F(FakePrefix, ShortcutStartsTheGameThroughTheDriveLetters) {
     // holds the names as they are on disk.
     const std::wstring spelled = Prefix() + L"/Drive_C/games/vt4";
     std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(spelled, WindowedShortcutName, error)) << Narrow(error);
+    ASSERT_TRUE(test::CreateShortcutIn(spelled, WindowedShortcutName, error)) << Narrow(error);
 
     platform::Bytes expected;
     ASSERT_TRUE(platform::BuildShellLink({L"C:\\Games\\VT4\\VT4Hire.exe", L"-window", L"C:\\Games\\VT4",
@@ -112,7 +113,7 @@ TEST_F(FakePrefix, ShortcutOutsideAPrefixKeepsTheLinuxPath) {
     const std::wstring game = dir_ / "library/VT4";
     test::WriteText(game + L"/VT4Hire.exe", "MZ");
     std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(game, WindowedShortcutName, error));
+    ASSERT_TRUE(test::CreateShortcutIn(game, WindowedShortcutName, error));
     platform::Bytes expected;
     ASSERT_TRUE(platform::BuildShellLink(
         {game + L"\\VT4Hire.exe", L"-window", game, game + L"\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
