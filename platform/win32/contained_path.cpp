@@ -23,22 +23,6 @@ win32::FileHandle OpenName(const std::wstring& path, bool followLinks) {
                                          OPEN_EXISTING, flags, nullptr));
 }
 
-bool FinalPath(HANDLE handle, std::wstring& path) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (int tries = 0; tries < 3; ++tries) {
-        const DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return false;
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            path = std::move(buffer);
-            return true;
-        }
-        buffer.resize(n + 1);
-    }
-    return false;
-}
-
 wchar_t FoldCase(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
 // `path` lies below `folder` (as the file system spells both; letter case
@@ -57,6 +41,22 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
+bool win32::FinalPath(HANDLE handle, std::wstring& path) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (int tries = 0; tries < 3; ++tries) {
+        const DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return false;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            path = std::move(buffer);
+            return true;
+        }
+        buffer.resize(n + 1);
+    }
+    return false;
+}
+
 Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring& relative, ContainedUse use,
                                  std::wstring& full, bool& exists) {
     exists = false;
@@ -66,7 +66,7 @@ Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring
     // below it must not be.
     const win32::FileHandle root = OpenName(gameDir, true);
     std::wstring rootPath;
-    if (!root.valid() || !FinalPath(root.get(), rootPath)) return Containment::Unreadable;
+    if (!root.valid() || !win32::FinalPath(root.get(), rootPath)) return Containment::Unreadable;
 
     std::wstring path = gameDir;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -87,7 +87,7 @@ Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring
         // A device name (CON, COM1) opens the device, whatever the folder.
         if (GetFileType(name.get()) != FILE_TYPE_DISK) return last ? Containment::NotAFile : Containment::NotAFolder;
         std::wstring finalPath;
-        if (!FinalPath(name.get(), finalPath)) return Containment::Unreadable;
+        if (!win32::FinalPath(name.get(), finalPath)) return Containment::Unreadable;
         if (!IsBelow(finalPath, rootPath)) return Containment::Outside;
         if (!last) {
             if (!folder) return Containment::NotAFolder;

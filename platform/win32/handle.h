@@ -29,6 +29,11 @@ inline constexpr DWORD kSequentialChunk = 16 * 1024 * 1024;
 // Wine, so this backend flushes inline (see FlushQueue).
 inline constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
 
+// The path of the open file or folder as the file system spells it, with its
+// drive (GetFinalPathNameByHandle); false when it cannot be had. Under Wine a
+// folder opened through a link of the host is its target's path.
+bool FinalPath(HANDLE handle, std::wstring& path);
+
 // Owns a file handle and closes it when it goes.
 class FileHandle {
 public:

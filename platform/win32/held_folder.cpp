@@ -125,6 +125,22 @@ HeldName Examine(HANDLE handle, const std::wstring& name) {
     return out;
 }
 
+wchar_t FoldCase(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// The open folder `child` is the entry `name` of the open folder `parent`, by
+// their paths as the file system spells them (letter case aside, as Windows
+// compares names).
+bool IsChildOf(HANDLE child, HANDLE parent, const std::wstring& name) {
+    std::wstring childPath, parentPath;
+    if (!win32::FinalPath(child, childPath) || !win32::FinalPath(parent, parentPath)) return false;
+    if (parentPath.empty() || parentPath.back() != L'\\') parentPath += L'\\';
+    const std::wstring expected = parentPath + name;
+    if (childPath.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (FoldCase(childPath[i]) != FoldCase(expected[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 void HeldFolder::Close() {
@@ -168,6 +184,12 @@ Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, Hel
     if (found.kind != HeldKind::Folder) {
         CloseHandle(handle);
         return found.kind == HeldKind::Link ? Containment::LinkedFolder : Containment::NotAFolder;
+    }
+    // Wine shows a link of the host as a plain folder and opens what it leads
+    // to: the folder opened must be the one below the folder it was opened in.
+    if (!IsChildOf(handle, Handle(folder), name)) {
+        CloseHandle(handle);
+        return Containment::LinkedFolder;
     }
     HeldBackend::Set(out, handle, contained::Join(folder.Path(), name));
     return Containment::Inside;
