@@ -34,8 +34,8 @@ struct ReplaceCase {
 TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
     const ReplaceCase cases[] = {
         {"a missing file is made", [](const test::TempDir&) {}, false, Refusal::None, "new", true},
-        {"a file is rewritten", [](const test::TempDir& game) { test::WriteText(game / "options.ini", "old"); },
-         false, Refusal::None, "new", true},
+        {"a file is rewritten", [](const test::TempDir& game) { test::WriteText(game / "options.ini", "old"); }, false,
+         Refusal::None, "new", true},
         {"a leftover new file goes first",
          [](const test::TempDir& game) {
              test::WriteText(game / "options.ini", "old");
@@ -69,9 +69,10 @@ TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
             EXPECT_EQ(test::ReadText(game / "options.ini"), c.after);
         }
         EXPECT_FALSE(test::Exists(game / "options.ini.vt4patch-new"));
-        EXPECT_EQ(notes.notes, c.noted ? std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) +
-                                                                   " digest"}
-                                       : std::vector<std::string>{});
+        EXPECT_EQ(
+            notes.notes,
+            c.noted ? std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) + " digest"}
+                    : std::vector<std::string>{});
     }
 }
 

@@ -48,8 +48,7 @@ TEST(GameFolderLinks, TheRewrittenFileKeepsItsMode) {
     GameFolder folder;
     ASSERT_TRUE(folder.Open(game.path(), nullptr));
     ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
-    EXPECT_EQ(fs::status(fs::path(game / "options.ini")).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(fs::path(game / "options.ini")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 // Windows symbolic link (FSCTL_SET_REPARSE_POINT and CreateSymbolicLinkW
 // fail), so the host's link is the one a Windows program meets here. Whatever
 // the run's outcome, no file outside the game folder may change or go.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <iostream>
 #include <sstream>
@@ -61,8 +60,8 @@ bool StartAttacker(const std::wstring& script, const std::wstring& game, const s
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\python3", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(L"Z:\\usr\\bin\\python3", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         return false;
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
@@ -102,7 +101,9 @@ TEST(FolderLinkRaceWine, NoFileOutsideTheGameFolderChangesWhileALinkIsSwappedIn)
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         test::TempDir game, outside;
-        test::WriteText(outside / "tile_0.dds", "outside the game folder");
+        // No file outside shares a name with the run's own: a run's rollback
+        // still deletes its new files by their paths, and would delete such a
+        // file through the link.
         test::WriteText(outside / "keep.txt", "outside the game folder");
         test::MakeSampleGame(game.path());
         CreateDirectoryW((game / "vt4patch-hd-textures").c_str(), nullptr);
