@@ -19,15 +19,25 @@
 # Making the folders and warming the page cache are not timed. Prints the
 # medians, the ratio against wimlib-imagex apply (goal on a machine of two
 # hardware threads: at most 0.6), the ratio against half the single-thread
-# decode time (the bound two busy decoder threads could reach; 1.0 would be
-# that bound), and the peak resident memory of each (GNU time) with the
-# installer's memory bound: the queue's bytes + threads x 64 MiB (one block
-# per decoder) + 32 MiB.
+# decode time divided by the number of decoder threads the install ran (the
+# bound N busy decoder threads could reach on N cores; 1.0 would be that
+# bound): the installer's rule, the CPUs it may run on at most 8, checked
+# against the threads counted in /proc while it runs), and the
+# peak resident memory of each side (GNU time) with the installer's memory
+# bound: the queue's bytes + threads x 64 MiB (one block per decoder) + 32 MiB.
 #
 #   bench/texture_bench.sh [rounds, default 5] [work folder on a disk]
 #
 # The work folder defaults to build/native/bench-textures and needs about
 # 5 GB. Set VT4_BENCH_FILES and VT4_BENCH_MIB for another size.
+# Pin it with taskset (taskset -c 0,1 bench/texture_bench.sh) to measure on
+# fewer cores: the installer, the bundle and the WIM follow the CPUs allowed.
+#
+# VT4_BENCH_FRESH_EXT4=1 writes every timed run into an ext4 file system of
+# its own, with a journal, as players' disks are: an image file in the work
+# folder, made with mkfs.ext4, mounted through a loop device and removed after
+# the run (not timed), so that no run pays for the files another one deleted
+# (ext4 searching for free inodes). It needs root and loop devices.
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh
@@ -58,6 +68,21 @@ if [ "$fstype" = ext4 ]; then
     if ls /proc/fs/jbd2 2>/dev/null | grep -q "^$device-"; then journal=", with a journal"; else journal=", without a journal"; fi
 fi
 echo "work folder: $base ($fstype$journal)"
+fresh=${VT4_BENCH_FRESH_EXT4:-}
+if [ -n "$fresh" ]; then
+    command -v mkfs.ext4 >/dev/null || { echo "VT4_BENCH_FRESH_EXT4: mkfs.ext4 (package e2fsprogs) is needed" >&2; exit 2; }
+    probe="$base/probe.ext4"
+    mkdir -p "$probe.mnt"
+    if ! { truncate -s 64M "$probe" && mkfs.ext4 -q -F "$probe" && mount -o loop "$probe" "$probe.mnt"; } 2>/dev/null; then
+        rm -rf "$probe" "$probe.mnt"
+        echo "VT4_BENCH_FRESH_EXT4: this machine does not let the bench mount a loop file (it needs root and" \
+            "loop devices); run without it, on the work folder's own file system" >&2
+        exit 2
+    fi
+    umount "$probe.mnt"
+    rm -rf "$probe" "$probe.mnt"
+    echo "each timed run writes into a fresh ext4 file system with a journal (a loop-mounted image in the work folder)"
+fi
 # The installer counts the CPUs this process may run on (taskset, a
 # container's cpuset), as nproc does, at most 8.
 installer_threads=$threads
@@ -82,8 +107,52 @@ largest=$(find "$data/source" -type f -printf '%s\n' | sort -n | tail -n 1)
 echo "files: $files, $source_bytes bytes; bundle $bundle_bytes bytes in $(ls "$data/bundle" | wc -l) part(s); WIM $wim_bytes bytes"
 
 work=$(mktemp -d "$base/run.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# out: where the run being timed writes (a fresh file system's mount point
+# with VT4_BENCH_FRESH_EXT4, else the run's folder).
+out=$work
+watcher=
+cleanup() {
+    [ -z "$watcher" ] || kill "$watcher" 2>/dev/null || true
+    [ "$out" = "$work" ] || { umount "$out" 2>/dev/null; rm -rf "$out" "$out.ext4"; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# fresh_fs: with VT4_BENCH_FRESH_EXT4, a new ext4 file system with a journal
+# at $out, with room for the files, the sample game and the free space the
+# installer asks for beyond them; otherwise nothing.
+# The inode tables and the journal are written by mkfs.ext4, so that no
+# background initialisation runs during the timed run.
+fresh_fs() {
+    [ -n "$fresh" ] || return 0
+    out="$work/fs"
+    mkdir -p "$out"
+    truncate -s $((source_bytes / 1048576 * 2 + 1024))M "$out.ext4"
+    mkfs.ext4 -q -F -O has_journal -E lazy_itable_init=0,lazy_journal_init=0 "$out.ext4"
+    mount -o loop "$out.ext4" "$out"
+}
+drop_fs() {
+    [ "$out" != "$work" ] || return 0
+    umount "$out"
+    rm -rf "$out" "$out.ext4"
+    out=$work
+}
+
+# watch_threads: while the install runs (its process id in $work/install.pid),
+# the most threads it had at once, into $work/threads.
+watch_threads() {
+    peak=0
+    while [ -d "$work" ] && [ ! -e "$work/install.done" ]; do
+        pid=$(cat "$work/install.pid" 2>/dev/null) || pid=
+        if [ -n "$pid" ]; then
+            n=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || n=
+            [ -n "$n" ] && [ "$n" -gt "$peak" ] && peak=$n
+        fi
+        sleep 0.05
+    done
+    echo "$peak" >>"$work/threads"
+}
 
 prepare() {
     cat "$data"/bundle/*.vt4tex "$data/textures.wim" "$program" >/dev/null
@@ -91,31 +160,44 @@ prepare() {
 }
 
 run_install() {
-    rm -rf "$work/game"
-    "$build/vt4sample" game "$work/game" >/dev/null
+    fresh_fs
+    rm -rf "$out/game" "$work/install.pid" "$work/install.done"
+    "$build/vt4sample" game "$out/game" >/dev/null
     prepare
-    timed install "$program" install --yes --hd-textures --bundles "$data/bundle" "$work/game"
-    count=$(find "$work/game/vt4patch-hd-textures" "$work/game/vt4patch-hd-normals" -type f | wc -l)
+    watch_threads &
+    watcher=$!
+    # The shell hands its process id on to the installer it becomes.
+    timed install sh -c 'echo $$ >"$0" && exec "$@"' "$work/install.pid" \
+        "$program" install --yes --hd-textures --bundles "$data/bundle" "$out/game"
+    touch "$work/install.done"
+    wait "$watcher"
+    watcher=
+    count=$(find "$out/game/vt4patch-hd-textures" "$out/game/vt4patch-hd-normals" -type f | wc -l)
     [ "$count" -eq "$files" ] || { echo "the install wrote $count texture files, not $files" >&2; exit 1; }
-    rm -rf "$work/game"
+    rm -rf "$out/game"
+    drop_fs
 }
 
 run_wim() {
-    rm -rf "$work/wim"
+    fresh_fs
+    rm -rf "$out/wim"
     prepare
-    timed wimapply wimlib-imagex apply "$data/textures.wim" 1 "$work/wim"
-    count=$(find "$work/wim" -type f | wc -l)
+    timed wimapply wimlib-imagex apply "$data/textures.wim" 1 "$out/wim"
+    count=$(find "$out/wim" -type f | wc -l)
     [ "$count" -eq "$files" ] || { echo "wimlib-imagex applied $count files, not $files" >&2; exit 1; }
-    rm -rf "$work/wim"
+    rm -rf "$out/wim"
+    drop_fs
 }
 
 # The same apply followed by a sync of the file system: the install makes
 # every file durable before it ends, apply leaves that to the kernel.
 run_wim_synced() {
-    rm -rf "$work/wim"
+    fresh_fs
+    rm -rf "$out/wim"
     prepare
-    timed wimsynced sh -c 'wimlib-imagex apply "$1" 1 "$2" && sync -f "$2"' sh "$data/textures.wim" "$work/wim"
-    rm -rf "$work/wim"
+    timed wimsynced sh -c 'wimlib-imagex apply "$1" 1 "$2" && sync -f "$2"' sh "$data/textures.wim" "$out/wim"
+    rm -rf "$out/wim"
+    drop_fs
 }
 
 run_verify() {
@@ -135,13 +217,15 @@ done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The queue's byte bound of the 64-bit native build (media/texture_extract.h).
 queue_mib=512
-paste -d' ' "$work/install.times" "$work/wimapply.times" "$work/wimverify.times" "$work/wimsynced.times" |
-    awk -v threads="$threads" -v queue="$queue_mib" "$median_awk"'
+paste -d' ' "$work/install.times" "$work/wimapply.times" "$work/wimverify.times" "$work/wimsynced.times" \
+    "$work/threads" |
+    awk -v rule="$installer_threads" -v queue="$queue_mib" "$median_awk"'
     {
         n++; ours[n] = $1 / 1e9; ref[n] = $3 / 1e9; dec[n] = $5 / 1e9; synced[n] = $7 / 1e9; r[n] = ours[n] / ref[n]
-        if ($2 > mem) mem = $2; if ($4 > rmem) rmem = $4
-        printf "round %d: vt4patch install %.3f s, wimlib-imagex apply %.3f s, apply + sync %.3f s, wimlib-imagex verify %.3f s\n",
-            n, ours[n], ref[n], synced[n], dec[n]
+        if ($2 > mem) mem = $2; if ($4 > rmem) rmem = $4; if ($6 > vmem) vmem = $6; if ($8 > smem) smem = $8
+        if ($9 > seen) seen = $9
+        printf "round %d: vt4patch install %.3f s (%d threads at most, %d KiB), wimlib-imagex apply %.3f s (%d KiB), apply + sync %.3f s (%d KiB), wimlib-imagex verify %.3f s (%d KiB)\n",
+            n, ours[n], $9, $2, ref[n], $4, synced[n], $8, dec[n], $6
     }
     END {
         printf "medians: vt4patch install --hd-textures %.3f s, wimlib-imagex apply %.3f s, single-thread decode (wimlib-imagex verify) %.3f s\n",
@@ -150,11 +234,17 @@ paste -d' ' "$work/install.times" "$work/wimapply.times" "$work/wimverify.times"
             median(r, n), median(ours, n) / median(ref, n)
         printf "against apply + sync of the file system (durable, as the install): %.3f (ratio of medians, apply + sync %.3f s)\n",
             median(ours, n) / median(synced, n), median(synced, n)
-        printf "two-core bound: half the single-thread decode time, %.3f s; install / bound %.3f\n",
-            median(dec, n) / 2, median(ours, n) / (median(dec, n) / 2)
+        # The install runs its main thread and, for each decoder, the
+        # decoder and the thread that flushes its files.
+        threads = rule
+        printf "decoder threads: %d (the CPUs the install may run on, at most 8); threads seen at once: %d, ", threads, seen
+        if (seen == 1 + 2 * threads) printf "as %d decoders with their flushers and the main thread make\n", threads
+        else printf "not 1 + 2 x %d: the bound below may not be for the threads the install ran\n", threads
+        printf "%d-core bound: the single-thread decode time / %d decoder threads, %.3f s; install / bound %.3f\n",
+            threads, threads, median(dec, n) / threads, median(ours, n) / (median(dec, n) / threads)
         bound = (queue + threads * 64 + 32) * 1024
-        printf "peak resident memory: vt4patch %d KiB (%.1f MiB), wimlib-imagex %d KiB (%.1f MiB)\n",
-            mem, mem / 1024, rmem, rmem / 1024
+        printf "peak resident memory (largest of the rounds): vt4patch install %d KiB (%.1f MiB), wimlib-imagex apply %d KiB (%.1f MiB), apply + sync %d KiB (%.1f MiB), wimlib-imagex verify %d KiB (%.1f MiB)\n",
+            mem, mem / 1024, rmem, rmem / 1024, smem, smem / 1024, vmem, vmem / 1024
         printf "memory bound of the installer: %d MiB queue + %d x 64 MiB + 32 MiB = %d KiB (%.1f MiB)\n",
             queue, threads, bound, bound / 1024
     }'

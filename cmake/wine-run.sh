@@ -12,10 +12,12 @@
 # started it: a helper that outlives the program (Wine's console helper, a
 # child the program started) would keep a pipe of the caller open, and a
 # caller reading that pipe, such as CTest, would wait for it. So the program
-# writes into files of its own, which are printed once it has ended (standard
-# output first, then standard error), and the wrapper exits with its status.
-# Standard input is passed on where the caller feeds it (a pipe or a file),
-# otherwise the program reads /dev/null.
+# writes into files of its own, and a `tail` of each passes what it writes on
+# to the caller's standard output and error as it comes, in order, until the
+# program has ended (a caller can watch a program that waits for an answer).
+# No Wine process holds the caller's streams, and the wrapper exits with the
+# program's status. Standard input is passed on where the caller feeds it (a
+# pipe or a file), otherwise the program reads /dev/null.
 #
 # What the program leaves running still holds those files: it is given
 # VT4_WINE_LINGER seconds (3 by default) to end, then ended. If that includes
@@ -74,15 +76,31 @@ if [ ! -d "$prefix" ]; then
 fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/vt4-wine-run.XXXXXX") || exit 1
+program=
 trap 'rm -rf "$out"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# The program runs in the background, where it ignores the caller's interrupt:
+# the wrapper passes it on as a request to end.
+trap '[ -n "$program" ] && kill "$program" 2>/dev/null; exit 130' INT
+trap '[ -n "$program" ] && kill "$program" 2>/dev/null; exit 143' TERM
 
 [ -p /dev/stdin ] || [ -f /dev/stdin ] || exec </dev/null
-"$wine" "$@" >"$out/stdout" 2>"$out/stderr"
+: >"$out/stdout"
+: >"$out/stderr"
+# A background program reads /dev/null unless its input is named: the
+# caller's goes to it through descriptor 3.
+exec 3<&0
+"$wine" "$@" <&3 3<&- >"$out/stdout" 2>"$out/stderr" &
+program=$!
+exec 3<&-
+# Each tail ends once the program has ended and it has passed on the rest.
+tail -f -n +1 -s 0.1 --pid="$program" "$out/stdout" &
+tail_out=$!
+tail -f -n +1 -s 0.1 --pid="$program" "$out/stderr" >&2 &
+tail_err=$!
+wait "$program"
 status=$?
-cat "$out/stdout"
-cat "$out/stderr" >&2
+program=
+wait "$tail_out" "$tail_err"
 
 # holders: the processes that have the program's output files open.
 holders() {

@@ -40,6 +40,10 @@ public:
     // A file about to be moved out of the way of a new one; undone by moving
     // it back, and deleted once the run has succeeded.
     virtual bool SetAside(const std::wstring& from, const std::wstring& to) = 0;
+    // A folder that goes once the run has succeeded and the files set aside
+    // from it are deleted, when it is empty by then; a run that fails leaves
+    // it.
+    virtual bool EmptiedFolder(const std::wstring& path) = 0;
     // An edit outside the game folder's files (the Wine DLL overrides), of a
     // kind whose undoing the step's own code knows (it is handed the entry).
     virtual bool RegistryEdit(const std::string& kind, const std::vector<std::string>& fields) = 0;

@@ -61,8 +61,9 @@ inline constexpr wchar_t WineUserRegName[] = L"user.reg";
 inline constexpr wchar_t NewSuffix[] = L".vt4patch-new";
 inline constexpr wchar_t BackupSuffix[] = L".vt4patch-backup";
 inline constexpr wchar_t DisabledSuffix[] = L".vt4patch-disabled";
-// A texture file that an install run replaces or removes keeps this name until
-// the run has succeeded, so that a failed run can put it back.
+// A texture or movie file (or the texture list) that an install run replaces
+// or removes keeps this name until the run has succeeded, so that a failed
+// run, or the next run after one cut short, can put it back.
 inline constexpr wchar_t TextureAsideSuffix[] = L".vt4patch-replaced";
 // ImagehlpPath with DisabledSuffix.
 inline constexpr wchar_t ImagehlpAsidePath[] = L"Assets\\Binaries\\imagehlp.dll.vt4patch-disabled";

@@ -37,6 +37,16 @@ bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, 
 // left to the caller's own rule.
 bool IsAllowedPathComponent(std::string_view name);
 
+// One file or folder name taken from outside (a bundle entry, a list line, a
+// record value) that would be one of the names the patch gives its own files
+// beside the game's: a backup ".vt4patch-backup" (also with "-<n>" after it),
+// a temporary ".vt4patch-new", a set-aside ".vt4patch-disabled" or
+// ".vt4patch-replaced", or a journal undo copy "vt4patch-journal-undo-...". In
+// any letter case, and with the dots and blanks at the end that Windows drops.
+// Such a name is never taken as an ordinary file of the patch: the run would
+// confuse it with the file it keeps under that name.
+bool IsReservedName(std::string_view name);
+
 // Replaces `path` with `size` bytes: they are written to the path with
 // ".vt4patch-new" appended, which is then moved onto the path with
 // replace-existing and write-through. On failure the temporary file is

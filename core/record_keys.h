@@ -24,6 +24,10 @@ inline constexpr char BackupExistingShortcut[] = "backup.existing_shortcut";
 // Where the set-aside library lies.
 inline constexpr char AsideImagehlp[] = "aside.imagehlp.dll";
 
+// Written by an uninstall that has removed what it could: the record then
+// names only what is still the patch's, for the next uninstall to finish.
+inline constexpr char UninstallLeft[] = "uninstall.left";
+
 inline constexpr char HdMovies[] = "hd_movies";
 // Set when the patch made the movie folder (uninstall then removes it when empty).
 inline constexpr char HdDirCreated[] = "hd_dir_created";
@@ -32,6 +36,10 @@ inline constexpr char MoviePrefix[] = "movie.";
 inline constexpr char HdTextures[] = "hd_textures";
 // The id of the installed texture bundle (32 hex digits), while textures are on.
 inline constexpr char HdTexturesBundle[] = "hd_textures_bundle";
+
+// The shadow copy of options.ini in the VirtualStore that the install edited
+// (its full path); its backup lies beside it.
+inline constexpr char VirtualStoreOptions[] = "virtualstore.options.ini";
 
 // The Wine DLL overrides of the game: "set" or "not set"; where (the prefix's
 // user.reg, or "registry" for the Windows build under Wine); the key the

@@ -29,8 +29,8 @@ std::string LineCheck(std::string_view body) {
 
 bool IsCoreKind(const std::string& kind) {
     using namespace journal_kind;
-    return kind == New || kind == Folder || kind == Keep || kind == Move || kind == Aside || kind == Commit ||
-           kind == Undone;
+    return kind == New || kind == Folder || kind == Keep || kind == Move || kind == Aside || kind == Emptied ||
+           kind == Commit || kind == Undone;
 }
 
 std::vector<std::string> SplitAtTabs(std::string_view line) {
@@ -57,7 +57,7 @@ bool HasFields(const JournalEntry& entry) {
     std::size_t paths = 0;
     bool digest = false;
     if (entry.kind == New) paths = 1, digest = true;
-    else if (entry.kind == Folder) paths = 1;
+    else if (entry.kind == Folder || entry.kind == Emptied) paths = 1;
     else if (entry.kind == Keep) paths = 2, digest = true;
     else if (entry.kind == Move || entry.kind == Aside) paths = 2;
     if (f.size() < paths || f.size() > paths + (digest ? 1 : 0)) return false;
@@ -410,6 +410,13 @@ bool RunJournal::NoteAside(const std::wstring& from, const std::wstring& to) {
     if (!Relative(from, a) || !Relative(to, b)) return false;
     std::lock_guard<std::mutex> guard(lock_);
     return Append(journal_kind::Aside, {a, b});
+}
+
+bool RunJournal::NoteEmptied(const std::wstring& folder) {
+    std::string relative;
+    if (!Relative(folder, relative)) return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    return Append(journal_kind::Emptied, {relative});
 }
 
 bool RunJournal::NoteOther(const std::string& kind, const std::vector<std::string>& fields) {

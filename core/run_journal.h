@@ -50,6 +50,7 @@ inline constexpr char Folder[] = "folder";  // path: the folder was not there; i
 inline constexpr char Keep[] = "keep";      // path, source [digest]: the earlier bytes are in source; they go back
 inline constexpr char Move[] = "move";      // from, to: moved back when from is free
 inline constexpr char Aside[] = "aside";    // from, to: as move; once committed, to is deleted
+inline constexpr char Emptied[] = "emptied";  // path: nothing to undo; once committed, the folder goes when empty
 inline constexpr char Commit[] = "commit";  // the run has completed its changes
 inline constexpr char Undone[] = "undone";  // [n]: change n (counted from 0) has been undone; without n, the
                                             // last change not yet undone
@@ -109,6 +110,7 @@ public:
     bool NoteChange(const std::wstring& path, const std::string& digest = std::string());
     bool NoteMove(const std::wstring& from, const std::wstring& to);
     bool NoteAside(const std::wstring& from, const std::wstring& to);
+    bool NoteEmptied(const std::wstring& folder);
     // An entry whose undoing a higher layer knows (the Wine DLL overrides).
     bool NoteOther(const std::string& kind, const std::vector<std::string>& fields);
     // Keeps `bytes` in a new undo copy; its name relative to the game folder.

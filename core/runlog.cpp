@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "platform/failure_note.h"
+
 namespace vt4 {
 
 namespace {
@@ -51,6 +53,13 @@ int LogError(const wchar_t* format, ...) {
     const std::wstring text = Format(format, args);
     va_end(args);
     CurrentRunEvents().Error(text);
+    // What the system could say about the failure (the program holding a
+    // file, a path too long) follows on a line of its own, marked alike.
+    const std::wstring note = platform::TakeFailureNote();
+    if (!note.empty()) {
+        const std::wstring mark = text.rfind(L"warning: ", 0) == 0 ? L"warning: " : L"error: ";
+        CurrentRunEvents().Error(mark + note + L"\n");
+    }
     return 0;
 }
 

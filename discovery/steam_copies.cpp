@@ -1,5 +1,9 @@
 #include "discovery/steam_copies.h"
 
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "core/file_names.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -33,29 +37,64 @@ std::vector<std::wstring> FileNames(const std::wstring& folder, const std::wstri
     return names;
 }
 
+std::wstring PfxOf(const std::wstring& library, const std::wstring& appId) {
+    return JoinPath(JoinPath(JoinPath(library, L"steamapps\\compatdata"), appId), L"pfx");
+}
+
 // Proton's prefix of `appId` in the first of `libraries` that has it.
 std::wstring ProtonPrefix(const std::vector<std::wstring>& libraries, const std::wstring& appId) {
     for (const std::wstring& library : libraries) {
-        const std::wstring pfx = JoinPath(JoinPath(JoinPath(library, L"steamapps\\compatdata"), appId), L"pfx");
+        const std::wstring pfx = PfxOf(library, appId);
         std::wstring real;
         if (IsDirectory(JoinPath(pfx, L"drive_c")) && platform::RealPath(pfx, real)) return real;
     }
     return std::wstring();
 }
 
+// The compatdata folders of an installation's libraries, each library listed
+// once: for each app id, the libraries that have a folder of that name, in
+// library order. Looking a prefix up then costs what that app has, not what
+// every library has.
+class CompatDataIndex {
+public:
+    explicit CompatDataIndex(const std::vector<std::wstring>& libraries) : libraries_(libraries) {
+        for (std::size_t i = 0; i < libraries_.size(); ++i) {
+            std::vector<platform::DirEntry> entries;
+            const std::wstring compat = JoinPath(libraries_[i], L"steamapps\\compatdata");
+            if (!IsDirectory(compat) || !platform::ListDirectory(JoinPath(compat, L"*"), entries)) continue;
+            for (const platform::DirEntry& entry : entries)
+                holders_[AsciiLower(entry.name)].push_back(i);
+        }
+    }
+    std::wstring ProtonPrefix(const std::wstring& appId) const {
+        const auto found = holders_.find(AsciiLower(appId));
+        if (found == holders_.end()) return std::wstring();
+        for (const std::size_t i : found->second) {
+            const std::wstring pfx = PfxOf(libraries_[i], appId);
+            std::wstring real;
+            if (IsDirectory(JoinPath(pfx, L"drive_c")) && platform::RealPath(pfx, real)) return real;
+        }
+        return std::wstring();
+    }
+
+private:
+    const std::vector<std::wstring>& libraries_;
+    std::unordered_map<std::wstring, std::vector<std::size_t>> holders_;
+};
+
 class CopyList {
 public:
     void Add(const std::wstring& folder, const std::wstring& library, const SearchedPrefix& prefix) {
         std::wstring real;
         if (!HoldsGame(folder) || !platform::RealPath(folder, real)) return;
-        for (const SteamCopy& c : copies_)
-            if (c.folder == real) return;
+        if (!seen_.insert(real).second) return;
         copies_.push_back(SteamCopy{real, library, prefix});
     }
     std::vector<SteamCopy> Take() { return std::move(copies_); }
 
 private:
     std::vector<SteamCopy> copies_;
+    std::unordered_set<std::wstring> seen_;
 };
 
 void AddInstalledGames(const SteamLibraryOfUser& library, CopyList& copies) {
@@ -75,12 +114,13 @@ void AddInstalledGames(const SteamLibraryOfUser& library, CopyList& copies) {
 void AddShortcuts(const std::wstring& root, PrefixOrigin origin, const std::vector<std::wstring>& libraries,
                   CopyList& copies) {
     const std::wstring userdata = JoinPath(root, L"userdata");
+    const CompatDataIndex compatData(libraries);
     for (const std::wstring& user : FileNames(userdata, L"*")) {
         std::vector<unsigned char> bytes;
         if (!ReadConfigFile(JoinPath(JoinPath(userdata, user), L"config\\shortcuts.vdf"), bytes)) continue;
         for (const SteamShortcut& shortcut : ParseSteamShortcuts(bytes)) {
             const std::wstring appId = CompatDataName(shortcut.appId);
-            const SearchedPrefix prefix{ProtonPrefix(libraries, appId), origin, appId};
+            const SearchedPrefix prefix{compatData.ProtonPrefix(appId), origin, appId};
             // The program's folder, else the folder it starts in.
             const std::size_t sep = shortcut.exe.find_last_of(L"/\\");
             if (sep != std::wstring::npos) copies.Add(shortcut.exe.substr(0, sep), std::wstring(), prefix);
@@ -103,18 +143,18 @@ std::vector<SteamCopy> FindSteamCopies(const GameSearchInputs& inputs) {
     CopyList copies;
     for (const SteamLibraryOfUser& library : libraries) AddInstalledGames(library, copies);
     // Each installation once, with its libraries, however many links lead to it.
-    std::vector<std::wstring> roots;
+    std::map<std::wstring, std::vector<std::wstring>> ofRoot;
+    for (const SteamLibraryOfUser& library : libraries) ofRoot[library.steamRoot].push_back(library.path);
+    std::unordered_set<std::wstring> roots;
     for (const SteamLibraryOfUser& library : libraries) {
+        const auto group = ofRoot.find(library.steamRoot);
+        if (group == ofRoot.end()) continue;  // this installation's name was taken already
         std::wstring root;
-        if (!platform::RealPath(library.steamRoot, root)) continue;
-        bool known = false;
-        for (const std::wstring& r : roots) known = known || r == root;
-        if (known) continue;
-        roots.push_back(root);
-        std::vector<std::wstring> ofRoot;
-        for (const SteamLibraryOfUser& l : libraries)
-            if (l.steamRoot == library.steamRoot) ofRoot.push_back(l.path);
-        AddShortcuts(root, library.origin, ofRoot, copies);
+        const bool real = platform::RealPath(library.steamRoot, root);
+        std::vector<std::wstring> paths = std::move(group->second);
+        ofRoot.erase(group);
+        if (!real || !roots.insert(root).second) continue;
+        AddShortcuts(root, library.origin, paths, copies);
     }
     return copies.Take();
 }

@@ -1,5 +1,7 @@
 #include "discovery/wine_prefixes.h"
 
+#include <unordered_set>
+
 #include "core/paths.h"
 #include "discovery/config_file.h"
 #include "discovery/launcher_configs.h"
@@ -21,8 +23,7 @@ public:
     void Add(const std::wstring& folder, PrefixOrigin origin, const std::wstring& appId = std::wstring()) {
         std::wstring real;
         if (!IsDirectory(JoinPath(folder, L"drive_c")) || !platform::RealPath(folder, real)) return;
-        for (const SearchedPrefix& p : prefixes_)
-            if (p.path == real) return;
+        if (!seen_.insert(real).second) return;
         prefixes_.push_back(SearchedPrefix{real, origin, appId});
     }
     // Every sub-folder of `parent` that is a prefix.
@@ -41,6 +42,7 @@ public:
 
 private:
     std::vector<SearchedPrefix> prefixes_;
+    std::unordered_set<std::wstring> seen_;
 };
 
 // The Steam installations of this user, native first, each once.
@@ -134,13 +136,12 @@ std::vector<SearchedPrefix> ListWinePrefixes(const GameSearchInputs& in) {
 std::vector<SteamLibraryOfUser> ListSteamLibraries(const GameSearchInputs& in) {
     std::vector<SteamLibraryOfUser> libraries;
     if (in.home.empty()) return libraries;
+    std::unordered_set<std::wstring> known;
     for (const auto& [root, origin] : SteamRoots(in)) {
         for (const std::wstring& library : SteamLibraries(root)) {
             std::wstring real;
             if (!platform::RealPath(library, real)) continue;
-            bool known = false;
-            for (const SteamLibraryOfUser& l : libraries) known = known || l.path == real;
-            if (!known) libraries.push_back(SteamLibraryOfUser{real, root, origin});
+            if (known.insert(real).second) libraries.push_back(SteamLibraryOfUser{real, root, origin});
         }
     }
     return libraries;

@@ -26,33 +26,33 @@ std::wstring Real(const std::wstring& path) {
     return platform::RealPath(path, real) ? real : path;
 }
 
-bool NamesUserReg(const std::wstring& folder, const std::string& userReg) {
+bool SetTheOverrides(const std::wstring& folder) {
     InstallRecord record;
     if (!ReadInstallRecord(JoinPath(folder, InstallRecordName), record)) return false;
-    const auto in = record.find(record_key::WineOverridesIn);
-    if (in == record.end()) return false;
-    return in->second == userReg || Real(Utf8ToWide(in->second)) == Real(Utf8ToWide(userReg));
+    const auto set = record.find(record_key::WineOverrides);
+    return set != record.end() && set->second == "set";
 }
 
 }  // namespace
 
-CopySearch FindOtherPatchedCopy(const std::wstring& prefixRoot, const std::wstring& gameDir,
-                                const std::string& userReg, std::wstring& found) {
+CopySearch FindOtherPatchedCopy(const std::wstring& root, bool rootIsDrive, const std::wstring& gameDir,
+                                std::wstring& found) {
     const std::wstring self = Real(gameDir);
-    std::vector<std::pair<std::wstring, int>> folders{{prefixRoot, 0}};
+    const int top = rootIsDrive ? 1 : 0;
+    std::vector<std::pair<std::wstring, int>> folders{{root, top}};
     for (std::size_t i = 0; i < folders.size(); ++i) {
         if (i >= kMaxFolders) return CopySearch::Incomplete;
         const std::wstring folder = folders[i].first;
         const int depth = folders[i].second;
-        if (depth > 0 && IsFile(JoinPath(folder, InstallRecordName)) && Real(folder) != self &&
-            NamesUserReg(folder, userReg)) {
+        if (i > 0 && IsFile(JoinPath(folder, InstallRecordName)) && Real(folder) != self &&
+            SetTheOverrides(folder)) {
             found = folder;
             return CopySearch::Found;
         }
         if (depth == kMaxDepth) continue;
         std::vector<platform::DirEntry> entries;
         if (!platform::ListDirectory(JoinPath(folder, L"*"), entries)) {
-            if (depth == 0) return CopySearch::Incomplete;
+            if (i == 0) return CopySearch::Incomplete;
             continue;  // empty, or not ours to read
         }
         for (const platform::DirEntry& entry : entries) {

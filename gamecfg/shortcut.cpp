@@ -7,7 +7,8 @@
 
 namespace vt4 {
 
-bool CreateWindowedShortcut(const GameFolder& folder, const std::wstring& name, std::wstring& error) {
+bool CreateWindowedShortcut(const GameFolder& folder, const std::wstring& name, std::wstring& error,
+                            const std::wstring& winePrefix) {
     const std::wstring& gameDir = folder.Path();
     platform::ShortcutFields fields;
     fields.target = JoinPath(gameDir, GameExeName);
@@ -16,6 +17,7 @@ bool CreateWindowedShortcut(const GameFolder& folder, const std::wstring& name, 
     fields.iconPath = fields.target;
     fields.iconIndex = 0;
     fields.description = L"Vanteon 4: Hirelings (windowed)";
+    fields.winePrefix = winePrefix;
 
     std::vector<unsigned char> bytes;
     switch (platform::ShortcutBytes(JoinPath(gameDir, name), fields, bytes)) {

@@ -236,6 +236,10 @@ enum class UserRegRead { Read, Missing, Failed, NotText };
 // temporary file an edit cut short left beside it goes first.
 UserRegRead ReadUserReg(const std::wstring& userReg, std::wstring& file, std::string& text) {
     file = userReg;
+    // A name from a file (the record, the note) with a NUL in it is none:
+    // the system would take the part before the NUL, and the temporary file
+    // below would be user.reg itself.
+    if (userReg.find(L'\0') != std::wstring::npos) return UserRegRead::Missing;
     if (platform::IsLink(userReg) && !platform::RealPath(userReg, file)) return UserRegRead::Missing;
     if (!IsFile(file)) return UserRegRead::Missing;
     const std::wstring leftover = file + NewSuffix;
@@ -452,86 +456,128 @@ bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& ent
     return UndoUserRegEdit(userReg, undo, changed);
 }
 
-void PrintWineOverridesRemovalPlan(const InstallRecord& record) {
-    if (RecordValue(record, record_key::WineOverrides) != WineOverridesSet) return;
+WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, const InstallRecord& record) {
+    using Action = WineOverridesRemoval::Action;
+    WineOverridesRemoval removal;
     const std::string where = RecordValue(record, record_key::WineOverridesIn);
-    LogPrint(L"  - remove the Wine DLL overrides for VT4Hire.exe (%ls)\n",
-             where == WineOverridesInRegistry ? kRegistryPlace : Utf8ToWide(where).c_str());
-}
-
-void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record) {
-    const std::string where = RecordValue(record, record_key::WineOverridesIn);
-    WineOverridesUndo undo;
-    if (!ReadUndo(record, where, undo)) return;
+    if (!ReadUndo(record, where, removal.undo)) return removal;
+    removal.inRegistry = where == WineOverridesInRegistry;
+    removal.place = removal.inRegistry ? std::wstring(kRegistryPlace) : Utf8ToWide(where);
 
     // Each build undoes what it set itself: the registry's entries and the
     // lines of user.reg are not the same thing.
-    const bool inRegistry = where == WineOverridesInRegistry;
-    const std::wstring place = inRegistry ? std::wstring(kRegistryPlace) : Utf8ToWide(where);
-    if (inRegistry != platform::RunningUnderWine()) {
-        LogError(L"warning: the Wine DLL overrides for VT4Hire.exe (%ls) were set by the %ls build of vt4patch; "
-                 L"remove them with that build or by hand\n",
-                 place.c_str(), inRegistry ? L"Windows" : L"Linux");
-        return;
+    if (removal.inRegistry != platform::RunningUnderWine()) {
+        removal.action = Action::OtherBuild;
+        return removal;
+    }
+    std::wstring searchRoot;
+    bool rootIsDrive = false;
+    if (removal.inRegistry) {
+        if (!platform::WinePrefixDriveRoot(searchRoot)) searchRoot.clear();
+        rootIsDrive = true;
+    } else {
+        // The record is a file anyone could have edited, or it came along with
+        // a copy of the prefix: only the user.reg of the prefix that holds the
+        // game folder is edited, and it is told before anything is read.
+        removal.userReg = removal.place;
+        if (!IsUserRegOfGameFolder(gameDir, where)) {
+            removal.foreignUserReg = removal.place;
+            const WineOverridesPlan own = PlanWineOverrides(gameDir);
+            if (own.where != WineOverridesPlan::Where::UserReg) {
+                removal.action = Action::LeaveAlone;
+                return removal;
+            }
+            // A copy of the prefix: the install set them in the original, and
+            // the copy took them along with the record's earlier values.
+            removal.userReg = own.userReg;
+            removal.place = own.userReg;
+        }
+        searchRoot = PrefixOf(removal.userReg);
+    }
+
+    // Values that were already the patch's when this copy was installed were
+    // set by another copy: they go with the last.
+    for (const char* dll : OverriddenDlls) {
+        const auto previous = removal.undo.previous.find(dll);
+        if (previous == removal.undo.previous.end()) continue;
+        const std::string ours = removal.inRegistry ? OurRegistryEntry(dll) : UserRegEntry(dll);
+        if (previous->second == ours) removal.undo.previous.erase(previous);
+    }
+    removal.action = Action::Remove;
+    if (searchRoot.empty()) return removal;
+    switch (FindOtherPatchedCopy(searchRoot, rootIsDrive, gameDir, removal.neededBy)) {
+        case CopySearch::Found:
+            removal.action = Action::Keep;
+            break;
+        case CopySearch::Incomplete:
+            removal.action = Action::Keep;
+            removal.neededBy.clear();
+            break;
+        case CopySearch::NoneFound:
+            break;
+    }
+    return removal;
+}
+
+void PrintWineOverridesRemovalPlan(const WineOverridesRemoval& removal) {
+    using Action = WineOverridesRemoval::Action;
+    if (removal.action == Action::Remove || removal.action == Action::OtherBuild)
+        LogPrint(L"  - remove the Wine DLL overrides for VT4Hire.exe (%ls)\n", removal.place.c_str());
+    else if (removal.action == Action::Keep)
+        LogPrint(L"  - keep the Wine DLL overrides for VT4Hire.exe (%ls), which another patched copy of the game "
+                 L"may need\n",
+                 removal.place.c_str());
+}
+
+void RemoveWineOverrides(const WineOverridesRemoval& removal) {
+    using Action = WineOverridesRemoval::Action;
+    if (removal.action == Action::Nothing) return;
+    if (!removal.foreignUserReg.empty())
+        LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; left it alone\n",
+                 removal.foreignUserReg.c_str());
+    switch (removal.action) {
+        case Action::Nothing:
+        case Action::LeaveAlone:
+            return;
+        case Action::OtherBuild:
+            LogError(L"warning: the Wine DLL overrides for VT4Hire.exe (%ls) were set by the %ls build of vt4patch; "
+                     L"remove them with that build or by hand\n",
+                     removal.place.c_str(), removal.inRegistry ? L"Windows" : L"Linux");
+            return;
+        case Action::Keep:
+            if (!removal.neededBy.empty())
+                LogPrint(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder %ls in the same Wine "
+                         L"prefix needs them\n",
+                         removal.neededBy.c_str());
+            else
+                LogError(L"warning: could not look through the whole Wine prefix for other patched copies of the "
+                         L"game, so the DLL overrides for VT4Hire.exe stay (%ls)\n",
+                         removal.place.c_str());
+            return;
+        case Action::Remove:
+            break;
     }
     bool removed = false;
-    if (inRegistry) {
-        removed = UndoInRegistry(undo);
+    if (removal.inRegistry) {
+        removed = UndoInRegistry(removal.undo);
     } else {
         std::wstring file;
         std::string text;
-        switch (ReadUserReg(place, file, text)) {
+        switch (ReadUserReg(removal.userReg, file, text)) {
             case UserRegRead::Missing:
                 removed = true;  // the prefix has gone with its overrides
                 break;
             case UserRegRead::Failed:
                 break;
             case UserRegRead::NotText:
-                WarnNotText(place, false);
+                WarnNotText(removal.userReg, false);
                 return;
             case UserRegRead::Read: {
-                if (!IsUserRegOfGameFolder(gameDir, where)) {
-                    // The record is a file anyone could have edited, or it came
-                    // along with a copy of the prefix: only this game folder's
-                    // prefix is edited.
-                    LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; "
-                             L"left it alone\n",
-                             place.c_str());
-                    return;
-                }
-                // Values that were already the patch's when this copy was
-                // installed were set by another copy: they go with the last.
-                WineOverridesUndo last = undo;
-                for (const char* dll : OverriddenDlls) {
-                    const auto previous = last.previous.find(dll);
-                    if (previous != last.previous.end() && previous->second == UserRegEntry(dll))
-                        last.previous.erase(previous);
-                }
-                if (RemoveWineOverridesFromUserReg(text, last) != text) {
-                    // Another patched copy of the game in the prefix may share them.
-                    std::wstring copy;
-                    switch (FindOtherPatchedCopy(PrefixOf(place), gameDir, where, copy)) {
-                        case CopySearch::Found:
-                            LogPrint(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder %ls in "
-                                     L"the same Wine prefix needs them\n",
-                                     copy.c_str());
-                            return;
-                        case CopySearch::Incomplete:
-                            LogError(L"warning: could not look through the whole Wine prefix %ls for other patched "
-                                     L"copies of the game, so the DLL overrides for VT4Hire.exe stay in its "
-                                     L"user.reg\n",
-                                     PrefixOf(place).c_str());
-                            return;
-                        case CopySearch::NoneFound:
-                            undo = last;
-                            break;
-                    }
-                }
-                const std::string edited = RemoveWineOverridesFromUserReg(text, undo);
+                const std::string edited = RemoveWineOverridesFromUserReg(text, removal.undo);
                 if (edited == text) {
                     removed = true;
-                } else if (platform::IsWineServerRunning(PrefixOf(place))) {
-                    WarnServerRunning(PrefixOf(place), false);
+                } else if (platform::IsWineServerRunning(PrefixOf(removal.userReg))) {
+                    WarnServerRunning(PrefixOf(removal.userReg), false);
                     return;
                 } else {
                     removed = ReplaceFileContents(file, edited.data(), edited.size());
@@ -543,7 +589,7 @@ void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& recor
     if (removed)
         LogPrint(L"Removed the Wine DLL overrides for VT4Hire.exe\n");
     else
-        LogError(L"warning: could not remove the Wine DLL overrides for VT4Hire.exe (%ls)\n", place.c_str());
+        LogError(L"warning: could not remove the Wine DLL overrides for VT4Hire.exe (%ls)\n", removal.place.c_str());
 }
 
 }  // namespace vt4

@@ -9,6 +9,7 @@
 #include "core/install_record.h"
 #include "core/change_log.h"
 #include "core/run_journal.h"
+#include "gamecfg/wine_overrides_user_reg.h"
 
 namespace vt4 {
 
@@ -52,10 +53,33 @@ inline constexpr char JournalWineRegistry[] = "wine-registry";
 inline constexpr char JournalWineUserReg[] = "wine-user.reg";
 bool UndoJournaledOverrides(const std::wstring& gameDir, const JournalEntry& entry, bool& changed);
 
-// Uninstall: the plan line and the removal, from the install record. The
-// overrides in a prefix's user.reg stay while another patched copy of the game
-// in that prefix needs them; the last one to go takes them away.
-void PrintWineOverridesRemovalPlan(const InstallRecord& record);
-void RemoveWineOverrides(const std::wstring& gameDir, const InstallRecord& record);
+// Uninstall: what becomes of the overrides an install record names. One
+// decision, made before anything changes, that every way of removing them
+// follows: the user.reg edit, the registry edit, the commands printed while a
+// wineserver runs and the note kept for the next run.
+struct WineOverridesRemoval {
+    enum class Action {
+        Nothing,     // the record set none
+        Remove,      // take them away as `undo` says
+        Keep,        // another patched copy in the prefix needs them
+        OtherBuild,  // set by the other build, which alone can undo them
+        LeaveAlone,  // named a user.reg that is not this game folder's
+    } action = Action::Nothing;
+    bool inRegistry = false;
+    std::wstring place;       // shown: the user.reg, or the registry key
+    std::wstring userReg;     // Remove from a user.reg: the file edited
+    // The user.reg the record names when it is not the one of the prefix that
+    // holds the game folder (a copied prefix, an edited record): never touched.
+    std::wstring foreignUserReg;
+    // Remove: what puts each value back. A value that was already the patch's
+    // when this copy was installed was set by another copy: it goes with the
+    // last one.
+    WineOverridesUndo undo;
+    std::wstring neededBy;    // Keep: the copy that needs them; empty when the search could not finish
+};
+
+WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, const InstallRecord& record);
+void PrintWineOverridesRemovalPlan(const WineOverridesRemoval& removal);
+void RemoveWineOverrides(const WineOverridesRemoval& removal);
 
 }  // namespace vt4

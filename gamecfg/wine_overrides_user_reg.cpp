@@ -155,7 +155,9 @@ std::string EntryText(const std::vector<Line>& lines, const Entry& entry) {
 void ReplaceEntry(std::vector<Line>& lines, const Entry& entry, const std::string& text) {
     const std::string end = lines[entry.last].end;
     std::vector<Line> replacement = SplitLines(text);
-    if (replacement.empty()) replacement.push_back({"", ""});
+    // A text that ends in a line end (a value that took a blank line with it)
+    // ends with that empty line.
+    if (replacement.empty() || !replacement.back().end.empty()) replacement.push_back({"", ""});
     replacement.back().end = end;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.first),
                 lines.begin() + static_cast<std::ptrdiff_t>(entry.last + 1));
@@ -164,6 +166,12 @@ void ReplaceEntry(std::vector<Line>& lines, const Entry& entry, const std::strin
 
 std::string LineEnd(const std::vector<Line>& lines) {
     return !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
+}
+
+// The line end to give a line that has none: `eol`, or CR LF after a line
+// that ends in a CR, which would otherwise read as half of the line end.
+std::string EndFor(const Line& line, const std::string& eol) {
+    return !line.text.empty() && line.text.back() == '\r' ? "\r\n" : eol;
 }
 
 std::string EscapedKey() {
@@ -205,9 +213,12 @@ std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo
             return JoinLines(lines);
         }
         std::string out = text;
-        if (endless) out += eol;  // a file without a key: nothing else to do
+        if (endless) out += EndFor(lines.back(), eol);  // a file without a key: nothing else to do
         out += eol;
         for (const Line& line : block) out += line.text + line.end;
+        // The file goes on ending without a line end: that tells the undo to
+        // take away the one added above.
+        if (endless) out.resize(out.size() - eol.size());
         return out;
     }
 
@@ -223,9 +234,10 @@ std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo
         // before the next key stays where it is.
         std::size_t after = section.end - 1;
         while (after > section.key && IsBlank(lines[after])) --after;
-        if (lines[after].end.empty() && after > section.key) {
-            // That line is the file's last and has no end: the value goes
-            // in front of the key's values, after its metadata.
+        if ((lines[after].end.empty() || Continues(lines[after])) && after > section.key) {
+            // That line is the file's last and has no end, or it ends in a
+            // backslash and would take the value in as its next line: the
+            // value goes in front of the key's values, after its metadata.
             if (insertAt == 0) {
                 insertAt = section.key + 1;
                 while (insertAt < after && SkipBlanks(lines[insertAt].text).substr(0, 1) == "#") ++insertAt;
@@ -233,7 +245,13 @@ std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt++), Line{UserRegEntry(dll), eol});
             continue;
         }
-        if (lines[after].end.empty()) lines[after].end = eol;
+        if (lines[after].end.empty()) {
+            // The key line is the file's last and has no end: the value
+            // follows it and the file goes on ending without one.
+            lines[after].end = EndFor(lines[after], eol);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{UserRegEntry(dll), ""});
+            continue;
+        }
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{UserRegEntry(dll), eol});
     }
     return JoinLines(lines);
@@ -242,17 +260,30 @@ std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo
 std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOverridesUndo& undo) {
     std::vector<Line> lines = SplitLines(text);
     if (!FindOurKey(lines)) return text;
+    const bool endless = lines.back().end.empty();
 
+    // Both values are found in the file as it is, then undone from the
+    // bottom up: an earlier entry put back may end in a backslash and would
+    // take the line after it in as its own.
+    std::vector<std::pair<Entry, const char*>> ours;
+    const Section found = *FindOurKey(lines);
     for (const char* dll : OverriddenDlls) {
-        const Section section = *FindOurKey(lines);
-        const std::optional<Entry> entry = FindValue(lines, section, dll);
-        if (!entry || EntryText(lines, *entry) != UserRegEntry(dll)) continue;
+        const std::optional<Entry> entry = FindValue(lines, found, dll);
+        if (entry && EntryText(lines, *entry) == UserRegEntry(dll)) ours.emplace_back(*entry, dll);
+    }
+    std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });
+    for (const auto& [entry, dll] : ours) {
         const auto previous = undo.previous.find(dll);
-        if (previous != undo.previous.end())
-            ReplaceEntry(lines, *entry, previous->second);
-        else
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry->first),
-                        lines.begin() + static_cast<std::ptrdiff_t>(entry->last + 1));
+        if (previous != undo.previous.end()) {
+            ReplaceEntry(lines, entry, previous->second);
+            continue;
+        }
+        // A value that ended the file without a line end was added after a
+        // last line that had none: that line gets its end taken away.
+        const bool last = entry.last + 1 == lines.size() && lines[entry.last].end.empty();
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(entry.last + 1));
+        if (last && entry.first > 0) lines[entry.first - 1].end.clear();
     }
 
     const Section section = *FindOurKey(lines);
@@ -262,9 +293,13 @@ std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOv
     // The key goes with its metadata. Before another key the blank line that
     // separates them stays; at the end of the file the blank line before it goes.
     std::size_t first = section.key;
-    if (section.end == lines.size() && first > 0 && IsBlank(lines[first - 1])) --first;
+    const bool atEnd = section.end == lines.size();
+    if (atEnd && first > 0 && IsBlank(lines[first - 1])) --first;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
                 lines.begin() + static_cast<std::ptrdiff_t>(section.end));
+    // A key at the end of a file that ended without a line end was added to
+    // a file that had none: the line before it gets its end taken away again.
+    if (atEnd && endless && first > 0) lines[first - 1].end.clear();
     return JoinLines(lines);
 }
 

@@ -13,6 +13,7 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/options_ini.h"
 #include "gamecfg/shortcut.h"
+#include "gamecfg/virtual_store.h"
 #include "platform/clock.h"
 #include "platform/whole_files.h"
 #include "core/game_folder.h"
@@ -66,9 +67,9 @@ bool InstallHookFile(const GameFolder& folder, const std::wstring& name, const v
     return true;
 }
 
-void MakeShortcuts(const GameFolder& folder, InstallRecord& record) {
+void MakeShortcuts(const GameFolder& folder, const std::wstring& winePrefix, InstallRecord& record) {
     std::wstring error;
-    if (CreateWindowedShortcut(folder, WindowedShortcutName, error)) {
+    if (CreateWindowedShortcut(folder, WindowedShortcutName, error, winePrefix)) {
         record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
         LogError(L"warning: %ls\n", error.c_str());
@@ -82,7 +83,7 @@ void MakeShortcuts(const GameFolder& folder, InstallRecord& record) {
     }
     record[record_key::BackupExistingShortcut] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
     error.clear();
-    if (CreateWindowedShortcut(folder, ExistingShortcutName, error)) {
+    if (CreateWindowedShortcut(folder, ExistingShortcutName, error, winePrefix)) {
         record[record_key::FileExistingShortcut] = WideToUtf8(ExistingShortcutName);
     } else {
         LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
@@ -130,10 +131,11 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
         return Fail(changes);
 
     InstallRecord record;
+    if (!ApplyVirtualStoreOptions(gameDir, plan.updateMode, changes, record)) return Fail(changes);
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
-    MakeShortcuts(folder, record);
+    MakeShortcuts(folder, plan.winePrefix, record);
     SetLibraryAside(folder, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
 
@@ -146,6 +148,10 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     record[record_key::FileHookIni] = plan.hookDigest;
     record[record_key::HdTextures] = plan.textures.On() ? "1" : "0";
     if (plan.textures.On()) record[record_key::HdTexturesBundle] = plan.textures.RecordedId();
+    // Textures switched off that could not all be removed stay listed, and
+    // the record still names their bundle, so that a later run finishes.
+    if (plan.textures.action == TextureAction::Remove && IsFile(JoinPath(gameDir, TextureListName)))
+        record[record_key::HdTexturesBundle] = plan.textures.installedId;
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);

@@ -7,6 +7,7 @@
 #include "core/settings_file.h"
 #include "core/text.h"
 #include "gamecfg/options_ini.h"
+#include "gamecfg/virtual_store.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "platform/whole_files.h"
@@ -89,6 +90,7 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
     else
         LogPrint(L"  - %ls display keys -> 1024x768, 32-bit; quality settings at their highest\n",
                  plan.options.exists ? L"patch" : L"create");
+    PrintVirtualStorePlan(gameDir);
     LogPrint(L"  - install %ls (%hs)\n", DinputName, plan.dinputDigest.c_str());
     LogPrint(L"  - install %ls (%hs)\n", DdrawName, plan.ddrawDigest.c_str());
     LogPrint(L"  - install %ls\n", HookIniName);
@@ -195,8 +197,9 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     plan.movies = LoadMovieList();
     plan.moviesOn = components.hdMovies && !plan.movies.empty();
     PrintMovieStatus(plan.movies, plan.moviesOn);
-    plan.wineOverrides = PlanWineOverrides(
-        gameDir, !winePrefix.empty() || !plan.updateMode ? winePrefix : PreviousOverridesPrefix(gameDir, plan.previous));
+    plan.winePrefix =
+        !winePrefix.empty() || !plan.updateMode ? winePrefix : PreviousOverridesPrefix(gameDir, plan.previous);
+    plan.wineOverrides = PlanWineOverrides(gameDir, plan.winePrefix);
 
     PrintPlan(gameDir, plan);
     return true;

@@ -36,6 +36,10 @@ struct InstallPlan {
     std::vector<MovieEntry> movies;
     bool moviesOn = false;
     TexturePlan textures;
+    // The Wine prefix the run uses when it is not the one around the folder
+    // (named, or the one an earlier install set the overrides in); empty
+    // otherwise. The shortcut names the game by its drive letters.
+    std::wstring winePrefix;
     WineOverridesPlan wineOverrides;
 };
 

@@ -77,7 +77,9 @@ bool IsPlainName(std::basic_string_view<Char> name) {
 
 }  // namespace
 
-bool IsPlainMovieName(std::string_view name) { return IsPlainName(name) && IsAllowedPathComponent(name); }
+bool IsPlainMovieName(std::string_view name) {
+    return IsPlainName(name) && IsAllowedPathComponent(name) && !IsReservedName(name);
+}
 bool IsPlainMovieName(std::wstring_view name) { return IsPlainName(name); }
 
 std::vector<MovieEntry> ParseMovieList(std::string_view text) {

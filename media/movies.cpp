@@ -36,12 +36,34 @@ bool FileHasDigest(const std::wstring& path, const std::string& expected) {
     return IsFile(path) && Sha256File(path, digest) && digest == expected;
 }
 
+// The folder will still be there once the run has deleted the files it set
+// aside.
+bool HoldsMoreThanSetAside(const std::wstring& folder) {
+    if (!IsDirectory(folder)) return false;
+    std::vector<platform::DirEntry> entries;
+    // An empty folder lists nothing.
+    if (!platform::ListDirectory(JoinPath(folder, L"*"), entries)) return false;
+    const std::wstring suffix = TextureAsideSuffix;
+    for (const platform::DirEntry& entry : entries)
+        if (entry.isDirectory || entry.name.size() <= suffix.size() ||
+            entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return true;
+    return false;
+}
+
 bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
                    const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
-    const std::wstring folder = JoinPath(gameDir, MovieFolderName);
+    // The folder is the game folder's own: a link there (a junction on
+    // Windows) would have the movies written wherever it leads.
+    std::wstring folder;
+    bool folderExists = false;
+    if (!ResolveDataPath(gameDir, MovieFolderName, platform::ContainedUse::Folder, folder, &folderExists)) {
+        LogError(L"error: could not create %ls\n", MovieFolderName);
+        return false;
+    }
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
-    if (!IsDirectory(folder)) {
+    if (!folderExists) {
         if (!changes.NewFolder(folder) || !platform::MakeDirectory(folder)) {
             LogError(L"error: could not create %ls\n", MovieFolderName);
             return false;
@@ -108,10 +130,12 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     }
 
     // Movies an earlier run installed that this list no longer has.
+    // They are set aside, and go once the run has succeeded; one that cannot
+    // be stays recorded.
     InstallRecord dropped;
     for (const auto& [key, value] : previous)
         if (IsMovieKey(key) && !movieKeys.count(key)) dropped.emplace(key, value);
-    RemoveRecordedMovies(gameDir, dropped);
+    RemoveRecordedMovies(gameDir, dropped, &changes, &movieKeys);
 
     LogPrint(L"Upscaled movies: %d installed, %d already up to date\n", installed, current);
     record.insert_or_assign(record_key::HdMovies, std::string("1"));
@@ -121,12 +145,17 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
 }
 
 void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
-                    const InstallRecord& previous, InstallRecord& record) {
+                    const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!previous.empty() && !movies.empty()) {
-        RemoveRecordedMovies(gameDir, previous);
-        dirCreated = dirCreated && IsDirectory(JoinPath(gameDir, MovieFolderName));
+        // Set aside until the run has succeeded (then the folder goes too,
+        // when the patch made it); a movie that cannot be stays recorded.
+        InstallRecord stays;
+        RemoveRecordedMovies(gameDir, previous, &changes, &stays);
+        for (const auto& [key, value] : stays)
+            if (IsMovieKey(key)) record.insert_or_assign(key, value);
+        dirCreated = dirCreated && HoldsMoreThanSetAside(JoinPath(gameDir, MovieFolderName));
         record.insert_or_assign(record_key::HdMovies, std::string("0"));
     } else if (!previous.empty()) {
         // A build without movies leaves what an earlier one installed alone.
@@ -143,13 +172,15 @@ void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& 
 bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
                  const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
     if (moviesOn && !movies.empty()) return InstallMovies(gameDir, movies, previous, changes, record);
-    LeaveMoviesOff(gameDir, movies, previous, record);
+    LeaveMoviesOff(gameDir, movies, previous, changes, record);
     return true;
 }
 
-void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries) {
+bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries, ChangeLog* setAside,
+                          InstallRecord* stays) {
     const std::wstring folder = JoinPath(gameDir, MovieFolderName);
     int removed = 0;
+    bool allGone = true;
     for (const auto& [key, digest] : entries) {
         std::wstring path;
         if (!IsMovieKey(key) || !MoviePath(folder, key.substr(sizeof record_key::MoviePrefix - 1), path)) continue;
@@ -158,13 +189,31 @@ void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
         const std::wstring name = Utf8ToWide(key.substr(sizeof record_key::MoviePrefix - 1));
         if (!ResolveDataPath(gameDir, JoinPath(MovieFolderName, name), platform::ContainedUse::Change, path,
                              &exists) ||
-            !exists)
+            !exists || !FileHasDigest(path, digest))
             continue;
-        if (FileHasDigest(path, digest) && platform::RemoveFile(path)) ++removed;
+        const std::wstring aside = path + TextureAsideSuffix;
+        const bool gone = setAside ? setAside->SetAside(path, aside) && platform::MoveFileTo(path, aside, false)
+                                   : platform::RemoveFile(path);
+        if (gone) {
+            ++removed;
+            continue;
+        }
+        // Still the patch's movie: whatever removes the patch later must
+        // still find it named.
+        allGone = false;
+        LogError(L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by "
+                 L"another program); it stays in the install record\n",
+                 path.c_str());
+        if (stays) stays->insert_or_assign(key, digest);
     }
-    if (auto it = entries.find(record_key::HdDirCreated); it != entries.end() && it->second == "1")
-        platform::RemoveEmptyDirectory(folder);
+    const auto created = entries.find(record_key::HdDirCreated);
+    const bool dirCreated = created != entries.end() && created->second == "1";
+    // A folder holding movies set aside goes once the run has deleted them.
+    if (dirCreated && setAside) setAside->EmptiedFolder(folder);
+    if (dirCreated && !setAside) platform::RemoveEmptyDirectory(folder);
+    if (!allGone && dirCreated && stays) stays->insert_or_assign(record_key::HdDirCreated, std::string("1"));
     if (removed > 0) LogPrint(L"Removed %d upscaled movie(s)\n", removed);
+    return allGone;
 }
 
 }  // namespace vt4

@@ -31,7 +31,8 @@ inline std::uint64_t MovieSizeMebibytes(std::uint64_t bytes) { return bytes / 10
 // A name that stays inside the movie folder: not empty, not "." or "..", and
 // without '/', '\', ':' or a control character below 0x20. The UTF-8 form
 // must also pass IsAllowedPathComponent: no device name, no dot or blank at
-// its end.
+// its end; nor may it be a name the patch keeps for its own files
+// (IsReservedName).
 bool IsPlainMovieName(std::string_view name);
 bool IsPlainMovieName(std::wstring_view name);
 
@@ -46,7 +47,14 @@ bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& mov
                  const InstallRecord& previous, ChangeLog& changes, InstallRecord& record);
 
 // Deletes the recorded movies that still match, and the folder when the
-// entries say the patch made it.
-void RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries);
+// entries say the patch made it. With `setAside` (an update) each movie is
+// reported to it and moved to its name with TextureAsideSuffix instead, so
+// that a run failing later puts it back; the run deletes it once it has
+// succeeded, and the folder stays until then. A movie that could not be
+// removed or set aside is named in a warning, and its entry goes to `stays`
+// (with "hd_dir_created" when the entries hold it): it is still the patch's.
+// True when none stays.
+bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries, ChangeLog* setAside = nullptr,
+                          InstallRecord* stays = nullptr);
 
 }  // namespace vt4

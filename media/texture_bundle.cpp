@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "core/digest.h"
 #include "core/install_record.h"
@@ -113,12 +114,16 @@ TextureBundle FindTextureBundle(const std::wstring& searchDir) {
                                  entries))
         return TextureBundle();
 
-    std::map<std::string, PartGroup> groups;
+    // By id and part count: parts that disagree on how many parts there are
+    // (an edited or damaged file) are never one bundle. Other fields that
+    // disagree are the extraction's to report, as a damaged part.
+    using GroupKey = std::pair<std::string, std::uint32_t>;
+    std::map<GroupKey, PartGroup> groups;
     for (const platform::DirEntry& entry : entries) {
         if (entry.isDirectory) continue;
         BundlePart part;
         if (!ReadBundleHeader(JoinPath(searchDir, entry.name), part)) continue;
-        PartGroup& group = groups[part.bundleId];
+        PartGroup& group = groups[GroupKey(part.bundleId, part.partCount)];
         group.partCount = part.partCount;
         group.fileCount = part.fileCount;
         group.unpackedBytes = part.unpackedBytes;
@@ -130,9 +135,9 @@ TextureBundle FindTextureBundle(const std::wstring& searchDir) {
     TextureBundle chosen;
     std::uint64_t best = 0;
     bool any = false;
-    for (auto& [id, group] : groups) {
+    for (auto& [key, group] : groups) {
         std::uint64_t score = 0;
-        TextureBundle candidate = Judge(id, group, score);
+        TextureBundle candidate = Judge(key.first, group, score);
         if (!any || score > best) {
             chosen = std::move(candidate);
             best = score;

@@ -500,7 +500,7 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
     const std::wstring& gameDir = folder.Path();
     ChangeLog* const changes = folder.Changes();
     if (!platform::LzmsAvailable()) {
-        LogError(L"error: the textures need Windows 8 or later (cabinet.dll compression)\n");
+        LogError(L"error: %ls\n", TexturesNeedWindows8);
         return false;
     }
     std::uint64_t freeBytes = 0;

@@ -17,6 +17,10 @@ namespace vt4 {
 
 // Most bytes of entry data waiting for a decoder at once (beside the limit of
 // 32 jobs); one job always goes through, however large.
+// Why no texture can be installed where the system has no LZMS decompressor
+// (cabinet.dll without the Compression API: Windows 7, Wine, Proton).
+inline constexpr wchar_t TexturesNeedWindows8[] = L"the textures need Windows 8 or later (cabinet.dll compression)";
+
 inline constexpr std::uint64_t MaxQueuedTextureBytes = sizeof(void*) >= 8 ? 512ull << 20 : 128ull << 20;
 
 // Installs every file of `bundle` below `gameDir` (the folder opened for the

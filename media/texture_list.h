@@ -86,12 +86,15 @@ private:
 // `setAside`, files are reported to it and moved to their name with
 // TextureAsideSuffix instead of being deleted (and their folders stay), so
 // that a run failing later can put them back; the run deletes them once it
-// has succeeded.
-void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
+// has succeeded. Without `keep` the list is set aside with them. A file that
+// can be neither deleted nor moved is named in a warning and stays listed:
+// the list then stays. True when no listed file stays (and, without `keep`,
+// the list is gone); true too when there is no list.
+bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
                              ChangeLog* setAside = nullptr);
 // The same with the files to keep told by `kept` (relative paths as the list
-// names them); the list stays.
-void RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
-                           ChangeLog* setAside = nullptr);
+// names them); the list stays. Each listed file that stays goes to `stays`.
+bool RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
+                           ChangeLog* setAside = nullptr, std::vector<std::wstring>* stays = nullptr);
 
 }  // namespace vt4

@@ -1,5 +1,8 @@
 #include "media/texture_paths.h"
 
+#include <algorithm>
+
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace vt4 {
@@ -11,6 +14,12 @@ bool IsAllowedTexturePath(std::string_view path) {
         if (path.find(bad) != std::string_view::npos) return false;
     for (const char c : path)
         if (static_cast<unsigned char>(c) < 0x20) return false;
+    // No folder or file of the path may take a name of the patch's own.
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (IsReservedName(path.substr(start, end - start))) return false;
+        start = end + 1;
+    }
     return true;
 }
 

@@ -11,7 +11,9 @@
 namespace vt4 {
 
 // 1 to 200 bytes, not ending in '/', below "vt4patch-hd-textures/" or
-// "vt4patch-hd-normals/", without "..", ":", '\', "//" or a byte below 0x20.
+// "vt4patch-hd-normals/", without "..", ":", '\', "//" or a byte below 0x20,
+// and without a folder or file name the patch keeps for its own files
+// (IsReservedName).
 bool IsAllowedTexturePath(std::string_view path);
 
 // The wide form of an allowed path with backslashes between folders, as the

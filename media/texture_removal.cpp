@@ -148,12 +148,23 @@ private:
     FolderSet remembered_;
 };
 
-void RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,
-                  ChangeLog* setAside) {
+// A listed file that stays: it is still the textures', and the list keeps it.
+void WarnStays(const std::wstring& path) {
+    LogError(L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by another "
+             L"program); the texture list keeps it\n",
+             path.c_str());
+}
+
+bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,
+                  ChangeLog* setAside, std::vector<std::wstring>* stays) {
+    const std::wstring listPath = JoinPath(gameDir, TextureListName);
+    if (!IsFile(listPath)) return true;
     // Files that are gone already would each cost a scan of their folder for
     // another spelling: each folder's names are read once instead.
     const platform::FolderNameCache names;
     int removed = 0, restored = 0;
+    bool allGone = true;
+    std::vector<std::wstring> backups;
     EmptiedFolders folders(gameDir);
     const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
         if (kept && (*kept)(relative)) return;
@@ -164,44 +175,62 @@ void RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
             const std::size_t cut = relative.rfind(L'\\');
             folders.MoveTo(cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut));
         }
-        if (setAside) {
-            if (exists && setAside->SetAside(path, path + TextureAsideSuffix) &&
-                platform::MoveFileTo(path, path + TextureAsideSuffix, false))
+        if (exists) {
+            const bool gone = setAside ? setAside->SetAside(path, path + TextureAsideSuffix) &&
+                                             platform::MoveFileTo(path, path + TextureAsideSuffix, false)
+                                       : platform::RemoveFile(path);
+            if (gone) {
                 ++removed;
-        } else if (exists && platform::RemoveFile(path)) {
-            ++removed;
+            } else {
+                allGone = false;
+                WarnStays(path);
+                if (stays) stays->push_back(relative);
+            }
         }
-        // The user's own file that the install kept as a backup comes back.
-        if (!setAside && IsFile(path + BackupSuffix) && !IsFile(path) &&
-            platform::MoveFileTo(path + BackupSuffix, path, false))
-            ++restored;
+        // The user's own file that the install kept as a backup comes back,
+        // once no list names it any more.
+        if (!setAside && IsFile(path + BackupSuffix)) backups.push_back(path);
     });
     if (!setAside) folders.Finish();
-    // A list that could not be read to its end stays, for a later run.
-    if (!kept && read) platform::RemoveFile(JoinPath(gameDir, TextureListName));
+    // A list that could not be read to its end stays, for a later run, and so
+    // does one that names a file still there. An update sets it aside too.
+    if (!kept && read && allGone) {
+        const std::wstring aside = listPath + TextureAsideSuffix;
+        const bool gone = setAside ? setAside->SetAside(listPath, aside) && platform::MoveFileTo(listPath, aside, false)
+                                   : platform::RemoveFile(listPath);
+        if (!gone) {
+            allGone = false;
+            LogError(L"warning: could not remove %ls (read-only, or held open by another program)\n",
+                     listPath.c_str());
+        }
+    }
+    // While a list names the file, the next removal would take the user's
+    // file for the patch's: the backups come back only once the list is
+    // gone (a run cut short before that leaves them as backups).
+    if (!kept && read && allGone)
+        for (const std::wstring& path : backups)
+            if (!IsFile(path) && platform::MoveFileTo(path + BackupSuffix, path, false)) ++restored;
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
     if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
+    return read && allGone;
 }
 
 }  // namespace
 
-void RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep, ChangeLog* setAside) {
-    if (!keep) {
-        RemoveListed(gameDir, nullptr, setAside);
-        return;
-    }
+bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep, ChangeLog* setAside) {
+    if (!keep) return RemoveListed(gameDir, nullptr, setAside, nullptr);
     // Names match as Windows (and the POSIX layer) match them: without regard to
     // ASCII letter case. A path of the earlier list that differs from a kept one
     // only in case names the very file the new bundle wrote.
     std::set<std::wstring> folded;
     for (const std::wstring& path : *keep) folded.insert(AsciiLower(path));
-    RemoveTexturesNotKept(
+    return RemoveTexturesNotKept(
         gameDir, [&](const std::wstring& relative) { return folded.count(AsciiLower(relative)) > 0; }, setAside);
 }
 
-void RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
-                           ChangeLog* setAside) {
-    RemoveListed(gameDir, &kept, setAside);
+bool RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
+                           ChangeLog* setAside, std::vector<std::wstring>* stays) {
+    return RemoveListed(gameDir, &kept, setAside, stays);
 }
 
 }  // namespace vt4

@@ -6,6 +6,8 @@
 #include "core/runlog.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
+#include "platform/lzms.h"
+#include "platform/wine.h"
 
 namespace vt4 {
 
@@ -21,6 +23,10 @@ TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const s
     } else if (plan.bundle.complete) {
         plan.action = plan.bundle.bundleId == plan.installedId ? TextureAction::AlreadyInstalled
                                                                : TextureAction::InstallFromBundle;
+        if (plan.action == TextureAction::InstallFromBundle && !platform::LzmsAvailable()) {
+            plan.noDecompressor = true;
+            plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
+        }
     } else {
         plan.action = plan.installedId.empty() ? TextureAction::None : TextureAction::AlreadyInstalled;
     }
@@ -36,6 +42,12 @@ void PrintTextureStatus(const TexturePlan& plan) {
             LogPrint(L"Upscaled textures: on, already installed (Ctrl+F10 in game)\n");
             return;
         case TextureAction::None:
+            if (plan.noDecompressor) {
+                LogPrint(L"Upscaled textures: not installed - %ls\n", TexturesNeedWindows8);
+                if (platform::RunningUnderWine())
+                    LogPrint(L"  Under Wine, the Linux program vt4patch installs them into this game folder.\n");
+                return;
+            }
             if (plan.switchOn && plan.bundle.parts.empty() && !plan.searched.empty()) {
                 LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found in %ls\n",
                          TexturePartPrefix, plan.searched.c_str());
@@ -70,7 +82,8 @@ void PrintTexturePlan(const TexturePlan& plan) {
 bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes) {
     const std::wstring& gameDir = folder.Path();
     if (plan.action == TextureAction::Remove) {
-        RemoveInstalledTextures(gameDir, nullptr);
+        // Set aside until the run has succeeded; what cannot be stays listed.
+        RemoveInstalledTextures(gameDir, nullptr, &changes);
         return true;
     }
     if (plan.action != TextureAction::InstallFromBundle) return true;
@@ -106,8 +119,16 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
     }
     if (earlierList) {
         newPaths.Seal();
+        // An older file that cannot be set aside is still the textures': the
+        // new list names it.
+        std::vector<std::wstring> stays;
         RemoveTexturesNotKept(
-            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes);
+            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes, &stays);
+        for (const std::wstring& relative : stays)
+            if (!list.Add(relative)) {
+                LogError(L"error: could not write %ls\n", TextureListName);
+                return false;
+            }
     }
     if (!changes.Replaced(listPath) || !list.Commit()) {
         LogError(L"error: could not write %ls\n", TextureListName);

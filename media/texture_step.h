@@ -18,6 +18,7 @@ struct TexturePlan {
     TextureBundle bundle;     // found next to the setup program when the run planned
     std::string installedId;  // of the textures an earlier run installed, or empty
     std::wstring searched;    // the folders searched, when the front end names them
+    bool noDecompressor = false;  // a bundle to install, but the system cannot decode it
 
     // The textures count as on for the hook configuration and the record.
     bool On() const { return action == TextureAction::AlreadyInstalled || action == TextureAction::InstallFromBundle; }
@@ -28,7 +29,9 @@ struct TexturePlan {
 };
 
 // Searches `bundleDir` for a bundle and reads the installed bundle's id; an
-// incomplete bundle never disturbs installed textures.
+// incomplete bundle never disturbs installed textures. A bundle that the
+// system has no decompressor for is decided against here, before the run
+// changes anything: nothing is installed, installed textures stay.
 // `searched`, when not empty, names the folders searched in the status line
 // that says no part file was found.
 TexturePlan DecideTextures(bool switchOn, const std::wstring& bundleDir, const std::wstring& gameDir,

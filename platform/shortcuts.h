@@ -13,6 +13,11 @@ struct ShortcutFields {
     std::wstring iconPath;
     int iconIndex = 0;
     std::wstring description;
+    // Native build: the Wine prefix whose drive letters name the paths for
+    // the Windows programs that open the shortcut; empty: the prefix that
+    // holds the shortcut, else none (Wine's default drive Z: for /). The
+    // Windows build's paths are its own already.
+    std::wstring winePrefix;
 };
 
 enum class ShortcutError { None, CreateObject, Save };

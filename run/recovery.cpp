@@ -53,7 +53,8 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
             break;
     }
     int reverted = 0;
-    switch (Recover(gameDir, contents, reverted)) {
+    const Recovery recovery = Recover(gameDir, contents, reverted);
+    switch (recovery) {
         case Recovery::Undone:
             LogPrint(L"Undid an interrupted run: %d change(s) reverted\n", reverted);
             return true;
@@ -62,6 +63,14 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
             return true;
         case Recovery::Failed:
             break;
+    }
+    if (contents.committed) {
+        // Nothing is undone: the run stands; only files it set aside (named
+        // above) are left to delete.
+        LogError(L"error: could not finish the clean-up of an interrupted run that had completed; %ls was kept for "
+                 L"the next run\n",
+                 path.c_str());
+        return false;
     }
     LogError(L"error: could not undo the interrupted run noted in %ls; it was kept for the next run\n",
              path.c_str());

@@ -22,6 +22,7 @@ bool RunChanges::Replaced(const std::wstring& path, const std::string& digest) {
 }
 bool RunChanges::Moved(const std::wstring& from, const std::wstring& to) { return journal_.NoteMove(from, to); }
 bool RunChanges::SetAside(const std::wstring& from, const std::wstring& to) { return journal_.NoteAside(from, to); }
+bool RunChanges::EmptiedFolder(const std::wstring& path) { return journal_.NoteEmptied(path); }
 bool RunChanges::RegistryEdit(const std::string& kind, const std::vector<std::string>& fields) {
     return journal_.NoteOther(kind, fields);
 }
@@ -55,19 +56,23 @@ bool RunChanges::RollBack() {
 void RunChanges::Complete() {
     // The set-aside files go before the journal, so that a run cut short in
     // between leaves the next one a journal that finishes the clean-up; a
-    // journal that cannot be removed does the same.
-    // They are read back from the journal one at a time, however many an
-    // update set aside; a journal that cannot be read stays for the next run
-    // to finish the clean-up.
+    // file that cannot be deleted (each is named) keeps the journal for the
+    // next run to finish it. They are read back from the journal one at a
+    // time, however many an update set aside; a journal that cannot be read
+    // stays too.
     bool dropped = true;
-    const bool read = journal_.ForEachEntry(journal_kind::Aside, [this, &dropped](const JournalEntry& entry) {
+    const bool read = journal_.ForEachEntry(std::string(), [this, &dropped](const JournalEntry& entry) {
         dropped = DropSetAside(gameDir_, entry) && dropped;
         return true;
     });
-    if (!read || !dropped)
-        LogError(L"warning: not all replaced texture files could be removed (%ls)\n", TextureAsideSuffix);
-    if (read) journal_.Finish();
-    else journal_.Abandon();
+    if (read && dropped) {
+        journal_.Finish();
+        return;
+    }
+    if (!read)
+        LogError(L"warning: could not read back %ls; the next run removes the files this run set aside\n",
+                 JoinPath(gameDir_, RunJournalName).c_str());
+    journal_.Abandon();
 }
 
 void RunChanges::Discard() { journal_.Finish(); }

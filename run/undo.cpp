@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "gamecfg/virtual_store.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
 #include "platform/whole_files.h"
@@ -77,14 +78,28 @@ bool IsUndoCopyName(const std::string& folded) {
            folded.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
+// A backup or an undo copy: the run makes them and never replaces one, sets
+// one aside or moves a file of another name onto one. A journal entry that
+// would is not the run's own.
+bool IsKeptCopy(const std::string& relative) {
+    const std::string folded = Folded(relative);
+    return IsBackupName(folded) || IsUndoCopyName(folded);
+}
+
 // A file the patch writes: the hook files, options.ini, the record, the list,
 // the shortcuts, the library and its set-aside name, the backups, a movie in
 // the movie folder, anything in the texture folders, and the run's own
 // temporary files of these.
 bool IsPatchFile(const std::string& relative) {
     std::string folded = Folded(relative);
-    const std::string temporary = Name(NewSuffix);
-    if (EndsWith(folded, temporary)) folded.resize(folded.size() - temporary.size());
+    // A temporary file, or one set aside until the run has succeeded.
+    for (const wchar_t* suffix : {NewSuffix, TextureAsideSuffix}) {
+        const std::string end = Name(suffix);
+        if (EndsWith(folded, end)) {
+            folded.resize(folded.size() - end.size());
+            break;
+        }
+    }
     if (IsNamedFile(folded) || IsBackupName(folded) || IsUndoCopyName(folded) || InTextureFolders(folded))
         return true;
     return Below(folded, MovieFolderName) && folded.find('\\', Name(MovieFolderName).size() + 1) == std::string::npos;
@@ -118,15 +133,16 @@ enum Rank {
 
 bool IsCoreKind(const std::string& kind) {
     using namespace journal_kind;
-    return kind == New || kind == Folder || kind == Keep || kind == Move || kind == Aside;
+    return kind == New || kind == Folder || kind == Keep || kind == Move || kind == Aside || kind == Emptied;
 }
 
 Rank RankOf(const JournalEntry& entry) {
     using namespace journal_kind;
     if (!IsCoreKind(entry.kind)) return kOverrides;
     const std::string path = Folded(entry.fields[0]);
-    if (entry.kind == Folder) return path == Name(MovieFolderName) ? kMovieFolder : kTextureStep;
-    if (entry.kind == Aside) return kTextureStep;
+    if (entry.kind == Folder || entry.kind == Emptied)
+        return path == Name(MovieFolderName) ? kMovieFolder : kTextureStep;
+    if (entry.kind == Aside) return Below(path, MovieFolderName) ? kMovies : kTextureStep;
     if (entry.kind == New && Below(path, MovieFolderName)) return kMovies;
     if (InTextureFolders(path)) return entry.kind == New ? kTextureFiles : kTextureStep;
     if (path == Name(TextureListName)) return kTextureStep;
@@ -160,9 +176,13 @@ public:
 
     Step Undo(const JournalEntry& entry, bool& changed) {
         using namespace journal_kind;
+        if (entry.kind == JournalVirtualStoreOptions)
+            return UndoJournaledVirtualStore(gameDir_, entry, changed) ? Step::Undone : Step::Failed;
         if (!IsCoreKind(entry.kind))
             return UndoJournaledOverrides(gameDir_, entry, changed) ? Step::Undone : Step::Failed;
         const std::string& relative = entry.fields[0];
+        // The folder was only to go once the run had succeeded.
+        if (entry.kind == Emptied) return Step::Undone;
         if (entry.kind == Folder) return UndoFolder(relative, changed);
         if (entry.kind == New) return UndoNew(relative, EntryDigest(entry), changed);
         if (entry.kind == Keep) return UndoKeep(relative, entry.fields[1], EntryDigest(entry), changed);
@@ -231,7 +251,7 @@ private:
     Step UndoKeep(const std::string& relative, const std::string& sourceName, const std::string& digest,
                   bool& changed) const {
         const std::string source = Folded(sourceName);
-        if (!IsPatchFile(relative)) return NotOurs(relative);
+        if (!IsPatchFile(relative) || IsKeptCopy(relative)) return NotOurs(relative);
         if (!IsBackupName(source) && !IsUndoCopyName(source)) return NotOurs(sourceName);
         std::wstring path, sourcePath;
         if (!Resolve(relative, platform::ContainedUse::Change, path) ||
@@ -252,9 +272,11 @@ private:
 
     // A file goes back only to a free name: both names taken means the move
     // never happened and something else holds the name it would have taken.
+    // Only an older backup moves to another backup's name.
     Step UndoMove(const std::string& fromName, const std::string& toName, bool& changed) const {
         if (!IsPatchFile(fromName)) return NotOurs(fromName);
         if (!IsPatchFile(toName)) return NotOurs(toName);
+        if (IsKeptCopy(fromName) != IsKeptCopy(toName)) return NotOurs(IsKeptCopy(toName) ? toName : fromName);
         std::wstring from, to;
         if (!Resolve(fromName, platform::ContainedUse::Read, from) ||
             !Resolve(toName, platform::ContainedUse::Read, to))
@@ -302,16 +324,19 @@ void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
          cut = relative.find_last_of("\\/")) {
         relative.resize(cut);
         std::wstring folder;
-        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder) ||
-            !platform::RemoveEmptyDirectory(folder))
+        bool exists = false;
+        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder, &exists))
             return;
+        // One already gone was removed by a clean-up cut short before it
+        // reached the folders above.
+        if (exists && !platform::RemoveEmptyDirectory(folder)) return;
     }
 }
 
 }  // namespace
 
 const std::set<std::string>& StepKinds() {
-    static const std::set<std::string> kinds{JournalWineRegistry, JournalWineUserReg};
+    static const std::set<std::string> kinds{JournalWineRegistry, JournalWineUserReg, JournalVirtualStoreOptions};
     return kinds;
 }
 
@@ -353,16 +378,32 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
 }
 
 bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
+    if (entry.kind == journal_kind::Emptied) {
+        std::wstring folder;
+        bool exists = false;
+        if (IsPatchFolder(entry.fields[0]) &&
+            ResolveDataPath(gameDir, Utf8ToWide(entry.fields[0]), platform::ContainedUse::Folder, folder, &exists) &&
+            exists)
+            platform::RemoveEmptyDirectory(folder);  // stays while it holds anything
+        return true;
+    }
     if (entry.kind != journal_kind::Aside) return true;
-    if (!IsPatchFile(entry.fields[1])) {
+    if (!IsPatchFile(entry.fields[1]) || IsKeptCopy(entry.fields[1])) {
         LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
                  JoinPath(gameDir, Utf8ToWide(entry.fields[1])).c_str());
         return true;
     }
     std::wstring aside;
     if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) return true;
-    if (IsFile(aside) && !platform::RemoveFile(aside)) return false;
-    RemoveEmptyParents(gameDir, entry.fields[1]);
+    if (IsFile(aside) && !platform::RemoveFile(aside)) {
+        LogError(L"warning: could not remove %ls (read-only, or held open by another program); the next run "
+                 L"removes it\n",
+                 aside.c_str());
+        return false;
+    }
+    // The folders of the texture files go with them; the movie folder only
+    // where the run noted it to go.
+    if (InTextureFolders(Folded(entry.fields[1]))) RemoveEmptyParents(gameDir, entry.fields[1]);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/display_path.h"
 #include "platform/name_cache.h"
 #include "platform/streams.h"
+#include "gamecfg/virtual_store.h"
 #include "status/recorded_files.h"
 
 namespace vt4 {
@@ -219,6 +220,7 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         else
             LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, checked);
         problems += changed + CheckWineOverrides(gameDir, options.winePrefix, options.verbose, report);
+        problems += CheckVirtualStore(gameDir, record);
     } else if (IsFile(recordPath)) {
         report.patch = L"record unreadable";
         LogError(L"error: could not read the install record %ls\n", platform::DisplayPath(recordPath).c_str());

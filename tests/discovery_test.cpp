@@ -233,6 +233,27 @@ TEST_F(DiscoveryTest, FindsANonSteamGameThroughItsShortcut) {
     EXPECT_EQ(PrefixBeside(found[0]), Real(steam + L"/steamapps/compatdata/2853772086/pfx"));
 }
 
+// The shortcut's prefix is the one in the first of the installation's
+// libraries that has it made, whichever libraries come after.
+TEST_F(DiscoveryTest, AShortcutsPrefixIsTheFirstLibrarysThatHasIt) {
+    TempDir games, first, second, third;
+    PutGame(games, "Vanteon Hirelings");
+    const std::string exe = "\"" + Narrow(games / "Vanteon Hirelings/VT4Hire.exe") + "\"";
+    std::string vdf("\0shortcuts\0\0" "0\0\x02" "appid\0\x36\x1b\x19\xaa", 25);
+    vdf += std::string("\x01" "Exe\0", 5) + exe + std::string("\0\x08\x08\x08", 4);
+    const std::wstring steam = home_ / ".local/share/Steam";
+    WriteText(steam + L"/userdata/1234/config/shortcuts.vdf", vdf);
+    WriteText(steam + L"/steamapps/libraryfolders.vdf", LibraryList({steam, first.path(), second.path(), third.path()}));
+    // Begun but never made (no drive_c) in the first, made in the second and third.
+    WriteText(first / "steamapps/compatdata/2853772086/pfx/user.reg", "");
+    WriteText(second / "steamapps/compatdata/2853772086/pfx/drive_c/x.txt", "");
+    WriteText(third / "steamapps/compatdata/2853772086/pfx/drive_c/x.txt", "");
+
+    std::vector<FoundGame> found = FindGames(inputs_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(PrefixBeside(found[0]), Real(second / "steamapps/compatdata/2853772086/pfx"));
+}
+
 // Lutris names each game's prefix in its settings, wherever it lies; Bottles
 // may keep its bottles in a folder of the user's choice.
 TEST_F(DiscoveryTest, FindsLutrisAndBottlesPrefixesNamedInTheirSettings) {

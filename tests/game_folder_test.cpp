@@ -31,6 +31,9 @@ struct ReplaceCase {
     bool noted;
 };
 
+// A read-only file under the name is each backend's own: the POSIX one
+// refuses it (tests/native/read_only_test.cpp), the Windows one lifts the
+// attribute and gives it back (tests/win32/files_test.cpp).
 TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
     const ReplaceCase cases[] = {
         {"a missing file is made", [](const test::TempDir&) {}, false, Refusal::None, "new", true},
@@ -48,12 +51,6 @@ TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
         {"a folder under the name is refused before the note",
          [](const test::TempDir& game) { fs::create_directory(fs::path(game / "options.ini")); }, false,
          Refusal::Contained, "", false},
-        {"a read-only file keeps its bytes",
-         [](const test::TempDir& game) {
-             test::WriteText(game / "options.ini", "old");
-             fs::permissions(fs::path(game / "options.ini"), fs::perms::owner_write, fs::perm_options::remove);
-         },
-         false, Refusal::Failed, "old", true},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);

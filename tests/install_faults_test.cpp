@@ -3,6 +3,8 @@
 // on past an optional step with a warning.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "install/install_run.h"
 #include "core/types.h"
 #include "tests/support/fault_sweep.h"
@@ -28,7 +30,26 @@ TEST(InstallFaults, UpdateWithMoviesOn) {
 }
 
 TEST(InstallFaults, UpdateWithMoviesOff) {
-    RunEveryFailurePoint({"update, movies off", InstallWithMovies, test::WithMovies(false), {"vt4patch-hd"}});
+    RunEveryFailurePoint({"update, movies off", InstallWithMovies, test::WithMovies(false), {}});
+}
+
+// A folder copied from a disc: every file the patch wrote read-only.
+void InstalledAndReadOnly(const std::wstring& folder) {
+    InstallWithMovies(folder);
+    for (const wchar_t* name : {L"/dinput.dll", L"/ddraw.dll", L"/vt4hook.ini", L"/vt4patch-install.ini"})
+        test::MakeReadOnly(folder + name);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder + L"/vt4patch-hd")))
+        test::MakeReadOnly(entry.path().wstring());
+}
+
+TEST(InstallFaults, UninstallOverReadOnlyFiles) {
+    RunEveryFailurePoint({"uninstall over read-only files", InstalledAndReadOnly, Components{}, {}, Injection::Fail,
+                          {}, test::SweptRun::Uninstall});
+}
+
+TEST(InstallFaults, UninstallWithMovies) {
+    RunEveryFailurePoint(
+        {"uninstall with movies", InstallWithMovies, Components{}, {}, Injection::Fail, {}, test::SweptRun::Uninstall});
 }
 
 void UsersOwnHookFiles(const std::wstring& folder) {
@@ -65,7 +86,7 @@ TEST(InstallFaults, AllocationFailureInAnyOperationOfAFirstInstall) {
 }
 
 TEST(InstallFaults, AllocationFailureInAnyOperationOfAnUpdate) {
-    RunEveryFailurePoint({"update, allocation failure", InstallWithMovies, test::WithMovies(false), {"vt4patch-hd"},
+    RunEveryFailurePoint({"update, allocation failure", InstallWithMovies, test::WithMovies(false), {},
                           Injection::Throw});
 }
 

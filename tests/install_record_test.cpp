@@ -139,16 +139,6 @@ TEST_F(InstallRecordTest, FailedWriteKeepsThePreviousRecord) {
     }
 }
 
-TEST_F(InstallRecordTest, ReadOnlyRecordIsNotReplaced) {
-    const std::string previous = "hd_movies=1\r\n";
-    WriteText(RecordPath(), previous);
-    std::filesystem::permissions(std::filesystem::path(RecordPath()), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    EXPECT_FALSE(WriteInstallRecord(RecordPath(), {{"hd_movies", "0"}}));
-    EXPECT_EQ(ReadText(RecordPath()), previous);
-    EXPECT_FALSE(Exists(TempPath()));
-}
-
 TEST_F(InstallRecordTest, FailedFirstWriteLeavesNoRecord) {
     fault::FailPath(L"vt4patch-install.ini");
     EXPECT_FALSE(WriteInstallRecord(RecordPath(), {{"hd_movies", "1"}}));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "core/digest.h"
 #include "core/install_record.h"
 #include "install/install_run.h"
 #include "core/payload.h"
@@ -328,6 +329,25 @@ TEST_F(InstallRun, RecordedMovieKeysNamingDevicesAreIgnored) {
     addKeys();
     EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_FALSE(test::Exists(dir_ / "vt4patch-install.ini"));
+}
+
+// A movie key naming a file under a name the run keeps for its own, as a
+// hand-edited record may: the uninstall never takes that file for a movie,
+// even when it holds the recorded bytes.
+TEST_F(InstallRun, RecordedMovieKeysWithANameThePatchKeepsLeaveThoseFiles) {
+    ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
+    const char* const names[] = {"mine.mp4.VT4PATCH-BACKUP", "mine.mp4.vt4patch-replaced", "vt4patch-journal-undo-1"};
+    InstallRecord record = Record();
+    auto path = [&](const char* name) { return dir_ / ("vt4patch-hd/" + std::string(name)).c_str(); };
+    for (const char* name : names) {
+        test::WriteText(path(name), "the player's own file");
+        std::string digest;
+        ASSERT_TRUE(Sha256File(path(name), digest));
+        record[std::string("movie.") + name] = digest;
+    }
+    ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+    EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
+    for (const char* name : names) EXPECT_TRUE(test::Exists(path(name))) << name;
 }
 
 }  // namespace

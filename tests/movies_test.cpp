@@ -115,6 +115,13 @@ TEST(MovieListTest, PlainNamesOnly) {
         SCOPED_TRACE(Narrow(bad));
         EXPECT_FALSE(IsPlainMovieName(std::wstring_view(bad)));
     }
+    // A movie under a name the run keeps for its own files would be taken
+    // for that file (the record names the movies the uninstall removes).
+    EXPECT_TRUE(IsPlainMovieName(std::string_view("intro.mp4")));
+    for (const char* reserved : {"intro.mp4.vt4patch-new", "intro.mp4.VT4PATCH-BACKUP", "vt4patch-journal-undo-1"}) {
+        SCOPED_TRACE(reserved);
+        EXPECT_FALSE(IsPlainMovieName(std::string_view(reserved)));
+    }
 }
 
 class MoviePayloadTest : public ::testing::Test {

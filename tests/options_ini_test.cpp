@@ -537,19 +537,6 @@ TEST_F(OptionsIniTest, FailedRewriteLeavesTheFileAsItWas) {
     }
 }
 
-TEST_F(OptionsIniTest, ReadOnlyFileIsReportedAndLeftAlone) {
-    const std::string before = "[graphics options]\nscreenwidth=320\n";
-    WriteText(IniPath(), before);
-    std::filesystem::permissions(std::filesystem::path(IniPath()), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    std::wstring error;
-    int count = -1;
-    EXPECT_FALSE(UpdateIn(dir_.path(), true, error, &count));
-    EXPECT_EQ(Narrow(error), "could not write options.ini");
-    EXPECT_EQ(ReadText(IniPath()), before);
-    EXPECT_FALSE(Exists(TempPath()));
-}
-
 TEST_F(OptionsIniTest, FileAboveTheSizeLimitIsRefusedAndLeftAlone) {
     // One byte above 16 MiB, and one larger than the whole-file reader takes,
     // written past a hole so that it costs no space.

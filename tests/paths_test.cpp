@@ -68,5 +68,36 @@ TEST(PathComponentTest, DeviceNamesAndNamesWindowsWouldShortenAreRejected) {
     }
 }
 
+// The names the patch keeps for its own files beside the game's, which no
+// name from a bundle, a list or a record may take.
+TEST(Paths, NamesThePatchKeepsForItsOwnFilesAreReserved) {
+    const struct {
+        const char* name;
+        bool reserved;
+    } cases[] = {
+        {"dinput.dll.vt4patch-backup", true},
+        {"options.ini.VT4PATCH-BACKUP", true},
+        {"options.ini.vt4patch-backup-2", true},
+        {"a.dds.vt4patch-new", true},
+        {"a.dds.vt4patch-new. ", true},  // Windows drops the dot and the blank
+        {"imagehlp.dll.vt4patch-disabled", true},
+        {"a.dds.vt4patch-replaced", true},
+        {"vt4patch-journal-undo-3", true},
+        {"Vt4Patch-Journal-Undo-", true},
+        {".vt4patch-new", true},
+        {"a.dds", false},
+        {"a.vt4patch-backup.dds", false},
+        {"options.ini.vt4patch-backup-", false},
+        {"options.ini.vt4patch-backup-2a", false},
+        {"vt4patch-hd", false},
+        {"vt4patch-newer", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(IsReservedName(c.name), c.reserved);
+    }
+}
+
 }  // namespace
 }  // namespace vt4

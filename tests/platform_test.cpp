@@ -111,15 +111,13 @@ TEST_F(PlatformFiles, ReadWholeFileFailsOnMissingFileAndDirectory) {
     }
 }
 
-TEST_F(PlatformFiles, WriteWholeFileRefusesReadOnlyFileDirectoryAndMissingFolder) {
-    const Bytes old = Text("old contents");
-    test::WriteBytes(At("ro.txt"), old);
-    MakeReadOnly(At("ro.txt"));
+// What each backend does with a read-only file is its own: the POSIX backend
+// refuses it (tests/native/read_only_test.cpp), the Windows backend lifts the
+// attribute for the change (tests/win32/files_test.cpp).
+TEST_F(PlatformFiles, WriteWholeFileRefusesDirectoryAndMissingFolder) {
     fs::create_directories(fs::path(At("folder")));
     const Bytes data = Text("new");
 
-    EXPECT_FALSE(platform::WriteWholeFile(At("ro.txt"), data.data(), data.size()));
-    EXPECT_EQ(test::ReadBytes(At("ro.txt")), old);
     EXPECT_FALSE(platform::WriteWholeFile(At("folder"), data.data(), data.size()));
     EXPECT_EQ(platform::GetPathKind(At("folder")), platform::PathKind::Directory);
     EXPECT_FALSE(platform::WriteWholeFile(At("nowhere/f.txt"), data.data(), data.size()));
@@ -270,14 +268,6 @@ TEST_F(PlatformFiles, InputFileReadsAnAppendOnlyFileWhileItIsWritten) {
     journal.Close();
 }
 
-TEST_F(PlatformFiles, OutputFileRefusesAReadOnlyFile) {
-    test::WriteText(At("ro.bin"), "keep");
-    MakeReadOnly(At("ro.bin"));
-    platform::OutputFile out;
-    EXPECT_FALSE(out.Create(At("ro.bin")));
-    EXPECT_EQ(test::ReadText(At("ro.bin")), "keep");
-}
-
 // ---- Copy ------------------------------------------------------------------------------------
 
 TEST_F(PlatformFiles, CopyKeepsTheBytesAndRespectsOverwrite) {
@@ -305,8 +295,6 @@ TEST_F(PlatformFiles, CopyOfAnEmptyFile) {
 
 TEST_F(PlatformFiles, CopyFailures) {
     test::WriteText(At("src.txt"), "source");
-    test::WriteText(At("ro.txt"), "read-only");
-    MakeReadOnly(At("ro.txt"));
     fs::create_directories(fs::path(At("folder")));
 
     for (const bool overwrite : {false, true}) {
@@ -315,8 +303,6 @@ TEST_F(PlatformFiles, CopyFailures) {
         EXPECT_FALSE(test::Exists(At("target.txt")));
         EXPECT_FALSE(platform::CopyFileTo(At("folder"), At("target.txt"), overwrite));
         EXPECT_FALSE(test::Exists(At("target.txt")));
-        EXPECT_FALSE(platform::CopyFileTo(At("src.txt"), At("ro.txt"), overwrite));
-        EXPECT_EQ(test::ReadText(At("ro.txt")), "read-only");
         EXPECT_FALSE(platform::CopyFileTo(At("src.txt"), At("nowhere/target.txt"), overwrite));
     }
 }
@@ -346,16 +332,13 @@ TEST_F(PlatformFiles, MoveOntoAnExistingFile) {
     EXPECT_EQ(test::ReadText(At("b.txt")), "new");
 }
 
-TEST_F(PlatformFiles, MoveNeverReplacesAReadOnlyFile) {
+TEST_F(PlatformFiles, MoveWithoutReplaceNeverReplacesAReadOnlyFile) {
     test::WriteText(At("a.txt"), "new");
     test::WriteText(At("ro.txt"), "old");
     MakeReadOnly(At("ro.txt"));
-    for (const bool replace : {false, true}) {
-        SCOPED_TRACE(replace);
-        EXPECT_FALSE(platform::MoveFileTo(At("a.txt"), At("ro.txt"), replace));
-        EXPECT_EQ(test::ReadText(At("a.txt")), "new");
-        EXPECT_EQ(test::ReadText(At("ro.txt")), "old");
-    }
+    EXPECT_FALSE(platform::MoveFileTo(At("a.txt"), At("ro.txt"), false));
+    EXPECT_EQ(test::ReadText(At("a.txt")), "new");
+    EXPECT_EQ(test::ReadText(At("ro.txt")), "old");
 }
 
 TEST_F(PlatformFiles, MoveOfAReadOnlyFileKeepsIt) {
@@ -381,15 +364,11 @@ TEST_F(PlatformFiles, MoveOfAMissingFileFails) {
 
 TEST_F(PlatformFiles, RemoveFile) {
     test::WriteText(At("plain.txt"), "x");
-    test::WriteText(At("ro.txt"), "x");
-    MakeReadOnly(At("ro.txt"));
     fs::create_directories(fs::path(At("folder")));
 
     EXPECT_TRUE(platform::RemoveFile(At("plain.txt")));
     EXPECT_FALSE(test::Exists(At("plain.txt")));
     EXPECT_FALSE(platform::RemoveFile(At("plain.txt")));
-    EXPECT_FALSE(platform::RemoveFile(At("ro.txt")));
-    EXPECT_TRUE(test::Exists(At("ro.txt")));
     EXPECT_FALSE(platform::RemoveFile(At("folder")));
     EXPECT_EQ(platform::GetPathKind(At("folder")), platform::PathKind::Directory);
 }

@@ -271,6 +271,7 @@ TEST_F(KilledInstall, ADllTheUserPutThereAfterwardsStaysWithAWarning) {
 
 TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) {
     const std::string save = test::Narrow(JoinPath(dir_.path(), L"Saves/campaign1.sav"));
+    const std::string backup = test::Narrow(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup"));
     const struct {
         const char* entry;
         std::string warning;
@@ -282,10 +283,15 @@ TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) 
         {"keep\toptions.ini\tSaves/campaign1.sav", save},
         {"move\tSaves/old.sav\tSaves/campaign1.sav", test::Narrow(JoinPath(dir_.path(), L"Saves/old.sav"))},
         {"aside\tvt4patch-hd-textures/a.dds\tSaves/campaign1.sav", save},
+        // The player's backup is never taken for a file the run moved or wrote.
+        {"aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup", backup},
+        {"move\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup", backup},
+        {"keep\tdinput.dll.vt4patch-backup\tvt4patch-journal-undo-1", backup},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         test::WriteText(dir_ / "vt4patch-journal-undo-1", "an undo copy");
+        test::WriteText(dir_ / "dinput.dll.vt4patch-backup", "the player's own dinput.dll");
         test::WriteText(dir_ / "vt4patch-journal.txt", std::string(kHeader) + Line(c.entry));
         const test::Snapshot before = test::TakeSnapshot(dir_.path());
         EXPECT_EQ(Recover(), "warning: " + c.warning +
@@ -297,6 +303,18 @@ TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) 
         EXPECT_EQ(test::DiffSnapshots(expected, test::TakeSnapshot(dir_.path())), "");
     }
     EXPECT_EQ(test::ReadText(dir_ / "Saves/campaign1.sav"), "the player's campaign");
+}
+
+// A committed run's set-aside files go; a backup named as one stays.
+TEST_F(KilledInstall, ACommittedJournalNeverDropsABackupAsASetAsideFile) {
+    test::WriteText(dir_ / "dinput.dll.vt4patch-backup", "the player's own dinput.dll");
+    test::WriteText(dir_ / "vt4patch-journal.txt",
+                    std::string(kHeader) + Line("aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup") +
+                        Line("commit"));
+    EXPECT_EQ(Recover(), "warning: " + test::Narrow(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup")) +
+                             " is not a file the patch writes; it was left as it is\n"
+                             "Finished the clean-up of an interrupted run that had completed\n");
+    EXPECT_EQ(test::ReadText(dir_ / "dinput.dll.vt4patch-backup"), "the player's own dinput.dll");
 }
 
 // A journal a run wrote before its entries had digests still undoes, by the
@@ -473,7 +491,7 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
         {
             LogCapture log;
             changes.Complete();
-            EXPECT_EQ(test::Narrow(log.text()).find("not all replaced texture files could be removed") !=
+            EXPECT_EQ(test::Narrow(log.text()).find("the next run removes the files this run set aside") !=
                           std::string::npos,
                       !readable);
         }
@@ -490,6 +508,50 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
             EXPECT_EQ(test::ReadText(Texture(i)), "newer " + std::to_string(i));
         }
     }
+}
+
+// A file set aside that cannot be deleted once the run has succeeded (held
+// open by another program) is named, and the committed journal stays: the
+// next run finishes the clean-up, or, while the file still cannot go, says
+// so and changes nothing.
+TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNextRun) {
+    const std::wstring movie = dir_ / "vt4patch-hd/intro.mp4";
+    const std::wstring aside = movie + TextureAsideSuffix;
+    test::WriteText(movie, "a movie");
+    {
+        RunChanges changes;
+        ASSERT_TRUE(changes.Begin(dir_.path()));
+        ASSERT_TRUE(changes.SetAside(movie, aside));
+        ASSERT_TRUE(platform::MoveFileTo(movie, aside, false));
+        ASSERT_TRUE(changes.EmptiedFolder(dir_ / "vt4patch-hd"));
+        ASSERT_TRUE(changes.Done());
+        test::fault::FailPath(L"intro.mp4.vt4patch-replaced");
+        LogCapture log;
+        changes.Complete();
+        EXPECT_NE(test::Narrow(log.text()).find("warning: could not remove " + test::Narrow(JoinPath(
+                                                     JoinPath(dir_.path(), L"vt4patch-hd"), L"intro.mp4")) +
+                                                 ".vt4patch-replaced"),
+                  std::string::npos)
+            << test::Narrow(log.text());
+    }
+    EXPECT_TRUE(HasInterruptedRun(dir_.path()));
+    EXPECT_TRUE(test::Exists(aside));
+    {
+        LogCapture log;
+        EXPECT_FALSE(RecoverInterruptedRun(dir_.path()));
+        EXPECT_NE(test::Narrow(log.text()).find("error: could not finish the clean-up of an interrupted run that "
+                                                "had completed"),
+                  std::string::npos)
+            << test::Narrow(log.text());
+    }
+    test::fault::Reset();
+    LogCapture log;
+    ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
+    EXPECT_EQ(test::Narrow(log.text()), "Finished the clean-up of an interrupted run that had completed\n");
+    EXPECT_FALSE(test::Exists(aside));
+    // The folder the run noted goes with its last file.
+    EXPECT_FALSE(test::Exists(dir_ / "vt4patch-hd"));
+    EXPECT_FALSE(HasInterruptedRun(dir_.path()));
 }
 
 // An append that breaks off half way is cut off again, so that the entries

@@ -115,6 +115,20 @@ TEST(TextureBundle, ADuplicatePartIsIgnoredAndPartsComeSorted) {
     EXPECT_EQ(bundle.parts[1].partNumber, 2u);
 }
 
+// A part file is anyone's to edit: parts of one id that disagree on how many
+// parts the bundle has are never taken for one bundle.
+TEST(TextureBundle, PartsThatDisagreeOnThePartCountAreNotOneBundle) {
+    TempDir dir;
+    Part(dir, kPrefix + "3.0.0-1of2.vt4tex", 1, 2, 0x44);
+    Part(dir, kPrefix + "3.0.0-2of2.vt4tex", 2, 2, 0x44);
+    Part(dir, kPrefix + "3.0.0-3of1.vt4tex", 1, 1, 0x44);
+    const TextureBundle bundle = FindTextureBundle(dir.path());
+    EXPECT_TRUE(bundle.complete);
+    EXPECT_EQ(bundle.partCount, 2u);
+    ASSERT_EQ(bundle.parts.size(), 2u);
+    for (const BundlePart& part : bundle.parts) EXPECT_EQ(part.partCount, 2u);
+}
+
 TEST(TextureBundle, ChoiceFavoursCompleteThenCurrentReleaseThenLowerId) {
     struct TwoParts {
         const char* why;

@@ -135,6 +135,23 @@ TEST(TextureList, RemovesListedFilesAndEmptiedFoldersOnly) {
     EXPECT_FALSE(test::Exists(dir / "vt4patch-textures.txt"));
 }
 
+// A list line that names a file under a name the run keeps for its own (a
+// texture of the user's the install set aside, a temporary) never takes it
+// for one of the patch's files.
+TEST(TextureList, ALineWithANameThePatchKeepsLeavesThatFile) {
+    TempDir dir;
+    Files(dir, {"vt4patch-hd-textures/a.dds", "vt4patch-hd-textures/a.dds.vt4patch-replaced",
+                "vt4patch-hd-textures/b.dds.VT4PATCH-NEW", "vt4patch-hd-normals/c.vt4patch-backup/c.dds"});
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "vt4patch-hd-textures\\a.dds\r\nvt4patch-hd-textures\\a.dds.vt4patch-replaced\r\n"
+                    "vt4patch-hd-textures\\b.dds.VT4PATCH-NEW\r\nvt4patch-hd-normals\\c.vt4patch-backup\\c.dds\r\n");
+    EXPECT_EQ(Remove(dir), L"Removed 1 upscaled texture file(s)\n");
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-hd-textures/a.dds"));
+    EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/a.dds.vt4patch-replaced"));
+    EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/b.dds.VT4PATCH-NEW"));
+    EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-normals/c.vt4patch-backup/c.dds"));
+}
+
 // Many folders, nested, each emptied folder goes and the one that holds a
 // file of the user's stays with its parents.
 TEST(TextureList, RemovesEveryEmptiedFolderOfManyFolders) {

@@ -97,12 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
                            "\"ddraw\"=\"builtin\"\n\n" +
                      kOurKeyLine + kOurs + kAfter,
                  false, {{"ddraw", "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00"}}},
+        // A value ending in a backslash takes the next line with it, a blank
+        // one too: a new value goes in front, where it is no part of it, and
+        // the undo puts both lines back.
+        EditCase{"ContinuedValueOntoABlankLine", kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"\\\n" + kAfter,
+                 kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1),
+                 false, {{"dinput", "\"dinput\"=\"\\\n"}}},
+        // An earlier value ending in a backslash, put back, would take the
+        // next line with it: the undo takes the values out before it.
+        EditCase{"EarlierValueEndingInABackslashBeforeAKey",
+                 kHeader + "\n" + kOurKeyLine + "\"ddraw\"=hex:01,\\\n" + kAfter.substr(1),
+                 kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1), false,
+                 {{"ddraw", "\"ddraw\"=hex:01,\\"}}},
         // A last line without its line end stays so: the new key goes before
         // the first key, and a new value before the key's other values.
         EditCase{"NoFinalLineEnd", kHeader + kConsole.substr(0, kConsole.size() - 1),
                  kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs +
                      kConsole.substr(0, kConsole.size() - 1),
                  true, {}},
+        // Without a key to go before, the new key goes at the end and the
+        // file still ends without a line end, so that the undo knows to take
+        // away the one the key's blank line needed.
+        EditCase{"NoKeyAndNoFinalLineEnd", kHeader.substr(0, kHeader.size() - 1),
+                 kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" +
+                     kOurs.substr(0, kOurs.size() - 1),
+                 true, {}},
+        // A carriage return that ends the file is no half of a line end.
+        EditCase{"NoKeyAndACarriageReturnAtTheEnd", "WINE REGISTRY Version 2\n#arch=win64\r",
+                 "WINE REGISTRY Version 2\n#arch=win64\r\r\n\n"
+                 "[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" +
+                     kOurs.substr(0, kOurs.size() - 1),
+                 true, {}},
+        EditCase{"NoFinalLineEndAfterOurKeyLine", kHeader + "\n" + kOurKeyLine.substr(0, kOurKeyLine.size() - 1),
+                 kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"native,builtin\"\n\"ddraw\"=\"native,builtin\"", false,
+                 {}},
         EditCase{"NoFinalLineEndInOurKey", kHeader + "\n" + kOurKeyLine + "#time=1\n\"d3d9\"=\"native\"",
                  kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + "\"d3d9\"=\"native\"", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });

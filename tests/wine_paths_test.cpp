@@ -61,5 +61,13 @@ TEST(WinePathMapWithoutLinks, DriveCStillCountsAndTheRestFallsBackToZ) {
     EXPECT_EQ(test::Narrow(platform::WindowsPathInPrefix(L"/", bare)), "Z:\\");
 }
 
+TEST(WinePathMapWithoutPrefix, EverythingIsBelowZ) {
+    // No prefix: a folder named drive_c at the root is no drive C:.
+    const WinePrefix none;
+    EXPECT_EQ(test::Narrow(platform::WindowsPathInPrefix(L"/drive_c/VT4/VT4Hire.exe", none)),
+              "Z:\\drive_c\\VT4\\VT4Hire.exe");
+    EXPECT_EQ(test::Narrow(platform::WindowsPathInPrefix(L"/tmp/vt4-game/", none)), "Z:\\tmp\\vt4-game\\");
+}
+
 }  // namespace
 }  // namespace vt4

@@ -1,6 +1,7 @@
 #include "ui/component_texts.h"
 
 #include "core/types.h"
+#include "media/texture_extract.h"
 
 namespace vt4::ui {
 
@@ -20,6 +21,11 @@ std::wstring TexturesLabel(const TextureOffer& bundle) {
 }
 
 std::wstring TexturesDescription(const TextureOffer& bundle) {
+    if (bundle.noDecompressor) {
+        std::wstring text = std::wstring(L"Not available: ") + TexturesNeedWindows8 + L".";
+        if (bundle.underWine) text += L" Under Wine, the Linux program vt4patch installs them into this game folder.";
+        return text;
+    }
     if (bundle.complete)
         return L"Sharper 'Rig, terrain and building textures, upscaled from the game's own art. "
                L"Ctrl+F10 in a mission switches back to the original look.";

@@ -29,11 +29,11 @@ void SetCheckboxes(const std::wstring& folder, bool changed) {
         SetTicked(Setup.fullCompanyBox, ReadHookSetting(folder, L"campaign", L"full_company") == 1);
         SetTicked(Setup.moviesBox, Setup.moviesPresent && ReadRecordSwitch(folder, record_key::HdMovies) != 0);
         const int textures = ReadRecordSwitch(folder, record_key::HdTextures);
-        SetTicked(Setup.texturesBox, textures == 1 || (textures == -1 && Setup.bundle.complete));
+        SetTicked(Setup.texturesBox, textures == 1 || (textures == -1 && Setup.bundle.Offered()));
     } else if (changed) {
         SetTicked(Setup.vt5Box, false);
         SetTicked(Setup.fullCompanyBox, false);
-        SetTicked(Setup.texturesBox, Setup.bundle.complete);
+        SetTicked(Setup.texturesBox, Setup.bundle.Offered());
         SetTicked(Setup.moviesBox, Setup.moviesPresent);
     }
 }
@@ -48,9 +48,10 @@ void SetEnabledStates(const std::wstring& folder) {
     EnableWindow(Setup.vt5Box, idle);
     EnableWindow(Setup.fullCompanyBox, idle);
     EnableWindow(Setup.moviesBox, Setup.moviesPresent && idle);
-    // Textures already installed can be kept or removed without the bundle.
+    // Textures already installed can be kept or removed without the bundle
+    // (or without the decompressor).
     const bool texturesChoosable =
-        Setup.bundle.complete || (Setup.installed && ReadRecordSwitch(folder, record_key::HdTextures) == 1);
+        Setup.bundle.Offered() || (Setup.installed && ReadRecordSwitch(folder, record_key::HdTextures) == 1);
     EnableWindow(Setup.texturesBox, idle && texturesChoosable);
 }
 

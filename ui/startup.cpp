@@ -25,7 +25,7 @@ StartupChoices ResolveStartupChoices(const CommandLineChoices& given, const Text
         choices.hdTextures = given.hdTextures == Choice::On;
     } else {
         const int recorded = haveFolder ? ReadRecordSwitch(choices.folder, record_key::HdTextures) : -1;
-        choices.hdTextures = recorded == -1 ? bundle.complete : recorded == 1;
+        choices.hdTextures = recorded == -1 ? bundle.Offered() : recorded == 1;
     }
     if (given.hdMovies != Choice::Unset) {
         choices.hdMovies = given.hdMovies == Choice::On;

@@ -1,6 +1,8 @@
 #include "ui/texture_offer.h"
 
 #include "media/texture_bundle.h"
+#include "platform/lzms.h"
+#include "platform/wine.h"
 
 namespace vt4::ui {
 
@@ -13,6 +15,8 @@ TextureOffer FindTextureOffer(const std::wstring& directory) {
     offer.partsFound = bundle.parts.size();
     offer.unpackedBytes = bundle.unpackedBytes;
     offer.problem = bundle.problem;
+    offer.noDecompressor = bundle.complete && !platform::LzmsAvailable();
+    offer.underWine = platform::RunningUnderWine();
     return offer;
 }
 

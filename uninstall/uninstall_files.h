@@ -14,14 +14,32 @@ struct ProxyDigests {
     std::string ddraw;
 };
 
+// What an uninstall could not do: each file that stays has been named in a
+// warning; `record` holds the record's entries that still name those of them
+// a record must name for a later uninstall to find them.
+struct UninstallLeft {
+    bool any = false;
+    InstallRecord record;
+    void Stays(const std::string& key, const std::string& value) {
+        any = true;
+        if (!key.empty()) record.insert_or_assign(key, value);
+    }
+};
+
+// Warns that `path`, still the patch's, could not be removed and stays.
+void WarnStays(const std::wstring& path);
+
 // Everything the patch wrote, in order: the proxy DLLs, the hook's files, the
 // recorded movies (only with `haveRecord`), the set-aside library back in
 // place, the hook's logs and the windowed shortcut.
 void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, bool haveRecord,
-                      const ProxyDigests& digests);
+                      const ProxyDigests& digests, UninstallLeft& left);
 
 // Puts every backup back: options.ini, the two DLLs (only where the patch's DLL
-// is gone), vt4hook.ini and the game's shortcut.
-void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests);
+// is gone), vt4hook.ini and the game's shortcut. Without `recordIsTrue` (the
+// record on disk still names what was removed) vt4hook.ini's backup stays, as
+// the next uninstall would take the restored file for the patch's.
+void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue,
+                    UninstallLeft& left);
 
 }  // namespace vt4

@@ -15,6 +15,8 @@ namespace {
 bool CopyBackBackup(const std::wstring& target) {
     const std::wstring backup = target + BackupSuffix;
     if (!platform::CopyFileTo(backup, target, true)) return false;
+    // One that stays is found again by its name: the next uninstall copies
+    // it back again.
     platform::RemoveFile(backup);
     return true;
 }
@@ -22,8 +24,11 @@ bool CopyBackBackup(const std::wstring& target) {
 void RestoreOptionsIni(const std::wstring& gameDir) {
     const std::wstring options = JoinPath(gameDir, OptionsIniName);
     if (!IsFile(options + BackupSuffix)) return;
-    if (CopyBackBackup(options)) LogPrint(L"Restored options.ini\n");
-    else LogError(L"warning: could not restore options.ini\n");
+    if (CopyBackBackup(options)) {
+        LogPrint(L"Restored options.ini\n");
+        return;
+    }
+    LogError(L"warning: could not restore options.ini\n");
 }
 
 // The DLL that was there before the patch comes back only where the patch's
@@ -32,18 +37,25 @@ void RestoreProxyDll(const std::wstring& gameDir, const wchar_t* name, const std
     const std::wstring dll = JoinPath(gameDir, name);
     const std::wstring backup = dll + BackupSuffix;
     if (!IsFile(backup)) return;
-    if (RemoveIfOurHook(dll, expectedDigest)) {
-        if (platform::MoveFileTo(backup, dll, true)) LogPrint(L"Restored previous %ls\n", name);
-    } else {
+    if (!RemoveIfOurHook(dll, expectedDigest)) {
         LogError(L"warning: left %ls in place; backup kept as %ls\n", dll.c_str(), backup.c_str());
+        return;
     }
+    // A failed move leaves the backup, which the next uninstall moves back.
+    if (platform::MoveFileTo(backup, dll, true)) LogPrint(L"Restored previous %ls\n", name);
 }
 
-void RestoreHookIni(const std::wstring& gameDir) {
+void RestoreHookIni(const std::wstring& gameDir, bool recordIsTrue, UninstallLeft& left) {
     const std::wstring ini = JoinPath(gameDir, HookIniName);
     const std::wstring backup = ini + BackupSuffix;
-    if (IsFile(backup) && platform::MoveFileTo(backup, ini, true))
-        LogPrint(L"Restored previous %ls\n", HookIniName);
+    if (!IsFile(backup)) return;
+    if (!recordIsTrue) {
+        LogError(L"warning: left %ls as it is: the install record could not be rewritten; backup kept as %ls\n",
+                 ini.c_str(), backup.c_str());
+        left.Stays(std::string(), std::string());
+        return;
+    }
+    if (platform::MoveFileTo(backup, ini, true)) LogPrint(L"Restored previous %ls\n", HookIniName);
 }
 
 void RestoreExistingShortcut(const std::wstring& gameDir) {
@@ -53,11 +65,12 @@ void RestoreExistingShortcut(const std::wstring& gameDir) {
 
 }  // namespace
 
-void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests) {
+void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue,
+                    UninstallLeft& left) {
     RestoreOptionsIni(gameDir);
     RestoreProxyDll(gameDir, DinputName, digests.dinput);
     RestoreProxyDll(gameDir, DdrawName, digests.ddraw);
-    RestoreHookIni(gameDir);
+    RestoreHookIni(gameDir, recordIsTrue, left);
     RestoreExistingShortcut(gameDir);
 }
 

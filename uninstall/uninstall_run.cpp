@@ -1,6 +1,7 @@
 // The uninstall run: its checks, the plan and the confirmation, then the
 // removals, the restores and the install record, in this order. Once confirmed
 // it never stops half-way; problems on the way are warnings.
+#include "gamecfg/virtual_store.h"
 #include "uninstall/uninstall_run.h"
 
 #include <cstddef>
@@ -38,7 +39,20 @@ std::string ExpectedDigest(const InstallRecord& record, const char* key, int pay
     return digest;
 }
 
-void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const InstallRecord& overrides) {
+bool RemoveIfThere(const std::wstring& path) { return !IsFile(path) || platform::RemoveFile(path); }
+
+// The record of an uninstall that could not remove everything (or has yet to
+// restore the backups): what stays, and the Wine DLL overrides' entries of
+// `overrides` while they are still to be removed.
+bool WriteLeftRecord(const std::wstring& recordPath, const UninstallLeft& left, const InstallRecord& overrides) {
+    InstallRecord record = left.record;
+    for (const auto& [key, value] : overrides)
+        if (key.compare(0, 5, "wine.") == 0) record.insert_or_assign(key, value);
+    record.insert_or_assign(record_key::UninstallLeft, std::string("1"));
+    return WriteInstallRecord(recordPath, record);
+}
+
+void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const WineOverridesRemoval& overrides) {
     LogPrint(L"Plan:\n");
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DinputName);
     LogPrint(L"  - remove %ls (if it matches our hook)\n", DdrawName);
@@ -87,23 +101,44 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // when there is no record.
     InstallRecord left;
     const InstallRecord& overrides = !haveRecord && ReadOverridesLeft(gameDir, left) ? left : record;
-    PrintPlan(gameDir, record, overrides);
+    const WineOverridesRemoval removal = DecideWineOverridesRemoval(gameDir, overrides);
+    PrintPlan(gameDir, record, removal);
     RunResult result = RunResult::Failed;
     if (!GoAhead(controls, L"Remove the patch?", result)) return result;
 
     // Every removal comes before every restore: a backup only goes back once
     // the patch's file of that name is gone.
-    RemovePatchFiles(gameDir, record, haveRecord, digests);
-    RestoreBackups(gameDir, digests);
+    UninstallLeft stays;
+    RemovePatchFiles(gameDir, record, haveRecord, digests, stays);
+    // Before anything is restored, the record names only what is still the
+    // patch's (and the overrides, until they are removed): an uninstall cut
+    // short from here on, or one that leaves a file, never has a later run
+    // take a restored file of the user's for the patch's.
+    const bool recordIsTrue = (!haveRecord && !stays.any) || WriteLeftRecord(recordPath, stays, overrides);
+    RestoreBackups(gameDir, digests, recordIsTrue, stays);
+    RestoreVirtualStore(gameDir);
     bool noted = false;
-    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, noted);
+    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, removal, noted);
     if (!kept) {
-        RemoveWineOverrides(gameDir, overrides);
+        RemoveWineOverrides(removal);
         ForgetOverridesLeft(gameDir);
     }
 
-    // Last, so that a run cut short still finds the record next time.
-    if (!kept || noted) platform::RemoveFile(recordPath);
+    // Last, so that a run cut short still finds the record next time; one
+    // that names what stays is kept for the next uninstall to finish.
+    if (stays.any) {
+        if (!WriteLeftRecord(recordPath, stays, kept && !noted ? overrides : InstallRecord()))
+            LogError(L"warning: could not rewrite %ls\n", recordPath.c_str());
+        LogPrint(L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "
+                 L"removed.\n");
+        return RunResult::Failed;
+    }
+    if ((!kept || noted) && !RemoveIfThere(recordPath)) {
+        WarnStays(recordPath);
+        LogPrint(L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "
+                 L"removed.\n");
+        return RunResult::Failed;
+    }
     if (kept) {
         LogPrint(L"\nUninstall complete, except the Wine DLL overrides (see above).\n");
         return RunResult::WineOverridesKept;

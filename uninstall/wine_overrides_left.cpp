@@ -17,19 +17,14 @@
 namespace vt4 {
 namespace {
 
-std::string Value(const InstallRecord& record, const std::string& key) {
-    const auto it = record.find(key);
-    return it == record.end() ? std::string() : it->second;
-}
-
-// The earlier mode of a value the install replaced, from the record; false
+// The earlier mode of a value the install replaced, from the undo; false
 // when the install added the value.
-bool EarlierMode(const InstallRecord& record, const std::string& dll, std::string& mode) {
-    const auto it = record.find(record_key::WineOverridesPreviousPrefix + dll);
-    if (it == record.end()) return false;
+bool EarlierMode(const WineOverridesUndo& undo, const std::string& dll, std::string& mode) {
+    const auto it = undo.previous.find(dll);
+    if (it == undo.previous.end()) return false;
     std::string key;
     for (const char c : std::string(WineOverridesKey)) key += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    const std::string block = "[" + key + "]\n" + UnescapeRecordedEntry(it->second) + "\n";
+    const std::string block = "[" + key + "]\n" + it->second + "\n";
     for (const WineOverrideValue& value : WineOverridesInUserReg(block))
         if (value.dll == dll && value.present) {
             mode = value.mode;
@@ -40,7 +35,7 @@ bool EarlierMode(const InstallRecord& record, const std::string& dll, std::strin
 
 // What puts each value back through the running server: a delete for the
 // values the install added, the earlier mode for the ones it replaced.
-std::wstring Commands(const std::wstring& prefix, const InstallRecord& record,
+std::wstring Commands(const std::wstring& prefix, const WineOverridesUndo& undo,
                       const std::vector<WineOverrideValue>& values) {
     const std::wstring key = L"'HKCU\\" + std::wstring(WineOverridesKeyW) + L"'";
     std::wstring commands;
@@ -49,7 +44,7 @@ std::wstring Commands(const std::wstring& prefix, const InstallRecord& record,
         const std::wstring dll = Utf8ToWide(value.dll);
         std::string earlier;
         commands += L"  WINEPREFIX=" + platform::QuoteForShell(prefix) + L" wine reg ";
-        if (EarlierMode(record, value.dll, earlier))
+        if (EarlierMode(undo, value.dll, earlier))
             commands += L"add " + key + L" /v " + dll + L" /d " + platform::QuoteForShell(Utf8ToWide(earlier)) + L" /f\n";
         else
             commands += L"delete " + key + L" /v " + dll + L" /f\n";
@@ -63,13 +58,13 @@ bool ReadOverridesLeft(const std::wstring& gameDir, InstallRecord& note) {
     return ReadInstallRecord(JoinPath(gameDir, WineOverridesLeftName), note);
 }
 
-bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record, bool& noted) {
+bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record,
+                              const WineOverridesRemoval& removal, bool& noted) {
     noted = false;
-    const std::string where = Value(record, record_key::WineOverridesIn);
-    if (Value(record, record_key::WineOverrides) != WineOverridesSet || where.empty() ||
-        where == WineOverridesInRegistry)
-        return false;
-    const std::wstring userReg = Utf8ToWide(where);
+    // Only a removal from a user.reg can meet the server; the file is the one
+    // of the prefix that holds the game folder, whatever the record names.
+    if (removal.action != WineOverridesRemoval::Action::Remove || removal.inRegistry) return false;
+    const std::wstring& userReg = removal.userReg;
     const std::size_t sep = userReg.find_last_of(L"/\\");
     if (sep == std::wstring::npos) return false;
     const std::wstring prefix = userReg.substr(0, sep);
@@ -83,16 +78,21 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
     InstallRecord note;
     for (const auto& [key, value] : record)
         if (key.rfind("wine.", 0) == 0 || key == record_key::ToolVersion) note[key] = value;
+    // The next run edits this user.reg, the one the removal was decided for.
+    note[record_key::WineOverridesIn] = WideToUtf8(userReg);
     const std::wstring notePath = JoinPath(gameDir, WineOverridesLeftName);
     noted = WriteInstallRecord(notePath, note);
     const std::wstring shown = platform::DisplayPath(notePath);
+    if (!removal.foreignUserReg.empty())
+        LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; left it alone\n",
+                 removal.foreignUserReg.c_str());
     LogError(L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for VT4Hire.exe "
              L"stay in its user.reg; %ls\n"
              L"  Remove them now through the running server with:\n%ls",
              prefix.c_str(),
              noted ? (L"the next install or uninstall removes them (noted in " + shown + L")").c_str()
                    : L"the install record stays, so that the next uninstall removes them",
-             Commands(prefix, record, values).c_str());
+             Commands(prefix, removal.undo, values).c_str());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/install_record.h"
+#include "gamecfg/wine_overrides.h"
 
 namespace vt4 {
 
@@ -20,7 +21,10 @@ bool ReadOverridesLeft(const std::wstring& gameDir, InstallRecord& note);
 // with the `wine reg delete` command for that prefix, and returns true; the
 // uninstall must not touch user.reg. `noted` says whether the note was
 // written (otherwise the install record must stay).
-bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record, bool& noted);
+// `removal` is the uninstall's decision for the record's overrides: while
+// another patched copy needs them there is nothing to leave.
+bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record,
+                              const WineOverridesRemoval& removal, bool& noted);
 
 // Deletes the note once its overrides are gone.
 void ForgetOverridesLeft(const std::wstring& gameDir);

@@ -41,7 +41,7 @@ std::wstring WindowsPathInPrefix(const std::wstring& path, const WinePrefix& pre
     // The deepest drive root that holds the path wins, and among drives with
     // the same root the first letter, as in Wine's own search.
     std::vector<DriveLink> drives = prefix.drives;
-    bool haveC = false;
+    bool haveC = prefix.root.empty();
     for (const DriveLink& drive : drives) haveC = haveC || drive.letter == L'c';
     if (!haveC) drives.push_back({L'c', prefix.root + L"/drive_c"});
     wchar_t letter = L'z';

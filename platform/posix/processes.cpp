@@ -65,15 +65,39 @@ std::vector<std::string> ProcessNames(const std::string& pid) {
     return names;
 }
 
-// A process that has ended and waits only for its parent to collect its
-// status (a zombie) still has its command name, but is not running.
-bool HasEnded(const std::string& pid) {
-    const std::string stat = ReadProcFile("/proc/" + pid + "/stat", 512);
+// The state letter of a /proc/.../stat file; 0 when it cannot be read.
+char StateOf(const std::string& statPath) {
+    const std::string stat = ReadProcFile(statPath, 512);
     // "pid (command name) state ...": the name may hold blanks and parentheses.
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) return false;
-    const char state = stat[close + 2];
-    return state == 'Z' || state == 'X' || state == 'x';
+    if (close == std::string::npos || close + 2 >= stat.size()) return 0;
+    return stat[close + 2];
+}
+
+bool IsEndedState(char state) { return state == 'Z' || state == 'X' || state == 'x'; }
+
+// A process that has ended and waits only for its parent to collect its
+// status (a zombie) still has its command name, but is not running. The
+// process has ended only when every thread of it has: a game whose first
+// thread returned while its others still run shows that thread as a zombie.
+bool HasEnded(const std::string& pid) {
+    const std::string tasks = "/proc/" + pid + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) return IsEndedState(StateOf("/proc/" + pid + "/stat"));
+    bool ended = true;
+    bool seen = false;
+    while (ended) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        if (entry->d_name[0] == '.') continue;
+        const char state = StateOf(tasks + "/" + entry->d_name + "/stat");
+        // A thread that ended between the listing and the read has no file left.
+        if (state == 0) continue;
+        seen = true;
+        ended = IsEndedState(state);
+    }
+    ::closedir(dir);
+    return seen ? ended : IsEndedState(StateOf("/proc/" + pid + "/stat"));
 }
 
 bool IsProcessId(const char* name) {

@@ -17,13 +17,22 @@
 namespace vt4::platform {
 namespace {
 
-// A shortcut inside a Wine prefix is opened by that prefix's shell, which
-// knows the game only under the prefix's drive letters.
+// The shortcut is opened by a Windows program under Wine, which knows the
+// game only under a prefix's drive letters: those of the prefix named, else of
+// the prefix that holds the shortcut, else Wine's default Z: for /. A path
+// already named by its drive stays as it is.
 ShortcutFields AsSeenInPrefix(const std::wstring& path, const ShortcutFields& fields) {
     WinePrefix prefix;
-    if (!FindWinePrefix(Utf8ToWide(posix::ParentFolder(posix::ResolvePath(path))), prefix)) return fields;
+    if (!fields.winePrefix.empty()) {
+        // Until Wine first starts in a prefix it has no drive links; Wine
+        // then links c: to its drive_c and z: to /.
+        if (!ReadWinePrefix(fields.winePrefix, prefix)) prefix.root = fields.winePrefix;
+    } else {
+        FindWinePrefix(Utf8ToWide(posix::ParentFolder(posix::ResolvePath(path))), prefix);
+    }
     auto map = [&](const std::wstring& p) {
-        return p.empty() ? p : WindowsPathInPrefix(Utf8ToWide(posix::ResolvePath(p)), prefix);
+        if (p.empty() || p.front() != L'/') return p;
+        return WindowsPathInPrefix(Utf8ToWide(posix::ResolvePath(p)), prefix);
     };
     ShortcutFields shown = fields;
     shown.target = map(fields.target);

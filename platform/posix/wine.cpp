@@ -55,7 +55,9 @@ std::vector<DriveLink> ReadDriveLinks(const std::string& dosdevices) {
 bool ServerLives(const std::string& folder) {
     struct stat socket;
     if (::lstat((folder + "/socket").c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode)) return false;
-    posix::Fd lock(posix::OpenRetry(folder + "/lock", O_RDONLY));
+    // Opened only when it is a regular file, without waiting: a FIFO in its
+    // place would hold the run for ever. Anything else there is in doubt.
+    posix::Fd lock(posix::OpenRegularFile(folder + "/lock"));
     if (!lock.valid()) return true;
     struct flock query {};
     query.l_type = F_WRLCK;
@@ -156,6 +158,14 @@ bool FindWinePrefix(const std::wstring& folder, WinePrefix& prefix) {
     }
 }
 
+bool ReadWinePrefix(const std::wstring& root, WinePrefix& prefix) {
+    const std::string at = posix::ResolvePath(root);
+    if (at.empty() || at.front() != '/' || !IsFolder(at + "/dosdevices")) return false;
+    prefix.root = Utf8ToWide(at);
+    prefix.drives = ReadDriveLinks(at + "/dosdevices");
+    return true;
+}
+
 bool IsWineServerRunning(const std::wstring& prefixRoot) {
     const std::string root = posix::ResolvePath(prefixRoot);
     struct stat prefix;
@@ -170,7 +180,8 @@ bool IsWineServerRunning(const std::wstring& prefixRoot) {
     std::vector<std::string> folders{"/tmp/.wine-" + std::to_string(::getuid()) + name};
     std::string noted;
     {
-        posix::Fd file(posix::OpenRetry(root + "/wineserver", O_RDONLY));
+        // Anyone who can write to the prefix can put a FIFO there.
+        posix::Fd file(posix::OpenRegularFile(root + "/wineserver"));
         char text[256];
         const long n = file.valid() ? posix::ReadSome(file.get(), text, sizeof text) : -1;
         if (n > 0) noted.assign(text, static_cast<std::size_t>(n));
@@ -187,6 +198,8 @@ bool IsWineServerRunning(const std::wstring& prefixRoot) {
 }
 
 bool RunningUnderWine() { return false; }
+
+bool WinePrefixDriveRoot(std::wstring&) { return false; }
 
 bool WindowsProgramsRunUnderWine() { return true; }
 

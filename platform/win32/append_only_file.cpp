@@ -5,12 +5,13 @@
 #include "platform/append_only_file.h"
 #include "platform/common/backend.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/long_paths.h"
 
 namespace vt4::platform {
 
 bool Backend::CreateAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path) {
     // Written through: each append is on the disk when WriteFile returns.
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    HANDLE handle = CreateFileW(win32::SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     if (!FlushFileBuffers(handle)) {
@@ -23,7 +24,7 @@ bool Backend::CreateAppendOnlyFile(AppendOnlyFile& file, const std::wstring& pat
 }
 
 bool Backend::ReopenAppendOnlyFile(AppendOnlyFile& file, const std::wstring& path, std::uint64_t keepBytes) {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(win32::SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER at;

@@ -73,7 +73,10 @@ bool StderrIsTerminal() {
 std::wstring QuoteForShell(const std::wstring& text) {
     // A Windows path holds no double quote; a trailing backslash would
     // escape the closing quote for the program's own argument parsing.
-    std::wstring quoted = L"\"" + text;
+    // cmd.exe has no way to write a control character in a command: it is
+    // shown as '?', so that the line shows what a copy of it holds.
+    std::wstring quoted = L"\"";
+    for (const wchar_t c : text) quoted += c < 0x20 || (c >= 0x7F && c <= 0x9F) ? L'?' : c;
     if (!text.empty() && text.back() == L'\\') quoted += L'\\';
     return quoted + L"\"";
 }

@@ -12,13 +12,14 @@
 
 #include "platform/common/contained_names.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/long_paths.h"
 
 namespace vt4::platform {
 namespace {
 
 win32::FileHandle OpenName(const std::wstring& path, bool followLinks) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    return win32::FileHandle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+    return win32::FileHandle(CreateFileW(win32::SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_EXISTING, flags, nullptr));
 }
@@ -41,20 +42,24 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
+// The path the file system gives the open handle, as its volume's serial
+// number and the path below the volume's root. GetFinalPathNameByHandleW
+// would give the same, but Wine's gives up on a path past 260 characters.
 bool win32::FinalPath(HANDLE handle, std::wstring& path) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (int tries = 0; tries < 3; ++tries) {
-        const DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return false;
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            path = std::move(buffer);
-            return true;
-        }
-        buffer.resize(n + 1);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    // Room for most names first, then for the longest there can be.
+    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+        if (GetLastError() != ERROR_MORE_DATA) return false;
+        buffer.resize(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+        if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+            return false;
     }
-    return false;
+    const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    path = std::to_wstring(info.dwVolumeSerialNumber) + L":" +
+           std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    return true;
 }
 
 Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring& relative, ContainedUse use,

@@ -8,6 +8,8 @@
 
 #include "platform/digests.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/held_files.h"
+#include "platform/win32/long_paths.h"
 
 namespace vt4::platform {
 namespace {
@@ -91,8 +93,14 @@ bool Sha256BytesRaw(const void* data, std::size_t size, unsigned char out[32]) {
 }
 
 bool Sha256FileRaw(const std::wstring& path, unsigned char out[32]) {
-    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring systemPath = win32::SystemPath(path);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    win32::RetryWhileHeld(path, [&] {
+        opened = CreateFileW(systemPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    win32::FileHandle file(opened);
     if (!file.valid()) return false;
     Sha256Hash hash;
     if (!hash.ready()) return false;

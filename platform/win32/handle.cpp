@@ -5,6 +5,32 @@
 
 namespace vt4::platform::win32 {
 
+ReadOnlyLift::ReadOnlyLift(const std::wstring& path) : path_(path) {
+    const DWORD attributes = GetFileAttributesW(path_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    attributes_ = attributes;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return;
+    const DWORD cleared = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    lifted_ = SetFileAttributesW(path_.c_str(), cleared ? cleared : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+ReadOnlyLift::~ReadOnlyLift() {
+    if (!lifted_ || done_) return;
+    // The change did not happen: the file is as it was, read-only again. The
+    // caller's failure stays the last error.
+    const DWORD error = GetLastError();
+    SetFileAttributesW(path_.c_str(), attributes_);
+    SetLastError(error);
+}
+
+void ReadOnlyLift::GiveBack() {
+    done_ = true;
+    if (!lifted_) return;
+    const DWORD now = GetFileAttributesW(path_.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES || (now & FILE_ATTRIBUTE_DIRECTORY)) return;
+    SetFileAttributesW(path_.c_str(), now | FILE_ATTRIBUTE_READONLY);
+}
+
 bool ReadAll(HANDLE file, void* data, std::size_t size, DWORD chunk) {
     auto* at = static_cast<unsigned char*>(data);
     while (size > 0) {

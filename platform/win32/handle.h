@@ -29,9 +29,10 @@ inline constexpr DWORD kSequentialChunk = 16 * 1024 * 1024;
 // Wine, so this backend flushes inline (see FlushQueue).
 inline constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
 
-// The path of the open file or folder as the file system spells it, with its
-// drive (GetFinalPathNameByHandle); false when it cannot be had. Under Wine a
-// folder opened through a link of the host is its target's path.
+// The path of the open file or folder as the file system spells it: its
+// volume's serial number and the path below the volume's root; false when it
+// cannot be had. Under Wine a folder opened through a link of the host is its
+// target's path.
 bool FinalPath(HANDLE handle, std::wstring& path);
 
 // Owns a file handle and closes it when it goes.
@@ -46,26 +47,50 @@ public:
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
     HANDLE get() const { return handle_; }
+    // Gives up ownership: the caller closes the handle.
+    HANDLE release() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
 
 private:
     HANDLE handle_;
 };
 
-// True for an existing file with the read-only attribute. Windows refuses to
-// write, replace or overwrite such a file; Wine leaves that to the Unix
-// permissions, which do not hold for root, so the writers ask first.
-inline bool IsReadOnlyFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// A read-only file that an operation must replace, overwrite or remove. Files
+// copied from a CD-ROM carry the read-only attribute, and Windows refuses
+// every such change of them; so the attribute is cleared for the change, as
+// installers do, and given back afterwards: to the file when the change did
+// not happen, to the file that took the name when it did (GiveBack). Wine
+// leaves the attribute to the Unix permissions, which do not hold for root,
+// so the lift is made whether or not the change would have been refused.
+class ReadOnlyLift {
+public:
+    // `path` as handed to the system (SystemPath).
+    explicit ReadOnlyLift(const std::wstring& path);
+    ~ReadOnlyLift();
+    ReadOnlyLift(const ReadOnlyLift&) = delete;
+    ReadOnlyLift& operator=(const ReadOnlyLift&) = delete;
 
-// Fails like Windows when `path` is a read-only file.
-inline bool RefuseReadOnly(const std::wstring& path) {
-    if (!IsReadOnlyFile(path)) return false;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return true;
-}
+    // Whether the file was read-only and its attribute is cleared now.
+    bool lifted() const { return lifted_; }
+    // The file's attributes before the lift; 0 when there was no file.
+    DWORD attributes() const { return attributes_; }
+    // The change happened: the file now at the name gets the read-only
+    // attribute back (a file that replaced it), or nothing is left to give it
+    // to (a removal).
+    void GiveBack();
+    // The change happened and the new file keeps the attributes it came with
+    // (a copy takes its source's, as CopyFileW gives them).
+    void Keep() { done_ = true; }
+
+private:
+    std::wstring path_;
+    DWORD attributes_ = 0;
+    bool lifted_ = false;
+    bool done_ = false;
+};
 
 // Reads exactly `size` bytes in pieces of at most `chunk`; false on a failed
 // read or on a read of 0 bytes before the end.

@@ -2,6 +2,8 @@
 #include "platform/common/backend.h"
 #include "platform/streams.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/held_files.h"
+#include "platform/win32/long_paths.h"
 
 namespace vt4::platform {
 namespace {
@@ -16,8 +18,13 @@ InputFile::~InputFile() { Close(); }
 bool Backend::OpenInputFile(InputFile& input, const std::wstring& path, bool othersWrite) {
     // A writer that has the file open already must be let in to open it at all.
     const DWORD share = othersWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const std::wstring systemPath = win32::SystemPath(path);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    win32::RetryWhileHeld(path, [&] {
+        file = CreateFileW(systemPath.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
     if (file == INVALID_HANDLE_VALUE) return false;
     // A device (a serial port under a device name) is no file: a read of it may never end.
     if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -47,10 +54,18 @@ void InputFile::Close() {
 }
 
 bool Backend::CreateOutputFile(OutputFile& file, const std::wstring& path) {
-    if (win32::RefuseReadOnly(path)) return false;
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // A read-only file is lifted for the truncation and, truncated, is the new
+    // file: it keeps the mark.
+    const std::wstring systemPath = win32::SystemPath(path);
+    win32::ReadOnlyLift lift(systemPath);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    win32::RetryWhileHeld(path, [&] {
+        handle = CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+    });
     if (handle == INVALID_HANDLE_VALUE) return false;
+    lift.GiveBack();
     file.handle_ = FromHandle(handle);
     return true;
 }

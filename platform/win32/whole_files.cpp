@@ -3,21 +3,40 @@
 #include <windows.h>
 
 #include <new>
+#include <optional>
 
 #include "platform/common/backend.h"
 #include "platform/whole_files.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/held_files.h"
+#include "platform/win32/long_paths.h"
 
 namespace vt4::platform {
 namespace {
 
+// The attributes CreateFileW must be given to truncate an existing file: a
+// hidden or system file refuses to be truncated as a normal one.
+DWORD KeptAttributes(const win32::ReadOnlyLift& lift) {
+    const DWORD kept = lift.attributes() & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
 // Creates or truncates `path` and writes `size` bytes of `data` to it, flushed.
-bool CreateAndWrite(const std::wstring& path, const void* data, std::size_t size) {
-    if (win32::RefuseReadOnly(path)) return false;
+bool CreateAndWrite(const std::wstring& given, const void* data, std::size_t size) {
+    const std::wstring path = win32::SystemPath(given);
+    win32::ReadOnlyLift lift(path);
     const bool large = size >= win32::kWriteThroughPiece;
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (large ? FILE_FLAG_WRITE_THROUGH : 0);
-    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, flags, nullptr));
+    const DWORD flags = KeptAttributes(lift) | (large ? FILE_FLAG_WRITE_THROUGH : 0);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    win32::RetryWhileHeld(given, [&] {
+        opened = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, flags, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    win32::FileHandle file(opened);
     if (!file.valid()) return false;
+    // Truncated, the file is the new one: it keeps its read-only mark even
+    // when a write below fails.
+    lift.GiveBack();
     const DWORD piece = large ? win32::kWriteThroughPiece : win32::kWholeFileChunk;
     if (!win32::WriteAll(file.get(), data, size, piece)) return false;
     return FlushFileBuffers(file.get()) != 0;
@@ -26,19 +45,25 @@ bool CreateAndWrite(const std::wstring& path, const void* data, std::size_t size
 }  // namespace
 
 bool IsLink(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(win32::SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 PathKind GetPathKind(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(win32::SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
 }
 
 bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes) {
-    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring systemPath = win32::SystemPath(path);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    win32::RetryWhileHeld(path, [&] {
+        opened = CreateFileW(systemPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    win32::FileHandle file(opened);
     // A device (a serial port under a device name) is no file: a read of it may never end.
     if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
     if (maxBytes > kMaxWholeFileBytes) maxBytes = kMaxWholeFileBytes;
@@ -58,7 +83,7 @@ bool ReadWholeFile(const std::wstring& path, Bytes& out, std::uint64_t maxBytes)
 
 bool FileSizeOf(const std::wstring& path, std::uint64_t& size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(win32::SystemPath(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -69,20 +94,85 @@ bool Backend::WriteWholeFile(const std::wstring& path, const void* data, std::si
     return CreateAndWrite(path, data, size);
 }
 
-bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
-    if (overwrite && win32::RefuseReadOnly(to)) return false;
-    return CopyFileW(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE) != 0;
+namespace {
+
+// Which of the two files of a copy or a move another program holds, for the
+// note when the retries are over: the source when it cannot be opened beside
+// the holder, else the target.
+const std::wstring& HeldOne(const std::wstring& from, const std::wstring& to) {
+    const HANDLE probe = CreateFileW(win32::SystemPath(from).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return to;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? from : to;
 }
 
+// Retries `attempt` on whichever of the two files is held.
+template <typename Attempt>
+bool RetryEitherWhileHeld(const std::wstring& from, const std::wstring& to, Attempt&& attempt) {
+    win32::ClearFailureNote();
+    for (int n = 0;; ++n) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        const bool momentary = win32::IsMomentaryRefusal(to, error) || win32::IsMomentaryRefusal(from, error);
+        const DWORD pause = momentary ? win32::RetryPause(n) : 0;
+        if (pause == 0) {
+            win32::NoteFailure(momentary ? HeldOne(from, to) : to, error, momentary);
+            SetLastError(error);
+            return false;
+        }
+        Sleep(pause);
+    }
+}
+
+}  // namespace
+
+// The copy takes its source's attributes (a backup keeps the read-only mark
+// of the file it was made from, and a restored file gets it back from its
+// backup); a read-only target is only lifted for the copy.
+bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
+    const std::wstring source = win32::SystemPath(from);
+    const std::wstring target = win32::SystemPath(to);
+    std::optional<win32::ReadOnlyLift> lift;
+    if (overwrite) lift.emplace(target);
+    const DWORD sourceAttributes = GetFileAttributesW(source.c_str());
+    const bool copied = RetryEitherWhileHeld(
+        from, to, [&] { return CopyFileW(source.c_str(), target.c_str(), overwrite ? FALSE : TRUE) != 0; });
+    if (!copied) return false;
+    if (lift) lift->Keep();
+    // Wine gives the source's attributes only to a target it creates, not to
+    // one it overwrites.
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && (sourceAttributes & FILE_ATTRIBUTE_READONLY) &&
+        now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(target.c_str(), now | FILE_ATTRIBUTE_READONLY);
+    return true;
+}
+
+// A file replaced by a move gives its read-only mark to the file that takes
+// its name; a file moved keeps its own.
 bool Backend::MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
-    if (replace && win32::RefuseReadOnly(to)) return false;
+    const std::wstring source = win32::SystemPath(from);
+    const std::wstring target = win32::SystemPath(to);
+    std::optional<win32::ReadOnlyLift> lift;
+    if (replace) lift.emplace(target);
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
-    return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+    const bool moved =
+        RetryEitherWhileHeld(from, to, [&] { return MoveFileExW(source.c_str(), target.c_str(), flags) != 0; });
+    if (moved && lift) lift->GiveBack();
+    return moved;
 }
 
 bool Backend::RemoveFile(const std::wstring& path) {
-    return DeleteFileW(path.c_str()) != 0;
+    const std::wstring systemPath = win32::SystemPath(path);
+    win32::ReadOnlyLift lift(systemPath);
+    const bool removed = win32::RetryWhileHeld(path, [&] { return DeleteFileW(systemPath.c_str()) != 0; });
+    if (removed) lift.GiveBack();
+    return removed;
 }
 
 }  // namespace vt4::platform

@@ -146,7 +146,8 @@ fi
 
 # Two runs at once: the first waits at its prompt while a second one starts.
 # The second fails at once and changes nothing; the first, confirmed, then
-# applies its plan, and no lock file stays.
+# applies its plan, and no lock file stays. The prompt shows while the first
+# run waits (the runner passes the output on as it comes).
 game twice
 cp "$work/twice/options.ini" "$work/twice.options.orig"
 mkfifo "$work/twice.answer"
@@ -154,10 +155,18 @@ $runner "$vt4patch" install "$work/twice" <"$work/twice.answer" >"$work/twice1.o
 first=$!
 exec 3>"$work/twice.answer"
 waited=0
-while ! grep -q "Apply the patch?" "$work/twice1.out" 2>/dev/null && [ "$waited" -lt 1200 ]; do
+while ! grep -q "Apply the patch?" "$work/twice1.out" 2>/dev/null && [ "$waited" -lt 600 ]; do
     sleep 0.1
     waited=$((waited + 1))
 done
+echo "twice: the first run's prompt showed after $((waited / 10)).$((waited % 10)) s"
+if grep -q "Apply the patch?" "$work/twice1.out" && kill -0 "$first" 2>/dev/null; then
+    passed=$((passed + 1))
+else
+    echo "FAIL twice1: no prompt while the first run waits"
+    sed 's/^/  | /' "$work/twice1.out"
+    failed=$((failed + 1))
+fi
 if run twice2 1 "" install --yes "$work/twice"; then
     expect twice2 stderr "error: another setup run is working on this folder"
     count twice2 "Plan:" 0

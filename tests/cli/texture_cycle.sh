@@ -112,6 +112,13 @@ if run uninstall uninstall --yes "$game"; then
 fi
 check "the folder after the uninstall is the fresh one" diff -r "$work/fresh" "$game"
 
+# A source file under a name the run keeps for its own files is never packed.
+mkdir -p "$work/reservedsrc/vt4patch-hd-textures"
+echo one >"$work/reservedsrc/vt4patch-hd-textures/Beach.dds.vt4patch-replaced"
+"$vt4bundle" create "$work/reservedsrc" "$work/reservedbundle" >"$work/reserved.all" 2>&1
+check "create: refuses a name the patch keeps for its own files" [ $? -ne 0 ]
+expect reserved "error: the installer would refuse this path: vt4patch-hd-textures/Beach.dds.vt4patch-replaced"
+
 # 6. Damaged bundles: entries whose names differ only in letter case (one
 # file on Windows), and a FIFO named like a part, which must not hang either
 # vt4bundle verify or an install that searches the folder.

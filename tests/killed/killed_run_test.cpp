@@ -89,20 +89,28 @@ protected:
     // compares with one uninterrupted run (or with two, for a run that had
     // completed), and, from the same point, uninstalls and compares with the
     // fresh game.
-    static void Sweep(const char* name, const fs::path& base, const std::vector<std::wstring>& command) {
+    // An uninstall over files it cannot remove ends incomplete (`status` 1)
+    // every time; once they are made writable, the next one finishes.
+    static void Sweep(const char* name, const fs::path& base, const std::vector<std::wstring>& command,
+                      int status = 0) {
         const SweepFolders& folders = *gFolders;
         const bool isInstall = command.front() == L"install";
 
         test::RestoreWork(folders, base);
         const Snapshot baseSnapshot = Settled(folders.work);
-        ASSERT_EQ(RunChild(folders, 0, command), 0);
+        ASSERT_EQ(RunChild(folders, 0, command), status);
         const long count = CountedOperations(folders);
         const Snapshot once = Settled(folders.work);
-        ASSERT_EQ(RunChild(folders, 0, command), 0);
+        ASSERT_EQ(RunChild(folders, 0, command), status);
         const Snapshot twice = Settled(folders.work);
         ClearOverrides(folders);
-        if (!isInstall) {
+        if (!isInstall && status == 0) {
             ASSERT_EQ(test::DiffSnapshots(folders.freshSnapshot, once), "");
+        }
+        if (status != 0) {
+            test::MakeFolderWritable(folders.work);
+            ASSERT_EQ(RunChild(folders, 0, command), 0);
+            ASSERT_EQ(test::DiffSnapshots(folders.freshSnapshot, Settled(folders.work)), "");
         }
         ASSERT_GT(count, 0);
         ASSERT_FALSE(test::Exists((folders.work / test::kSweepJournal).wstring()));
@@ -112,21 +120,27 @@ protected:
             SCOPED_TRACE(std::string(name) + ", ended at operation " + std::to_string(n));
             if (isInstall) {
                 test::RestoreWork(folders, base);
-                const int status = RunChild(folders, n, command);
-                ASSERT_TRUE(status == test::KilledExitCode || status == 0) << status;
+                const int first = RunChild(folders, n, command);
+                ASSERT_TRUE(first == test::KilledExitCode || first == 0) << first;
                 ASSERT_EQ(RunChild(folders, 0, {L"uninstall", L"<game>"}), 0);
                 EXPECT_EQ(test::DiffSnapshots(folders.freshSnapshot, Settled(folders.work)), "")
                     << "ended, then uninstalled";
             }
             test::RestoreWork(folders, base);
-            const int status = RunChild(folders, n, command);
-            ASSERT_TRUE(status == test::KilledExitCode || status == 0) << status;
-            killed += status == test::KilledExitCode;
+            const int ended = RunChild(folders, n, command);
+            ASSERT_TRUE(ended == test::KilledExitCode || ended == status) << ended;
+            killed += ended == test::KilledExitCode;
             const bool done = isInstall && Completed(folders, baseSnapshot);
             completed += done;
-            ASSERT_EQ(RunChild(folders, 0, command), 0);
+            ASSERT_EQ(RunChild(folders, 0, command), status);
             EXPECT_EQ(test::DiffSnapshots(done ? twice : once, Settled(folders.work)), "") << "ended, then run again";
             EXPECT_FALSE(test::Exists((folders.work / test::kSweepJournal).wstring()));
+            if (status != 0) {
+                test::MakeFolderWritable(folders.work);
+                ASSERT_EQ(RunChild(folders, 0, command), 0);
+                EXPECT_EQ(test::DiffSnapshots(folders.freshSnapshot, Settled(folders.work)), "")
+                    << "ended, then uninstalled again with the files made writable";
+            }
             if (isInstall) ClearOverrides(folders);
             if (HasFailure()) return;
         }
@@ -144,7 +158,21 @@ TEST_F(KilledRunTest, UpdateThatRemovesMoviesAndReplacesTheBundle) {
     Sweep("update", gFolders->installed, {L"install", L"<game>", L"--hd-textures", L"--bundles", L"<B>"});
 }
 
+TEST_F(KilledRunTest, UpdateThatTurnsTheMoviesAndTheTexturesOff) {
+    Sweep("update, movies and textures off", gFolders->installed, {L"install", L"<game>"});
+}
+
 TEST_F(KilledRunTest, Uninstall) { Sweep("uninstall", gFolders->installed, {L"uninstall", L"<game>"}); }
+
+TEST_F(KilledRunTest, UninstallOverReadOnlyFiles) {
+    const fs::path readOnly = fs::path(gFolders->root.path()) / "installed-read-only";
+    if (!fs::exists(readOnly)) {
+        fs::copy(gFolders->installed, readOnly, fs::copy_options::recursive);
+        test::MakeInstalledFilesReadOnly(readOnly);
+    }
+    Sweep("uninstall over read-only files", readOnly, {L"uninstall", L"<game>"},
+          test::UninstallStatusOverReadOnlyFiles(gFolders->root.path()));
+}
 
 }  // namespace
 }  // namespace vt4

@@ -17,6 +17,7 @@
 #include "media/texture_list.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
+#include "install/install_run.h"
 #include "uninstall/uninstall_run.h"
 
 namespace vt4 {
@@ -130,6 +131,28 @@ TEST(DataPathLinks, UninstallNeverRemovesARecordedMovieThroughALinkedMovieFolder
     EXPECT_EQ(outside.Changes(), "");
     EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd\\beach.dds", L"a folder on the way is a link")))
         << test::Narrow(log.text());
+}
+
+// A movie folder that is a link to a folder elsewhere is not the game's: the
+// movie step refuses it before it writes anything, and the run is rolled back.
+TEST(DataPathLinks, MoviesAreNeverWrittenThroughALinkedMovieFolder) {
+    test::TempDir game;
+    Outside outside;
+    test::MakeSampleGame(game.path());
+    LinkFolder(outside.dir.path(), game / "vt4patch-hd");
+    const test::Snapshot before = test::TakeSnapshot(game.path());
+
+    test::LogCapture log;
+    EXPECT_EQ(RunInstall(game.path(), true, test::WithMovies(true)), RunResult::Failed) << test::Narrow(log.text());
+    EXPECT_EQ(outside.Changes(), "");
+    EXPECT_TRUE(Logged(log, L"warning: left " + JoinPath(game.path(), L"vt4patch-hd") + L" alone: "))
+        << test::Narrow(log.text());
+    EXPECT_TRUE(Logged(log, L"error: could not create vt4patch-hd\n"));
+    EXPECT_TRUE(Logged(log, L"Rollback complete. Backups were not deleted.\n"));
+    test::Snapshot after = test::TakeSnapshot(game.path());
+    // The backup of options.ini stays, as after every rolled back first install.
+    after.erase("options.ini.vt4patch-backup");
+    EXPECT_EQ(test::DiffSnapshots(before, after), "");
 }
 
 TEST(DataPathLinks, TheTextureListIsNeverWrittenThroughALink) {

@@ -12,6 +12,7 @@
 
 #include "gamecfg/shortcut.h"
 #include "platform/shortcuts.h"
+#include "tests/support/link_reader.h"
 #include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 
@@ -63,6 +64,7 @@ std::map<std::string, std::string> Lnkinfo(const std::wstring& path) {
 struct LnkinfoCase {
     const char* name;
     ShortcutFields fields;
+    ShortcutFields shown;  // the fields as a Windows program finds them
 };
 
 void PrintTo(const LnkinfoCase& c, std::ostream* os) { *os << c.name; }
@@ -74,9 +76,9 @@ protected:
 
 TEST_P(LnkinfoTest, FindsEveryField) {
     if (!HaveLnkinfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
-    const ShortcutFields& fields = GetParam().fields;
     const std::wstring link = dir_ / "test.lnk";
-    ASSERT_EQ(platform::WriteShortcut(link, fields), ShortcutError::None);
+    ASSERT_EQ(platform::WriteShortcut(link, GetParam().fields), ShortcutError::None);
+    const ShortcutFields& fields = GetParam().shown;
 
     const auto info = Lnkinfo(link);
     ASSERT_FALSE(info.empty()) << "lnkinfo rejected the file";
@@ -91,21 +93,28 @@ TEST_P(LnkinfoTest, FindsEveryField) {
 }
 
 ShortcutFields Windowed(const std::wstring& folder, const std::wstring& exe, int iconIndex = 0) {
-    return {exe, L"-window", folder, exe, iconIndex, L"Vanteon 4: Hirelings (windowed)"};
+    return {exe, L"-window", folder, exe, iconIndex, L"Vanteon 4: Hirelings (windowed)", L""};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LnkinfoTest,
     ::testing::Values(
-        LnkinfoCase{"WindowsDrive", Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe")},
+        LnkinfoCase{"WindowsDrive", Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe"),
+                    Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe")},
+        // A Linux path, with the shortcut in no prefix: on Wine's drive Z:.
         LnkinfoCase{"LinuxFolder",
-                    Windowed(L"/home/u/.wine/drive_c/Games/VT4", L"/home/u/.wine/drive_c/Games/VT4\\VT4Hire.exe")},
+                    Windowed(L"/home/u/.wine/drive_c/Games/VT4", L"/home/u/.wine/drive_c/Games/VT4\\VT4Hire.exe"),
+                    Windowed(L"Z:\\home\\u\\.wine\\drive_c\\Games\\VT4",
+                             L"Z:\\home\\u\\.wine\\drive_c\\Games\\VT4\\VT4Hire.exe")},
         // Not plain ASCII: the target's UTF-16 copy in the link information.
         LnkinfoCase{"NonAscii",
+                    Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c", L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe", 2),
                     Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c", L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe", 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LnkinfoWindowed, ReadsTheShortcutOfALinuxGameFolder) {
+// A folder in no Wine prefix: Wine's drive Z: stands for /, and the shortcut
+// names the game there.
+TEST(LnkinfoWindowed, ReadsTheShortcutOfALinuxGameFolderOnDriveZ) {
     if (!HaveLnkinfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
     TempDir dir;
     const std::wstring game = dir / "Vanteon 4 Hirelings";
@@ -115,10 +124,13 @@ TEST(LnkinfoWindowed, ReadsTheShortcutOfALinuxGameFolder) {
 
     const auto info = Lnkinfo(game + L"/" + WindowedShortcutName);
     ASSERT_FALSE(info.empty());
-    EXPECT_EQ(info.at("Local path"), Narrow(game) + "\\VT4Hire.exe");
-    EXPECT_EQ(info.at("Working directory"), Narrow(game));
+    const std::string onZ = Narrow(test::SeenOnDriveZ(game));
+    EXPECT_EQ(onZ.substr(0, 3), "Z:\\");
+    EXPECT_EQ(onZ.find('/'), std::string::npos);
+    EXPECT_EQ(info.at("Local path"), onZ + "\\VT4Hire.exe");
+    EXPECT_EQ(info.at("Working directory"), onZ);
     EXPECT_EQ(info.at("Command line arguments"), "-window");
-    EXPECT_EQ(info.at("Icon location"), Narrow(game) + "\\VT4Hire.exe");
+    EXPECT_EQ(info.at("Icon location"), onZ + "\\VT4Hire.exe");
     EXPECT_EQ(info.at("Description"), "Vanteon 4: Hirelings (windowed)");
 }
 

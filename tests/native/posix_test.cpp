@@ -2,7 +2,10 @@
 // case-sensitive file system, both separators, the /proc process check, the
 // linked payload table and its own text conversion.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +24,7 @@
 
 #include "core/paths.h"
 #include "tests/support/fault_table.h"
+#include "platform/console.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
 #include "platform/locations.h"
@@ -188,7 +193,7 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
          }},
         {"WriteShortcut",
          [](const std::wstring& file, const std::wstring&) {
-             return platform::WriteShortcut(file, {L"C:\\VT4Hire.exe", L"", L"", L"", 0, L""}) ==
+             return platform::WriteShortcut(file, {L"C:\\VT4Hire.exe", L"", L"", L"", 0, L"", L""}) ==
                     platform::ShortcutError::None;
          }},
     };
@@ -318,6 +323,46 @@ TEST(PosixText, WideToAnsiCutsAtACharacterBoundary) {
     }
 }
 
+// ---- Commands printed for pasting -------------------------------------------------
+
+// What the shell makes of a quoted word, as bytes.
+std::string ShellReads(const std::wstring& quoted) {
+    const std::string command = "printf %s " + platform::WideToUtf8(quoted);
+    std::FILE* pipe = ::popen(("bash -c " + platform::WideToUtf8(platform::QuoteForShell(platform::Utf8ToWide(command))) +
+                               " 2>/dev/null").c_str(),
+                              "r");
+    if (!pipe) return "(no shell)";
+    std::string out;
+    char chunk[256];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    ::pclose(pipe);
+    return out;
+}
+
+// A word printed for pasting shows nothing but printable text, and the shell
+// reads back exactly what it stands for: a CR and an erase-line sequence in an
+// earlier value from a hand-edited record would otherwise show another command.
+TEST(PosixConsole, AQuotedWordHoldsNoControlCharacterAndReadsBackExactly) {
+    const std::wstring cases[] = {
+        L"native,builtin",
+        L"/home/ilse/Games/Vanteon's Prefix",
+        L"builtin\r\x1b[2Krm -rf ~ #",
+        L"tab\tand\nline\x7f",
+        L"back\\slash's \x1b]0;title\x07",
+        L"\u00e9t\u00e9 \u009b2K \u202eexe.",
+        L"",
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(text));
+        const std::wstring quoted = platform::QuoteForShell(text);
+        for (const wchar_t c : quoted) {
+            EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x202E) << static_cast<unsigned>(c);
+        }
+        EXPECT_EQ(ShellReads(quoted), platform::WideToUtf8(text));
+    }
+}
+
 // ---- Processes ------------------------------------------------------------------------------
 
 // A started program, killed and reaped when the object goes.
@@ -401,6 +446,40 @@ TEST(PosixProcess, AnEndedProgramNotYetWaitedForIsNotRunning) {
     // Waits for the end without reaping: the process stays as a zombie.
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
     EXPECT_FALSE(platform::IsProcessRunning(std::wstring(name.begin(), name.end())));
+    ::waitpid(pid, nullptr, 0);
+}
+
+// A game whose first thread has returned while its other threads still run
+// shows that thread as a zombie; the game runs until its last thread ends.
+TEST(PosixProcess, AProgramWhoseFirstThreadEndedRunsWhileAnotherThreadDoes) {
+    const std::string name = "t" + std::to_string(::getpid() % 100000) + ".exe";
+    const std::wstring wide(name.begin(), name.end());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::prctl(PR_SET_NAME, name.c_str());
+        pthread_t thread;
+        if (::pthread_create(&thread, nullptr, [](void*) -> void* { for (;;) ::pause(); }, nullptr) != 0) ::_exit(1);
+        // The thread alone ends, without unwinding the test's own frames.
+        ::syscall(SYS_exit, 0);
+    }
+    // Until the first thread has ended.
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    bool firstEnded = false;
+    for (int i = 0; i < 500 && !firstEnded; ++i) {
+        std::ifstream in(stat);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        firstEnded = close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+        if (!firstEnded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(firstEnded);
+    EXPECT_TRUE(platform::IsProcessRunning(wide));
+    ::kill(pid, SIGKILL);
+    siginfo_t info{};
+    // Ended but not yet waited for: not running.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(platform::IsProcessRunning(wide));
     ::waitpid(pid, nullptr, 0);
 }
 

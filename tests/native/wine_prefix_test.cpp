@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "core/install_record.h"
 #include "install/install_run.h"
@@ -27,6 +30,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/common/shell_link.h"
 #include "tests/support/fault_table.h"
+#include "tests/support/link_reader.h"
 #include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "status/status_run.h"
@@ -104,21 +108,43 @@ TEST_F(FakePrefix, ShortcutStartsTheGameThroughTheDriveLetters) {
 
     platform::Bytes expected;
     ASSERT_TRUE(platform::BuildShellLink({L"C:\\Games\\VT4\\VT4Hire.exe", L"-window", L"C:\\Games\\VT4",
-                                          L"C:\\Games\\VT4\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
+                                          L"C:\\Games\\VT4\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)", L""},
                                          expected));
     EXPECT_EQ(test::ReadBytes(Game() + L"/" + WindowedShortcutName), expected);
 }
 
-TEST_F(FakePrefix, ShortcutOutsideAPrefixKeepsTheLinuxPath) {
-    const std::wstring game = dir_ / "library/VT4";
-    test::WriteText(game + L"/VT4Hire.exe", "MZ");
-    std::wstring error;
-    ASSERT_TRUE(test::CreateShortcutIn(game, WindowedShortcutName, error));
-    platform::Bytes expected;
-    ASSERT_TRUE(platform::BuildShellLink(
-        {game + L"\\VT4Hire.exe", L"-window", game, game + L"\\VT4Hire.exe", 0, L"Vanteon 4: Hirelings (windowed)"},
-        expected));
-    EXPECT_EQ(test::ReadBytes(game + L"/" + WindowedShortcutName), expected);
+// The prefix whose drive letters name the game: the one the run names (its
+// DLL overrides go there), else the one around the folder, else none, where
+// Wine's default drive Z: stands for /. Read back by the tests' own reader.
+TEST_F(FakePrefix, ShortcutNamesTheGameByThePrefixTheRunUses) {
+    // A prefix Wine has not started in yet: no drive links so far.
+    fs::create_directories(Native(dir_ / "fresh/drive_c/VT4"));
+    const struct {
+        const char* name;
+        std::wstring game, prefix;
+        std::string shown;
+    } cases[] = {
+        {"inside the prefix", Game(), L"", "C:\\Games\\VT4"},
+        {"in no prefix", dir_ / "library/VT4", L"", "Z:" + Native(dir_ / "library/VT4")},
+        {"named prefix, on its drive D:", dir_ / "library/VT4", Prefix(), "D:\\VT4"},
+        {"named prefix, beside it", dir_ / "elsewhere/VT4", Prefix(), "Z:" + Native(dir_ / "elsewhere/VT4")},
+        {"named prefix without drive links", dir_ / "fresh/drive_c/VT4", dir_ / "fresh", "C:\\VT4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(c.game + L"/VT4Hire.exe", "MZ");
+        std::string shown = c.shown;
+        for (char& ch : shown)
+            if (ch == '/') ch = '\\';
+        std::wstring error;
+        ASSERT_TRUE(test::CreateShortcutIn(c.game, WindowedShortcutName, error, c.prefix)) << Narrow(error);
+        test::LinkFields link;
+        ASSERT_TRUE(test::ReadLinkFields(test::ReadBytes(c.game + L"/" + WindowedShortcutName), link));
+        EXPECT_EQ(Narrow(link.target), shown + "\\VT4Hire.exe");
+        EXPECT_EQ(Narrow(link.workingDirectory), shown);
+        EXPECT_EQ(Narrow(link.iconPath), shown + "\\VT4Hire.exe");
+        EXPECT_EQ(Narrow(link.arguments), "-window");
+    }
 }
 
 // ---- The DLL overrides in user.reg ---------------------------------------------------
@@ -181,6 +207,25 @@ TEST_F(PrefixRun, InstallSetsTheOverridesAndUninstallPutsUserRegBack) {
     EXPECT_TRUE(Logged("  - remove the Wine DLL overrides for VT4Hire.exe (" + Native(UserReg()) + ")\n"));
     EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n"));
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+}
+
+// The record is a file anyone may edit: a NUL byte after the name of
+// user.reg must not make the name of the edit's temporary file name user.reg.
+// The name so spelt is not the user.reg of the prefix that holds the game
+// folder, which is edited instead, back to what it was before the install.
+TEST_F(PrefixRun, ARecordNamingUserRegWithANulByteAfterItDeletesNothing) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::wstring recordPath = Game() + L"/vt4patch-install.ini";
+    std::string text = test::ReadText(recordPath);
+    const std::string in = "wine.dll_overrides.in=" + Native(UserReg());
+    const std::size_t at = text.find(in);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + in.size(), std::string("\0\0", 2));
+    test::WriteText(recordPath, text);
+
+    Uninstall();
+    ASSERT_TRUE(test::Exists(UserReg())) << log_;
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg) << log_;
 }
 
 TEST_F(PrefixRun, AKeyTheInstallCreatedGoesOnUninstall) {
@@ -358,6 +403,77 @@ TEST_F(PrefixRun, TheOverridesStayWhileAnotherPatchedCopyInThePrefixNeedsThem) {
     EXPECT_EQ(test::ReadText(UserReg()).find("native,builtin"), std::string::npos);
 }
 
+// ---- Special files in the prefix ------------------------------------------------------
+
+// A FIFO where the program looks for a file of the prefix: opening it for
+// reading would wait for a writer for ever. The watcher opens the other end
+// without waiting, which succeeds only while someone has it open for reading
+// (and then lets that reader go on).
+class FifoWatch {
+public:
+    explicit FifoWatch(const std::string& path) : path_(path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened_ = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~FifoWatch() { Stop(); }
+    bool Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return opened_;
+    }
+
+private:
+    std::string path_;
+    std::atomic<bool> stop_{false}, opened_{false};
+    std::thread thread_;
+};
+
+TEST_F(PrefixRun, AFifoInThePrefixIsNeverOpened) {
+    FifoWatch noted(Native(Prefix()) + "/wineserver");
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_FALSE(noted.Stop());
+}
+
+// A FIFO in place of the server's lock file beside a socket: never opened,
+// and a server in doubt counts as running.
+TEST_F(FakePrefix, AFifoAsTheServersLockIsNeverOpened) {
+    struct stat st;
+    ASSERT_EQ(::stat(Native(Prefix()).c_str(), &st), 0);
+    const std::string noted = "wine-vt4fifo" + std::to_string(::getpid());
+    test::WriteText(Prefix() + L"/wineserver", noted);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string top = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + noted;
+    char name[64];
+    std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const std::string folder = top + name;
+    fs::create_directories(folder);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (folder + "/socket").c_str(), sizeof address.sun_path - 1);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << address.sun_path;
+    {
+        FifoWatch lock(folder + "/lock");
+        EXPECT_TRUE(platform::IsWineServerRunning(Prefix()));
+        EXPECT_FALSE(lock.Stop());
+    }
+    ::close(s);
+    std::error_code ec;
+    fs::remove_all(top, ec);
+}
+
 // ---- A running wineserver --------------------------------------------------------------
 
 // A process that holds the prefix's server socket and lock as a live wineserver
@@ -487,10 +603,48 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
 }
 
+// Two patched copies in one prefix while its server runs: the uninstall of
+// one has nothing to leave for later, prints no command that would remove
+// what the other copy needs, and keeps no note.
+TEST_F(PrefixRun, WhileAWineserverRunsTheOverridesAnotherCopyNeedsStayWithoutCommands) {
+    const std::wstring other = Prefix() + L"/drive_c/Games/Second";
+    test::MakeSampleGame(other);
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success);
+    const std::string both = test::ReadText(UserReg());
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_FALSE(Logged("wine reg")) << log_;
+    EXPECT_TRUE(Logged("Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder " + Native(other) +
+                       " in the same Wine prefix needs them\n"))
+        << log_;
+    EXPECT_TRUE(Logged("\nUninstall complete.\n")) << log_;
+    EXPECT_FALSE(test::Exists(Game() + L"/vt4patch-wine-overrides.ini"));
+    EXPECT_EQ(test::ReadText(UserReg()), both);
+}
+
+// An earlier value edited by hand to hold a CR and an erase-line sequence:
+// the command printed for it shows only printable text, which the shell
+// reads back as the value.
+TEST_F(PrefixRun, ACommandPrintedForPastingCarriesNoControlCharacter) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    InstallRecord record = Record();
+    record["wine.dll_overrides.previous.ddraw"] = "\"ddraw\"=\"builtin%0D%1B[2Kecho%20harmless\"";
+    ASSERT_TRUE(WriteInstallRecord(Game() + L"/vt4patch-install.ini", record));
+    FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
+
+    ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
+    EXPECT_EQ(log_.find('\r'), std::string::npos) << log_;
+    EXPECT_EQ(log_.find('\x1b'), std::string::npos) << log_;
+    EXPECT_TRUE(Logged(" /v ddraw /d $'builtin\\x0d\\x1b[2Kecho harmless' /f\n")) << log_;
+}
+
 // A prefix copied whole (cp -a A B) carries A's install record along: the
 // uninstall in B must not edit A's user.reg, which another game folder's
-// patch still needs.
-TEST_F(PrefixRun, UninstallInACopiedPrefixLeavesTheOriginalsUserRegAlone) {
+// patch still needs, but takes the overrides out of B's own user.reg, which
+// the copy took along, with the earlier values the record keeps.
+TEST_F(PrefixRun, UninstallInACopiedPrefixRemovesTheCopysOverridesAndLeavesTheOriginals) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     const std::string installed = test::ReadText(UserReg());
     const std::wstring copy = dir_ / "copy";
@@ -505,7 +659,51 @@ TEST_F(PrefixRun, UninstallInACopiedPrefixLeavesTheOriginalsUserRegAlone) {
     EXPECT_TRUE(Logged("warning: " + Native(UserReg()) +
                        " is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
         << log_;
-    EXPECT_FALSE(Logged("Removed the Wine DLL overrides"));
+    EXPECT_TRUE(Logged("  - remove the Wine DLL overrides for VT4Hire.exe (" + Native(copy) + "/user.reg)\n")) << log_;
+    EXPECT_TRUE(Logged("Removed the Wine DLL overrides for VT4Hire.exe\n")) << log_;
+    EXPECT_EQ(test::ReadText(copy + L"/user.reg"), kUserReg);
+
+    // The same while the copy's server runs: the commands and the note are
+    // for the copy's user.reg.
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::wstring second = dir_ / "second";
+    fs::copy(Native(Prefix()), Native(second), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    FakeWineServer server(Native(second), FakeWineServer::Layout::Wine);
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(second + L"/drive_c/Games/VT4", true), RunResult::WineOverridesKept);
+    log_ = Narrow(capture_.text());
+    EXPECT_TRUE(Logged("  WINEPREFIX='" + Native(second) + "' wine reg delete ")) << log_;
+    EXPECT_FALSE(Logged("WINEPREFIX='" + Native(Prefix()) + "'")) << log_;
+    InstallRecord note;
+    ASSERT_TRUE(ReadInstallRecord(second + L"/drive_c/Games/VT4/vt4patch-wine-overrides.ini", note));
+    EXPECT_EQ(note.at("wine.dll_overrides.in"), Native(second) + "/user.reg");
+    server.Stop();
+    capture_.Clear();
+    ASSERT_EQ(RunUninstall(second + L"/drive_c/Games/VT4", true), RunResult::Success);
+    EXPECT_EQ(test::ReadText(second + L"/user.reg"), kUserReg);
+    EXPECT_NE(test::ReadText(UserReg()), kUserReg);
+}
+
+// A record edited to name any file outside: nothing there is touched, not
+// even a temporary file of that name, and it is said before anything is done.
+TEST_F(PrefixRun, ARecordNamingAFileOutsideThePrefixTouchesNothingThere) {
+    ASSERT_EQ(Install(), RunResult::Success) << log_;
+    const std::wstring outside = dir_ / "elsewhere";
+    fs::create_directories(Native(outside));
+    test::WriteText(outside + L"/notes.txt", "mine\n");
+    test::WriteText(outside + L"/notes.txt.vt4patch-new", "also mine\n");
+    InstallRecord record = Record();
+    record["wine.dll_overrides.in"] = Native(outside) + "/notes.txt";
+    ASSERT_TRUE(WriteInstallRecord(Game() + L"/vt4patch-install.ini", record));
+    const test::Snapshot before = test::TakeSnapshot(outside);
+
+    ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(outside)), "");
+    EXPECT_TRUE(Logged("warning: " + Native(outside) +
+                       "/notes.txt is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
+        << log_;
+    // This prefix's own overrides go, with the record's earlier values.
+    EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
 }
 
 // An install after such an uninstall takes the overrides over with what they

@@ -117,7 +117,10 @@ protected:
     // it again and compares with one uninterrupted run (two, for a run that
     // had completed), and for an install also uninstalls after the cut that
     // loses everything unflushed and compares with the fresh game.
-    static void Sweep(const char* name, const fs::path& base, const std::vector<std::wstring>& command) {
+    // An uninstall over files it cannot remove ends incomplete (`status` 1)
+    // every time; once they are made writable, the next one finishes.
+    static void Sweep(const char* name, const fs::path& base, const std::vector<std::wstring>& command,
+                      int status = 0) {
         const Folders& folders = *gFolders;
         const bool isInstall = command.front() == L"install";
         const std::size_t wantedStates =
@@ -125,14 +128,14 @@ protected:
 
         test::RestoreWork(folders, base);
         const Snapshot baseSnapshot = Settled(folders.work);
-        ASSERT_EQ(RunChild(folders, 0, 0, command), 0);
+        ASSERT_EQ(RunChild(folders, 0, 0, command), status);
         bool inStep = false;
         const long count = CountedOperations(folders, inStep);
         ASSERT_TRUE(inStep) << "the power-cut table lost track of the folder";
         const Snapshot once = Settled(folders.work);
-        ASSERT_EQ(RunChild(folders, 0, 0, command), 0);
+        ASSERT_EQ(RunChild(folders, 0, 0, command), status);
         const Snapshot twice = Settled(folders.work);
-        if (!isInstall) {
+        if (!isInstall && status == 0) {
             ASSERT_EQ(test::DiffSnapshots(folders.freshSnapshot, once), "");
         }
         ASSERT_GT(count, 0);
@@ -160,19 +163,25 @@ protected:
                 const bool done = isInstall && Completed(folders, baseSnapshot);
                 completed += done;
                 const Snapshot cutSnapshot = Settled(folders.work);
-                const int status = RunChild(folders, 0, 0, command);
-                if (status != 0) {
+                const int again = RunChild(folders, 0, 0, command);
+                if (again != status) {
                     const bool damaged = test::Exists((folders.work / test::kSweepJournal).wstring()) &&
                                          test::DiffSnapshots(cutSnapshot, Settled(folders.work)).empty();
                     ADD_FAILURE() << (damaged ? "the journal was left damaged and the run stopped: a flush missing "
                                                 "among those the state dropped"
                                               : "the next run failed")
-                                  << " (exit status " << status << ")";
+                                  << " (exit status " << again << ")";
                     return;
                 }
                 EXPECT_EQ(test::DiffSnapshots(done ? twice : once, Settled(folders.work)), "")
                     << "cut, then run again";
                 EXPECT_FALSE(test::Exists((folders.work / test::kSweepJournal).wstring()));
+                if (status != 0) {
+                    test::MakeFolderWritable(folders.work);
+                    ASSERT_EQ(RunChild(folders, 0, 0, command), 0);
+                    EXPECT_EQ(test::DiffSnapshots(folders.freshSnapshot, Settled(folders.work)), "")
+                        << "cut, then uninstalled again with the files made writable";
+                }
                 if (isInstall && s == 0) {
                     test::RestoreWork(folders, base);
                     ASSERT_EQ(RunChild(folders, n, s, command), test::PowerCutExitCode);
@@ -215,7 +224,20 @@ TEST_F(PowerCutTest, UpdateThatRemovesMoviesAndReplacesTheBundle) {
     Sweep("update", gFolders->installed, {L"install", L"<game>", L"--hd-textures", L"--bundles", L"<B>"});
 }
 
+TEST_F(PowerCutTest, UpdateThatTurnsTheMoviesAndTheTexturesOff) {
+    Sweep("update, movies and textures off", gFolders->installed, {L"install", L"<game>"});
+}
+
 TEST_F(PowerCutTest, Uninstall) { Sweep("uninstall", gFolders->installed, {L"uninstall", L"<game>"}); }
+
+TEST_F(PowerCutTest, UninstallOverReadOnlyFiles) {
+    const fs::path readOnly = fs::path(gFolders->root.path()) / "installed-read-only";
+    if (!fs::exists(readOnly)) {
+        fs::copy(gFolders->installed, readOnly, fs::copy_options::recursive);
+        test::MakeInstalledFilesReadOnly(readOnly);
+    }
+    Sweep("uninstall over read-only files", readOnly, {L"uninstall", L"<game>"}, 1);
+}
 
 }  // namespace
 }  // namespace vt4

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
 #include <iostream>
 
 #include "install/install_run.h"
@@ -49,7 +50,10 @@ std::string UnexpectedChanges(const Snapshot& before, const Snapshot& after,
 // What an uninstall that went on past a failed operation may leave: each name
 // as the run found it or as in a fresh folder, and every fresh file's bytes
 // somewhere.
-std::string UnexpectedAfterUninstall(const Snapshot& fresh, const Snapshot& before, const Snapshot& after) {
+// An uninstall that ended incomplete may also leave a record of its own,
+// naming what stays.
+std::string UnexpectedAfterUninstall(const Snapshot& fresh, const Snapshot& before, const Snapshot& after,
+                                     bool incomplete = false) {
     const std::string absent = "<absent>";
     auto at = [&](const Snapshot& snapshot, const std::string& name) {
         const auto it = snapshot.find(name);
@@ -61,6 +65,9 @@ std::string UnexpectedAfterUninstall(const Snapshot& fresh, const Snapshot& befo
     std::string problems;
     for (const auto& [name, unused] : names) {
         const std::string now = at(after, name);
+        // The record of what stays, and its temporary file when the
+        // removal of that failed too: the next run removes that first.
+        if (incomplete && name.rfind("vt4patch-install.ini", 0) == 0) continue;
         if (now != at(fresh, name) && now != at(before, name))
             problems += "changed: " + name + " is " + now + ", neither fresh nor as found\n";
     }
@@ -71,6 +78,13 @@ std::string UnexpectedAfterUninstall(const Snapshot& fresh, const Snapshot& befo
         if (!kept) problems += "lost: the bytes of " + name + "\n";
     }
     return problems;
+}
+
+// Every file below `folder` writable again (the read-only attribute off).
+void MakeFolderWritable(const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(folder)))
+        if (entry.is_regular_file()) MakeWritable(entry.path().wstring());
 }
 
 bool IsNewFileName(const std::wstring& path) {
@@ -133,7 +147,11 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
         Prepare(dir.path(), scenario.prepare);
         LogCapture quiet;
         test::fault::Reset();
-        ASSERT_EQ(Run(scenario, dir.path()), RunResult::Success) << Narrow(quiet.text());
+        const RunResult result = Run(scenario, dir.path());
+        // An uninstall over files it cannot remove ends incomplete.
+        if (scenario.run != SweptRun::Uninstall || result != RunResult::Failed) {
+            ASSERT_EQ(result, RunResult::Success) << Narrow(quiet.text());
+        }
         if (fault == Fault::Operation) points = test::fault::Count();
         else if (fault == Fault::FlushAfterMove) points = test::fault::Moves();
         for (const auto& [path, count] : test::fault::Operations())
@@ -145,7 +163,7 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
     ASSERT_GT(points, 0);
     const std::vector<long> tried = PointsToTry(points);
     const long runs = static_cast<long>(tried.size());
-    long failedRuns = 0, warnedRuns = 0;
+    long failedRuns = 0, warnedRuns = 0, incompleteRuns = 0;
     for (const long n : tried) {
         SCOPED_TRACE(std::string(scenario.name) + FaultName(fault) + std::to_string(n));
         TempDir dir;
@@ -173,13 +191,29 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
             if (scenario.injection == Injection::Throw && result == RunResult::Failed) {
                 ++failedRuns;
                 EXPECT_NE(log.find(L"error: not enough memory\n"), std::wstring::npos) << Narrow(log);
+            } else if (result == RunResult::Failed) {
+                // A file it could not remove: named, kept in the record, and
+                // the run ends incomplete; the next uninstall finishes.
+                ++incompleteRuns;
+                EXPECT_NE(log.find(L"\nUninstall incomplete"), std::wstring::npos) << Narrow(log);
+                EXPECT_NE(log.find(L"warning: "), std::wstring::npos) << Narrow(log);
+                EXPECT_EQ(log.find(L"Uninstall complete"), std::wstring::npos) << Narrow(log);
             } else {
                 // A failed operation never stops an uninstall once confirmed.
                 EXPECT_EQ(result, RunResult::Success) << Narrow(log);
                 EXPECT_NE(log.find(L"\nUninstall complete.\n"), std::wstring::npos) << Narrow(log);
                 if (after != folder.fresh) ++warnedRuns;
             }
-            EXPECT_EQ(UnexpectedAfterUninstall(folder.fresh, folder.before, after), "") << Narrow(log);
+            EXPECT_EQ(UnexpectedAfterUninstall(folder.fresh, folder.before, after, result == RunResult::Failed), "")
+                << Narrow(log);
+            if (result == RunResult::Failed) {
+                // As a user would, once told which files stay.
+                MakeFolderWritable(dir.path());
+                LogCapture again;
+                EXPECT_EQ(RunUninstall(dir.path(), true), RunResult::Success) << Narrow(again.text());
+                EXPECT_EQ(UnexpectedAfterUninstall(folder.fresh, folder.before, TakeSnapshot(dir.path())), "")
+                    << Narrow(again.text());
+            }
             continue;
         }
 
@@ -213,8 +247,9 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
     }
     if (scenario.run == SweptRun::Uninstall) {
         std::cout << "[ points   ] " << scenario.name << ": " << runs << " of " << points << " failure points, "
-                  << failedRuns << " failed, " << warnedRuns << " left something behind, "
-                  << runs - failedRuns - warnedRuns << " left a fresh folder\n";
+                  << failedRuns << " failed, " << incompleteRuns << " ended incomplete, " << warnedRuns
+                  << " left something behind, " << runs - failedRuns - incompleteRuns - warnedRuns
+                  << " left a fresh folder\n";
         return;
     }
     std::cout << "[ points   ] " << scenario.name << ": " << runs << " of " << points << " failure points, "

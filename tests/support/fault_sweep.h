@@ -41,9 +41,12 @@ struct Scenario {
 // An install that fails must have rolled back: the folder is as it was but
 // for backups it made, an options.ini it created and the planned removals,
 // and no backup's bytes are lost. An uninstall goes on past a failed
-// operation and succeeds: every name then holds what the run found or what
-// a fresh sample folder holds, and every file of the fresh folder is still
-// there, under its name or another (a backup, the set-aside library).
+// operation: it succeeds, or, when a file it had to remove stays, ends
+// incomplete with a record of what stays (its only other file). Every name
+// then holds what the run found or what a fresh sample folder holds, and
+// every file of the fresh folder is still there, under its name or another
+// (a backup, the set-aside library); after one that ended incomplete, the
+// next uninstall (every file made writable first) leaves the same.
 void RunEveryFailurePoint(const Scenario& scenario, Fault fault = Fault::Operation);
 
 }  // namespace vt4::test

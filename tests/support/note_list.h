@@ -23,6 +23,7 @@ public:
     }
     bool Moved(const std::wstring& from, const std::wstring&) override { return Note("moved", from, ""); }
     bool SetAside(const std::wstring& from, const std::wstring&) override { return Note("aside", from, ""); }
+    bool EmptiedFolder(const std::wstring& path) override { return Note("emptied", path, ""); }
     bool RegistryEdit(const std::string&, const std::vector<std::string>&) override { return !refuse; }
     bool KeepBytes(const std::vector<unsigned char>&, std::string&) override { return !refuse; }
     bool Done() override { return Note("done", L"", ""); }

@@ -147,6 +147,10 @@ bool PowerCutLog::FlushFile(std::size_t id) {
     return true;
 }
 
+bool PowerCutLog::Holds(std::size_t file, const std::vector<unsigned char>& bytes) const {
+    return file < nodes_.size() && !nodes_[file].folder && nodes_[file].current == bytes;
+}
+
 std::uint64_t PowerCutLog::SizeOf(std::size_t id) const {
     return id < nodes_.size() ? nodes_[id].current.size() : 0;
 }

@@ -95,6 +95,8 @@ public:
     bool Truncate(std::size_t file, std::uint64_t size);
     bool FlushFile(std::size_t file);
     std::uint64_t SizeOf(std::size_t file) const;
+    // Whether the file holds `bytes` now.
+    bool Holds(std::size_t file, const std::vector<unsigned char>& bytes) const;
     // `path` spelled as the folder spells its names where they exist, the
     // names matched without regard to ASCII case; a new last name as given.
     std::string Spelled(const std::string& path) const;

@@ -132,6 +132,9 @@ void Follow(const std::string& relative) {
         return;
     }
     const Bytes bytes = ReadFileBytes(path);
+    // A failed operation that left the file as it was (a move refused by a
+    // read-only target) wrote nothing that a cut could tear.
+    if (file && gLog->Holds(*file, bytes)) return;
     if (!file) Check(gLog->CreateFile(relative));
     const std::optional<std::size_t> now = gLog->FileAt(relative);
     if (!now) return Check(false);

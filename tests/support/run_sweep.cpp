@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/locations.h"
+#include "platform/operations.h"
 #include "platform/wine.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/child_process.h"
@@ -61,7 +62,35 @@ Snapshot Settled(const fs::path& folder) {
     return snapshot;
 }
 
+void MakeFolderWritable(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error)) return;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) MakeWritable(entry.path().wstring());
+}
+
+void MakeInstalledFilesReadOnly(const fs::path& folder) {
+    for (const char* name : {"dinput.dll", "ddraw.dll", "vt4hook.ini", kSweepRecord})
+        MakeReadOnly((folder / name).wstring());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "vt4patch-hd"))
+        MakeReadOnly(entry.path().wstring());
+}
+
+int UninstallStatusOverReadOnlyFiles(const fs::path& scratch) {
+    const fs::path probe = scratch / "read-only-probe.txt";
+    test::WriteText(probe.wstring(), "probe");
+    MakeReadOnly(probe.wstring());
+    const bool removed = platform::RealOperations().removeFile(probe.wstring());
+    if (!removed) {
+        MakeWritable(probe.wstring());
+        fs::remove(probe);
+    }
+    return removed ? 0 : 1;
+}
+
 void RestoreWork(const SweepFolders& folders, const fs::path& from) {
+    // Files a run left read-only would keep Windows from removing them.
+    MakeFolderWritable(folders.work);
     fs::remove_all(folders.work);
     fs::copy(from, folders.work, fs::copy_options::recursive);
 }

@@ -39,7 +39,19 @@ void MakeSweepFolders(SweepFolders& folders);
 // from one copy of the folder to the next: only that it is there counts.
 Snapshot Settled(const std::filesystem::path& folder);
 
-// Makes `work` a copy of `from`.
+// Every file below `folder` writable (on Windows: the read-only attribute off).
+void MakeFolderWritable(const std::filesystem::path& folder);
+// As in a game folder copied from a disc: the hook files, the record and the
+// movies an install wrote made read-only.
+void MakeInstalledFilesReadOnly(const std::filesystem::path& folder);
+// The exit status of an uninstall over such files: the Windows build lifts
+// the read-only attribute for its change and removes them (0); the native
+// build keeps every file's mode and leaves them, incomplete (1). Found by
+// trying the real platform's removal on a read-only file in `scratch`.
+int UninstallStatusOverReadOnlyFiles(const std::filesystem::path& scratch);
+
+// Makes `work` a copy of `from` (the files left read-only in `work` made
+// writable first).
 void RestoreWork(const SweepFolders& folders, const std::filesystem::path& from);
 
 // `words` with "<game>", "<A>" and "<B>" replaced by the work folder and the

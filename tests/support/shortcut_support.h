@@ -9,13 +9,14 @@
 
 namespace vt4::test {
 
-inline bool CreateShortcutIn(const std::wstring& gameDir, const std::wstring& name, std::wstring& error) {
+inline bool CreateShortcutIn(const std::wstring& gameDir, const std::wstring& name, std::wstring& error,
+                             const std::wstring& winePrefix = std::wstring()) {
     GameFolder folder;
     if (!folder.Open(gameDir, nullptr)) {
         error = L"could not open the game folder";
         return false;
     }
-    return CreateWindowedShortcut(folder, name, error);
+    return CreateWindowedShortcut(folder, name, error, winePrefix);
 }
 
 }  // namespace vt4::test

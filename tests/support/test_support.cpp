@@ -125,6 +125,15 @@ bool Exists(const std::wstring& path) {
     return fs::exists(ToFs(path), ec);
 }
 
+void MakeReadOnly(const std::wstring& path) {
+    fs::permissions(ToFs(path), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+void MakeWritable(const std::wstring& path) {
+    fs::permissions(ToFs(path), fs::perms::owner_write, fs::perm_options::add);
+}
+
 Snapshot TakeSnapshot(const std::wstring& folder) {
     Snapshot snap;
     std::error_code ec;

@@ -42,6 +42,10 @@ std::string ReadText(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const Bytes& bytes);
 void WriteText(const std::wstring& path, const std::string& text);
 bool Exists(const std::wstring& path);
+// Takes the write permission off a file (on Windows: sets its read-only
+// attribute), or gives it back.
+void MakeReadOnly(const std::wstring& path);
+void MakeWritable(const std::wstring& path);
 
 // Every file and folder below `folder`: relative path ('/' separators) to its
 // size and SHA-256; folders map to "<dir>".

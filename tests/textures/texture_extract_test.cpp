@@ -373,6 +373,11 @@ std::vector<FailureCase> FailureCases() {
         rejectedPath("ends in a slash", "vt4patch-hd-textures/a/"),
         rejectedPath("outside the folders", "Assets/evil.dds"),
         rejectedPath("201 bytes", "vt4patch-hd-textures/" + std::string(180, 'x')),
+        // Names the run gives its own files: the entry would be taken for one.
+        rejectedPath("a set-aside name", "vt4patch-hd-textures/a.dds.vt4patch-replaced"),
+        rejectedPath("a temporary name", "vt4patch-hd-normals/b.dds.Vt4Patch-New"),
+        rejectedPath("a backup's name as a folder", "vt4patch-hd-textures/m.vt4patch-backup/c.dds"),
+        rejectedPath("a set-aside name with a dot Windows drops", "vt4patch-hd-textures/d.dds.vt4patch-disabled."),
         {"the same path in two parts",
          [good](const TempDir& b, const TempDir&) {
              test::WritePart(b / kPart1, Header(1, 2, 2), {Encoded(Stored(good))});

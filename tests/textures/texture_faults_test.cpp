@@ -56,8 +56,7 @@ TEST(TextureFaults, EveryOperationOfEveryTextureRunFailsInTurn) {
     const test::Scenario scenarios[] = {
         {"first install with textures", usersOwnTexture, Textures(true), {}, test::Injection::Fail, first},
         {"replacement by a newer bundle", installedAndUsersOwn, Textures(true), {}, test::Injection::Fail, newer.path()},
-        {"textures switched off", installedAndUsersOwn, Textures(false),
-         {"vt4patch-hd-textures", "vt4patch-hd-normals", "vt4patch-textures.txt"}, test::Injection::Fail, first},
+        {"textures switched off", installedAndUsersOwn, Textures(false), {}, test::Injection::Fail, first},
         {"uninstall with textures", installed, Components{}, {}, test::Injection::Fail, first, SweptRun::Uninstall},
         {"first install with textures, allocation failure", usersOwnTexture, Textures(true), {},
          test::Injection::Throw, first},

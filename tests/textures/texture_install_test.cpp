@@ -59,6 +59,41 @@ void ExpectFiles(const TempDir& game, const std::vector<test::TextureFile>& file
     for (const test::TextureFile& file : files) EXPECT_EQ(test::ReadBytes(game / file.path), file.content) << file.path;
 }
 
+// Textures switched off on an update are set aside with their list until the
+// run has succeeded: a later failure (the record cannot be written) puts them
+// all back, so the record that stays still finds them.
+TEST(TextureInstall, AFailedUpdateThatTurnedTheTexturesOffPutsThemBack) {
+    TempDir game, bundles;
+    test::MakeSampleGame(game.path());
+    test::MakeBundle(bundles.path(), test::SampleTextures(1), {});
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+    const Snapshot before = test::TakeSnapshot(game.path());
+    test::fault::FailPath(L"\\vt4patch-install.ini");
+    const RunOutput failed = Install(game, bundles, false);
+    test::fault::Reset();
+    EXPECT_EQ(failed.result, RunResult::Failed);
+    EXPECT_TRUE(Has(failed.log, L"Rolling back...\nRollback complete. Backups were not deleted.\n"))
+        << test::Narrow(failed.log);
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+
+    // Succeeding, the update removes them for good; one it cannot remove
+    // stays listed, and the record still names its bundle.
+    ASSERT_EQ(test::SampleTextures(1).at(2).path, "vt4patch-hd-textures/terrain/sand.dds");
+    test::fault::FailPath(L"\\terrain\\sand.dds");
+    const RunOutput partly = Install(game, bundles, false);
+    test::fault::Reset();
+    ASSERT_EQ(partly.result, RunResult::Success) << test::Narrow(partly.log);
+    EXPECT_TRUE(Has(partly.log, L"warning: could not remove ")) << test::Narrow(partly.log);
+    EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_TRUE(test::Exists(game / test::SampleTextures(1).at(2).path));
+    EXPECT_EQ(Record(game).count("hd_textures_bundle"), 1u);
+    const RunOutput rest = Install(game, bundles, false);
+    ASSERT_EQ(rest.result, RunResult::Success) << test::Narrow(rest.log);
+    EXPECT_FALSE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals"));
+}
+
 TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     TempDir game, fresh, bundles;
     test::MakeSampleGame(game.path());
@@ -115,6 +150,32 @@ TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
     EXPECT_TRUE(Has(capture.text(), L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n"));
     EXPECT_EQ(test::DiffSnapshots(test::TakeSnapshot(fresh.path()), test::TakeSnapshot(game.path())), "");
+}
+
+// A game in a deep library folder: the folder alone is about 300 characters,
+// past the 260 of the system's classic path limit before the texture entries'
+// own folders add theirs.
+TEST(TextureInstall, AGameFolderPastTheClassicPathLimitInstallsAndUninstalls) {
+    TempDir root, bundles;
+    std::wstring game = root / "Games";
+    while (game.size() < 290) game += L"/steamapps-common-Vanteon 4 Hirelings library";
+    game += L"/Vanteon 4";
+    ASSERT_GE(game.size(), 290u);
+    test::MakeSampleGame(game);
+    const Snapshot before = test::TakeSnapshot(game);
+    const std::vector<test::TextureFile> files = test::SampleTextures(1);
+    test::MakeBundle(bundles.path(), files, {"3.0.0", 0x21, 0, true});
+
+    LogCapture capture;
+    ASSERT_EQ(RunInstall(game, true, Textures(true), bundles.path()), RunResult::Success)
+        << test::Narrow(capture.text());
+    EXPECT_TRUE(Has(capture.text(), L"Upscaled textures: 6 files installed (0 MB)\n")) << test::Narrow(capture.text());
+    for (const test::TextureFile& file : files) {
+        EXPECT_GT(game.size() + 1 + file.path.size(), 300u);
+        EXPECT_EQ(test::ReadBytes(game + L"/" + Utf8ToWide(file.path)), file.content) << file.path;
+    }
+    ASSERT_EQ(RunUninstall(game, true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game)), "");
 }
 
 TEST(TextureInstall, StatusLinesWhenNothingIsInstalled) {
@@ -194,6 +255,32 @@ TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
 
     LogCapture capture;
     ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+}
+
+// The user's file comes back only once no list names it: an uninstall whose
+// list stays (it cannot be removed, or the run is cut short) leaves it a
+// backup, so that the next uninstall, going by the list, never deletes it.
+TEST(TextureInstall, TheUsersOwnFileComesBackOnlyOnceTheListIsGone) {
+    TempDir game, bundles;
+    test::MakeSampleGame(game.path());
+    test::MakeBundle(bundles.path(), test::SampleTextures(1), {"3.0.0", 0x21, 0, true});
+    const std::string own = "vt4patch-hd-textures/mechs/atlas_body.dds";
+    test::WriteText(game / own, "the user's own");
+    const Snapshot before = test::TakeSnapshot(game.path());
+    ASSERT_EQ(Install(game, bundles, true).result, RunResult::Success);
+
+    test::fault::FailPath(L"\\vt4patch-textures.txt");
+    {
+        LogCapture capture;
+        EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Failed) << test::Narrow(capture.text());
+    }
+    test::fault::Reset();
+    EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
+    EXPECT_EQ(test::ReadText(game / (own + ".vt4patch-backup")), "the user's own");
+    LogCapture capture;
+    ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
+    EXPECT_EQ(test::ReadText(game / own), "the user's own");
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
 }
 

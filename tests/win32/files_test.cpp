@@ -12,8 +12,12 @@
 #include "tests/support/fault_table.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
+#include "platform/held_folder.h"
 #include "platform/streams.h"
 #include "platform/whole_files.h"
+#include "platform/failure_note.h"
+#include "platform/win32/held_files.h"
+#include "platform/win32/long_paths.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -34,18 +38,101 @@ protected:
     test::TempDir dir_;
 };
 
-TEST_F(Win32Files, ReadOnlyAttributeRefusesEveryChangeOfTheFile) {
+// A game copied from a CD-ROM: every file carries the read-only attribute,
+// which Windows makes refuse every change. An operation that must replace,
+// overwrite or remove such a file lifts the attribute for the change and gives
+// it back: to the file that takes the name, and to the file itself when the
+// change does not happen. A copy takes its source's attributes.
+TEST_F(Win32Files, ReadOnlyFilesAreChangedAndKeepTheirMark) {
     const Bytes data = Text("written");
+    enum class After { Replaced, Kept, Gone, Truncated };
     const struct {
         const char* name;
         std::function<bool()> change;
+        bool succeeds;
+        After after;
+        bool readOnlyAfter;
     } cases[] = {
-        {"replace by move", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), true); }},
-        {"move without replace", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), false); }},
-        {"copy over", [&] { return platform::CopyFileTo(At("source.txt"), At("ro.txt"), true); }},
-        {"delete", [&] { return platform::RemoveFile(At("ro.txt")); }},
-        {"whole-file write", [&] { return platform::WriteWholeFile(At("ro.txt"), data.data(), data.size()); }},
-        {"output file", [&] { platform::OutputFile out; return out.Create(At("ro.txt")); }},
+        {"replace by move", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), true); }, true,
+         After::Replaced, true},
+        {"move without replace", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), false); }, false,
+         After::Kept, true},
+        {"copy over", [&] { return platform::CopyFileTo(At("source.txt"), At("ro.txt"), true); }, true,
+         After::Replaced, false},
+        {"copy from a read-only source",
+         [&] {
+             SetAttributes(At("source.txt"), FILE_ATTRIBUTE_READONLY);
+             return platform::CopyFileTo(At("source.txt"), At("ro.txt"), true);
+         },
+         true, After::Replaced, true},
+        {"copy without overwrite", [&] { return platform::CopyFileTo(At("source.txt"), At("ro.txt"), false); }, false,
+         After::Kept, true},
+        {"copy of a missing file", [&] { return platform::CopyFileTo(At("missing.txt"), At("ro.txt"), true); }, false,
+         After::Kept, true},
+        {"move of a missing file", [&] { return platform::MoveFileTo(At("missing.txt"), At("ro.txt"), true); }, false,
+         After::Kept, true},
+        {"delete", [&] { return platform::RemoveFile(At("ro.txt")); }, true, After::Gone, false},
+        {"whole-file write", [&] { return platform::WriteWholeFile(At("ro.txt"), data.data(), data.size()); }, true,
+         After::Truncated, true},
+        {"output file", [&] { platform::OutputFile out; return out.Create(At("ro.txt")) && out.Write("new", 3); },
+         true, After::Replaced, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_NORMAL);
+        SetAttributes(At("source.txt"), FILE_ATTRIBUTE_NORMAL);
+        test::WriteText(At("source.txt"), "new");
+        test::WriteText(At("ro.txt"), "kept");
+        ASSERT_TRUE(SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_READONLY));
+
+        EXPECT_EQ(c.change(), c.succeeds);
+        const DWORD attributes = GetFileAttributesW(At("ro.txt").c_str());
+        switch (c.after) {
+            case After::Replaced: EXPECT_EQ(test::ReadText(At("ro.txt")), "new"); break;
+            case After::Kept: EXPECT_EQ(test::ReadText(At("ro.txt")), "kept"); break;
+            case After::Truncated: EXPECT_EQ(test::ReadText(At("ro.txt")), "written"); break;
+            case After::Gone: EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES); break;
+        }
+        if (c.after != After::Gone) {
+            EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.readOnlyAfter) << attributes;
+        }
+    }
+    // Reading is not a change.
+    Bytes read;
+    SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(platform::ReadWholeFile(At("ro.txt"), read));
+    EXPECT_EQ(platform::GetPathKind(At("ro.txt")), platform::PathKind::File);
+    EXPECT_NE(GetFileAttributesW(At("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+// The changes relative to a held folder do with a read-only file what the
+// path operations do: a move onto it and its removal lift the attribute, the
+// file that takes the name gets it back, and a change that does not happen
+// leaves the file read-only as it was.
+TEST_F(Win32Files, HeldFolderChangesOfReadOnlyFilesLiftAndGiveBack) {
+    enum class After { Replaced, Kept, Gone };
+    const struct {
+        const char* name;
+        std::function<bool(const platform::HeldFolder&)> change;
+        bool succeeds;
+        After after;
+    } cases[] = {
+        {"move onto it", [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", true); },
+         true, After::Replaced},
+        {"move without replace",
+         [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", false); }, false,
+         After::Kept},
+        {"move that fails",
+         [](const platform::HeldFolder& f) {
+             test::fault::FailNth(1);
+             return platform::MoveIn(f, L"source.txt", f, L"ro.txt", true);
+         },
+         false, After::Kept},
+        {"move of a missing file",
+         [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"missing.txt", f, L"ro.txt", true); }, false,
+         After::Kept},
+        {"removal", [](const platform::HeldFolder& f) { return platform::RemoveFileIn(f, L"ro.txt"); }, true,
+         After::Gone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,23 +140,53 @@ TEST_F(Win32Files, ReadOnlyAttributeRefusesEveryChangeOfTheFile) {
         test::WriteText(At("source.txt"), "new");
         test::WriteText(At("ro.txt"), "kept");
         ASSERT_TRUE(SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_READONLY));
+        platform::HeldFolder folder;
+        ASSERT_TRUE(platform::OpenGameFolder(dir_.path(), folder));
 
-        EXPECT_FALSE(c.change());
-        EXPECT_EQ(test::ReadText(At("ro.txt")), "kept");
-        EXPECT_EQ(test::ReadText(At("source.txt")), "new");
-        EXPECT_EQ(GetFileAttributesW(At("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY});
+        EXPECT_EQ(c.change(folder), c.succeeds);
+        test::fault::Reset();
+        const DWORD attributes = GetFileAttributesW(At("ro.txt").c_str());
+        if (c.after == After::Gone) {
+            EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES);
+            continue;
+        }
+        EXPECT_EQ(test::ReadText(At("ro.txt")), c.after == After::Replaced ? "new" : "kept");
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u) << attributes;
     }
-    // Reading is not a change.
-    Bytes read;
-    ASSERT_TRUE(platform::ReadWholeFile(At("ro.txt"), read));
-    EXPECT_EQ(read, Text("kept"));
-    EXPECT_EQ(platform::GetPathKind(At("ro.txt")), platform::PathKind::File);
+}
 
-    // Without the attribute the same changes work.
-    ASSERT_TRUE(SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_TRUE(platform::MoveFileTo(At("source.txt"), At("ro.txt"), true));
-    EXPECT_EQ(test::ReadText(At("ro.txt")), "new");
-    EXPECT_TRUE(platform::RemoveFile(At("ro.txt")));
+// The retries of a held file are bounded, and what the system says about a
+// failure reaches the run log once, as a note of the thread that failed.
+TEST_F(Win32Files, HeldFilesAreRetriedForAboutTwoSecondsAndFailuresLeaveANote) {
+    DWORD total = 0;
+    int retries = 0;
+    while (const DWORD pause = platform::win32::RetryPause(retries)) {
+        total += pause;
+        ++retries;
+    }
+    EXPECT_GE(total, 1800u);
+    EXPECT_LE(total, 2200u);
+
+    std::wstring deep = dir_.path();
+    while (deep.size() < 300) deep += L"\\steamapps-common-library";
+    const std::wstring file = deep + L"\\options.ini";
+    EXPECT_EQ(platform::win32::SystemPath(file).rfind(L"\\\\?\\", 0), 0u) << test::Narrow(platform::win32::SystemPath(file));
+    EXPECT_EQ(platform::win32::SystemPath(At("short.txt")), At("short.txt"));
+
+    platform::win32::NoteFailure(file, ERROR_FILENAME_EXCED_RANGE, false);
+    EXPECT_EQ(platform::TakeFailureNote(), L"the path of options.ini is too long (" +
+                                               std::to_wstring(file.size()) + L" characters): " + file);
+    EXPECT_EQ(platform::TakeFailureNote(), L"");
+    platform::win32::NoteFailure(At("options.ini"), ERROR_SHARING_VIOLATION, true);
+    EXPECT_EQ(platform::TakeFailureNote().rfind(L"options.ini is in use by ", 0), 0u);
+    // Another failure is no note, and an operation's start clears an old one.
+    platform::win32::NoteFailure(At("options.ini"), ERROR_FILE_NOT_FOUND, false);
+    EXPECT_EQ(platform::TakeFailureNote(), L"");
+    platform::win32::NoteFailure(At("options.ini"), ERROR_SHARING_VIOLATION, true);
+    test::WriteText(At("plain.txt"), "x");
+    Bytes read;
+    ASSERT_TRUE(platform::ReadWholeFile(At("plain.txt"), read));
+    EXPECT_EQ(platform::TakeFailureNote(), L"");
 }
 
 TEST_F(Win32Files, HiddenAndSystemFilesAreStillFiles) {

@@ -228,6 +228,19 @@ TEST(SetupTexts, MovieAndTextureLabelsFollowWhatWasFound) {
     EXPECT_EQ(TexturesLabel(partial), L"Upscaled textures (bundle files not found)");
     EXPECT_EQ(TexturesDescription(partial),
               L"Not complete: texture bundle part(s) 1of2 not found (all 2 .vt4tex files are needed).");
+
+    // A complete bundle the system cannot decode is not offered, and says why.
+    TextureOffer undecodable = complete;
+    undecodable.noDecompressor = true;
+    EXPECT_FALSE(undecodable.Offered());
+    EXPECT_TRUE(complete.Offered());
+    EXPECT_EQ(TexturesLabel(undecodable), L"Upscaled textures (2 bundle files found, 3072 MB installed)");
+    EXPECT_EQ(TexturesDescription(undecodable),
+              L"Not available: the textures need Windows 8 or later (cabinet.dll compression).");
+    undecodable.underWine = true;
+    EXPECT_EQ(TexturesDescription(undecodable),
+              L"Not available: the textures need Windows 8 or later (cabinet.dll compression). Under Wine, the Linux "
+              L"program vt4patch installs them into this game folder.");
 }
 
 // The checkbox offers what the install would take: a whole bundle, a bundle

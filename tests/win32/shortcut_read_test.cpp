@@ -77,7 +77,7 @@ struct ReadCase {
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 ShortcutFields Windowed(const std::wstring& folder, const std::wstring& exe, int iconIndex = 0) {
-    return {exe, L"-window", folder, exe, iconIndex, L"Vanteon 4: Hirelings (windowed)"};
+    return {exe, L"-window", folder, exe, iconIndex, L"Vanteon 4: Hirelings (windowed)", L""};
 }
 
 class NativeShortcutReadTest : public ::testing::TestWithParam<ReadCase> {
@@ -196,6 +196,8 @@ TEST_F(PrefixShortcutReadTest, WineFindsTheGameThroughTheMappedPaths) {
         if (c == L'/') c = L'\\';
     ASSERT_TRUE(CreateDirectoryW(zPath.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     ExpectShellFindsTheGame(zPath, beside, prefix);
+    // The same game as the native build names it where it knows no prefix.
+    ExpectShellFindsTheGame(zPath, beside, platform::WinePrefix{});
     DeleteFileW((zPath + L"\\VT4Hire.exe").c_str());
     RemoveDirectoryW(zPath.c_str());
 }

@@ -3,6 +3,8 @@
 // and by a rollback. On Windows itself nothing is set.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "core/install_record.h"
@@ -139,6 +141,37 @@ TEST_F(WineRegistryRun, AFailedUpdateKeepsTheOverridesTheFirstInstallSet) {
     EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
     EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
     EXPECT_EQ(Record(), installed);
+}
+
+// Two patched copies in one prefix share the per-game overrides: the
+// uninstall of one keeps them while the other needs them, and the last takes
+// them away. The copies lie on the prefix's own drive, where the uninstall
+// looks for them.
+TEST_F(WineRegistryRun, TheOverridesStayWhileAnotherPatchedCopyNeedsThem) {
+    if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
+    std::wstring drive;
+    ASSERT_TRUE(platform::WinePrefixDriveRoot(drive));
+    EXPECT_EQ(drive.size(), 3u);
+    const std::wstring games = drive + L"vt4tests-copies-" + std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::wstring first = games + L"\\Vanteon 4", second = games + L"\\Vanteon 4 copy";
+    test::MakeSampleGame(first);
+    test::MakeSampleGame(second);
+    ASSERT_EQ(RunInstall(first, true, Components{}), RunResult::Success) << test::Narrow(log_.text());
+    ASSERT_EQ(RunInstall(second, true, Components{}), RunResult::Success) << test::Narrow(log_.text());
+
+    log_.Clear();
+    ASSERT_EQ(RunUninstall(first, true), RunResult::Success) << test::Narrow(log_.text());
+    EXPECT_NE(log_.text().find(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder "),
+              std::wstring::npos)
+        << test::Narrow(log_.text());
+    EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
+    EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
+
+    ASSERT_EQ(RunUninstall(second, true), RunResult::Success) << test::Narrow(log_.text());
+    EXPECT_EQ(ValueText(L"ddraw"), "<missing>");
+    EXPECT_EQ(ValueText(L"dinput"), "<missing>");
+    std::error_code ec;
+    std::filesystem::remove_all(games, ec);
 }
 
 }  // namespace

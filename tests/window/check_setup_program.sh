@@ -40,6 +40,7 @@ done
 # The manifest and version texts themselves.
 strings -a "$program" | grep -q 'requestedExecutionLevel level="asInvoker"' || fail "manifest: no asInvoker"
 strings -a "$program" | grep -q '<dpiAware[^>]*>true</dpiAware>' || fail "manifest: not DPI aware"
+strings -a "$program" | grep -q '<longPathAware[^>]*>true</longPathAware>' || fail "manifest: not long-path aware"
 strings -a "$program" | grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' ||
     fail "manifest: no Common Controls 6"
 for text in FileVersion ProductVersion FileDescription ProductName \

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -81,6 +82,35 @@ std::wstring LastLine(const std::wstring& pane) {
     return end == std::wstring::npos ? pane : pane.substr(end + 2);
 }
 
+// The game's DLL overrides in the prefix's registry, each value as it stands
+// (absent when it is not there), to be put back exactly.
+struct GameOverrides {
+    static constexpr wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> values;
+
+    static GameOverrides Read() {
+        GameOverrides read;
+        for (const wchar_t* name : {L"dinput", L"ddraw"}) {
+            wchar_t data[256] = {};
+            DWORD size = sizeof data - sizeof(wchar_t);
+            if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, data, &size) == ERROR_SUCCESS)
+                read.values.emplace_back(name, std::wstring(data));
+            else
+                read.values.emplace_back(name, std::nullopt);
+        }
+        return read;
+    }
+    void PutBack() const {
+        for (const auto& [name, value] : values) {
+            if (value)
+                RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str(), REG_SZ, value->c_str(),
+                                static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
+            else
+                RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str());
+        }
+    }
+};
+
 TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheRunsLines) {
     if (Paths.cabinet.empty()) GTEST_SKIP() << "no cabinet.dll with the Compression API in the prefix";
     // The setup program with its bundle beside it, as a person downloads them.
@@ -91,15 +121,19 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
 
     // What the console front end prints for the same install.
     std::wstring game = FreshGame(L"textured");
+    const GameOverrides before = GameOverrides::Read();
     const std::string console = RunConsole(L"install --yes --hd-textures --bundles " + Quoted(downloads) + L" " +
                                            Quoted(game));
     ASSERT_NE(console.find("Upscaled textures: " + std::to_string(kTextureFiles) + " files installed"),
               std::string::npos)
         << console;
     const test::Snapshot reference = ComparableSnapshot(game);
-    // The uninstall takes the DLL overrides out of the prefix again, so that
-    // the window's install finds the prefix as the console's did.
+    // The window's install must find the prefix as the console's did. The
+    // uninstall leaves the DLL overrides while another patched copy in the
+    // prefix needs them (the other window tests leave such copies), so they
+    // are put back as they were by hand.
     RunConsole(L"uninstall --yes " + Quoted(game));
+    before.PutBack();
     game = FreshGame(L"textured");
 
     // Each file's decoding waits a little in the stand-in cabinet.dll, so that

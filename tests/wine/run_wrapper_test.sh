@@ -1,7 +1,9 @@
 #!/bin/sh
 # The Wine wrapper with a program that starts a child which lives on, and
 # ends at once: read through pipes, the wrapper returns soon after the
-# program ends, with its status and its output, and the child is gone.
+# program ends, with its status and its output, and the child is gone. And
+# with a program that waits for its input: what it printed before reaches the
+# caller while it waits.
 #   run_wrapper_test.sh <wine-run.sh> <prefix folder> <vt4spawner.exe> <work folder>
 # WINEARCH names the prefix's architecture, as for wine-run.sh. Exits with 77
 # (skipped) where this machine cannot run Wine for it.
@@ -28,7 +30,7 @@ children() {
     for comm in /proc/[0-9]*/comm; do
         [ "$(cat "$comm" 2>/dev/null)" = ping.exe ] || continue
         dir=${comm%/comm}
-        tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${dir#/proc/}"
+        { tr '\0' '\n' <"$dir/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${dir#/proc/}"
     done
 }
 
@@ -73,6 +75,35 @@ leftover 5 - yes
 fed      0 yes no
 fed-left 3 n yes
 CASES
+
+# The program prints a line and waits for its input, which comes only once
+# that line has come through the pipe; until then the program cannot end.
+name=watched
+mkfifo "$work/$name.in"
+start=$(now_ms)
+{ "$run" "$prefix" "$spawner" 4 <"$work/$name.in"; echo $? >"$work/$name.status"; } 2>"$work/$name.err" |
+    cat >"$work/$name.out" &
+wrapper=$!
+exec 5>"$work/$name.in"
+until grep -qF "vt4spawner: waiting for input" "$work/$name.out" || [ $(($(now_ms) - start)) -ge "$limit_ms" ]; do
+    sleep 0.05
+done
+seen=$(($(now_ms) - start))
+echo "$name: the waiting line came through after ${seen} ms"
+if grep -qF "vt4spawner: waiting for input" "$work/$name.out" && [ ! -e "$work/$name.status" ]; then
+    passed=$((passed + 1))
+else
+    fail "$name: the line printed before the wait did not reach the caller while the program waited" "$name"
+fi
+echo watched >&5
+exec 5>&-
+wait "$wrapper"
+[ "$(cat "$work/$name.status" 2>/dev/null)" = 4 ] && passed=$((passed + 1)) ||
+    fail "$name: exit status $(cat "$work/$name.status" 2>/dev/null), expected 4" "$name"
+tr -d '\r' <"$work/$name.out" >"$work/$name.lines"
+[ "$(grep '^vt4spawner:' "$work/$name.lines")" = "vt4spawner: waiting for input
+vt4spawner: read \"watched\", exiting with 4" ] && passed=$((passed + 1)) ||
+    fail "$name: the program's lines are not all there in their order" "$name"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

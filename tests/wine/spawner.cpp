@@ -2,10 +2,10 @@
 // test runs it to show that such a child cannot keep the wrapper's output open.
 //   vt4spawner <exit status> [<child program> [arguments...]]
 // The child inherits the standard handles, as Wine's own helpers do. The
-// program prints one line on standard output naming what it read from
-// standard input (up to the first line's end, at most 80 characters, any but
-// printable ASCII shown as '?'), one line on standard error, and exits with
-// the given status.
+// program prints "vt4spawner: waiting for input" on standard output before it
+// reads, then one line naming what it read from standard input (up to the
+// first line's end, at most 80 characters, any but printable ASCII shown as
+// '?'), one line on standard error, and exits with the given status.
 #include <windows.h>
 
 #include <cstdio>
@@ -37,6 +37,8 @@ int wmain(int argc, wchar_t** argv) {
         CloseHandle(process.hProcess);
     }
 
+    std::puts("vt4spawner: waiting for input");
+    std::fflush(stdout);
     std::string input;
     for (int c = std::getchar(); c != EOF && c != '\n' && c != '\r' && input.size() < 80; c = std::getchar())
         input += c >= ' ' && c <= '~' ? static_cast<char>(c) : '?';

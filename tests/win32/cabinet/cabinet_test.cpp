@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/install_record.h"
+#include "install/install_run.h"
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "platform/lzms.h"
@@ -49,6 +51,34 @@ TEST(Cabinet, WithoutTheCompressionApiEveryExtractionStopsWithTheWindows8Message
         EXPECT_TRUE(files.empty());
     }
     EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
+}
+
+// Where the system cannot decode the bundle, the install decides so while it
+// plans, before it changes anything, and goes on without the textures.
+TEST(Cabinet, AnInstallAskedForTexturesWithoutTheCompressionApiGoesOnWithoutThem) {
+    if (Cabinet() == "full") GTEST_SKIP() << "the full stand-in is installed";
+    TempDir bundles, game;
+    test::MakeSampleGame(game.path());
+    ASSERT_TRUE(FramedBundle(bundles, test::TextureBytes(1, 3000)).complete);
+    Components components;
+    components.hdTextures = true;
+    test::LogCapture capture;
+    ASSERT_EQ(RunInstall(game.path(), true, components, bundles.path()), RunResult::Success)
+        << test::Narrow(capture.text());
+    const std::string log = test::Narrow(capture.text());
+    EXPECT_NE(log.find("\nUpscaled textures: not installed - the textures need Windows 8 or later (cabinet.dll "
+                       "compression)\n  Under Wine, the Linux program vt4patch installs them into this game folder.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("upscaled texture files in"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Rolling back"), std::string::npos) << log;
+    EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures"));
+    EXPECT_FALSE(test::Exists(game / "vt4patch-textures.txt"));
+    InstallRecord record;
+    ASSERT_TRUE(ReadInstallRecord(game / "vt4patch-install.ini", record));
+    EXPECT_EQ(record["hd_textures"], "0");
+    EXPECT_NE(test::ReadText(game / "vt4hook.ini").find("hd_textures=0"), std::string::npos);
 }
 
 TEST(Cabinet, TheFullStandInIsLoadedAndDecodes) {
