@@ -217,6 +217,17 @@ FolderChange GameFolder::RemoveOwn(const std::wstring& relative) const {
     return Made();
 }
 
+FolderChange GameFolder::RemoveEmptyFolder(const std::wstring& relative) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen() || last.kind == HeldKind::Missing) return Made();
+    if (last.kind == HeldKind::Link) return Refused(Containment::LinkedFolder);
+    if (last.kind != HeldKind::Folder) return Refused(Containment::NotAFolder);
+    if (!platform::RemoveEmptyDirectoryIn(parent, last.name)) return Refused(Refusal::Failed);
+    return Made();
+}
+
 FolderChange GameFolder::Flush(const std::wstring& relative) const {
     if (relative.empty()) return platform::FlushHeldFolder(root_) ? Made() : Refused(Refusal::Failed);
     HeldFolder parent, folder;

@@ -113,6 +113,10 @@ public:
     // as kept (a file begun and given up): no note, as the run's own note of
     // it undoes to nothing once it is gone.
     FolderChange RemoveOwn(const std::wstring& relative) const;
+    // Removes the folder `relative` when it is empty, unnoted (an undo's
+    // removal of a folder the run made). Made when it is gone or was not
+    // there; refused when it holds anything, is a link or cannot go.
+    FolderChange RemoveEmptyFolder(const std::wstring& relative) const;
     // Makes the names made, renamed and deleted in the folder `relative`
     // (empty: the game folder) durable.
     FolderChange Flush(const std::wstring& relative) const;

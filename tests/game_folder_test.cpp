@@ -90,6 +90,38 @@ TEST(GameFolderReplace, AFailedStepLeavesTheFileAsItWas) {
     }
 }
 
+// The undo's removal of a folder the run made: gone when empty (or already
+// gone), kept with all it holds otherwise, never a file in its place.
+TEST(GameFolderRemoveEmptyFolder, RemovesOnlyAnEmptyFolder) {
+    const struct {
+        const char* name;
+        std::function<void(const test::TempDir& game)> prepare;
+        bool made;
+        bool stays;
+    } cases[] = {
+        {"an empty folder goes", [](const test::TempDir& game) { fs::create_directories(fs::path(game / "a/b")); },
+         true, false},
+        {"a missing folder is gone already", [](const test::TempDir&) {}, true, false},
+        {"a folder holding a file stays",
+         [](const test::TempDir& game) { test::WriteText(game / "a/b/keep.dds", "kept"); }, false, true},
+        {"a file under the name stays", [](const test::TempDir& game) { test::WriteText(game / "a/b", "kept"); },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        c.prepare(game);
+        const test::Snapshot before = test::TakeSnapshot(game.path());
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), nullptr));
+        EXPECT_EQ(static_cast<bool>(folder.RemoveEmptyFolder(L"a\\b")), c.made);
+        EXPECT_EQ(test::Exists(game / "a/b"), c.stays);
+        if (c.stays) {
+            EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+        }
+    }
+}
+
 TEST(GameFolderDone, ChangesAfterTheRunStandsAreNotNoted) {
     test::TempDir game;
     NoteList notes;
