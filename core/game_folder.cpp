@@ -143,6 +143,46 @@ FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, 
     return Made();
 }
 
+FolderChange GameFolder::Replace(const std::wstring& relative, const void* data, std::size_t size,
+                                  const std::string& digest, bool* moved) const {
+    if (moved) *moved = false;
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen()) return Refused(Refusal::Failed);  // a folder on the way is missing
+    if (last.kind == HeldKind::Folder || last.kind == HeldKind::Other) return Refused(Containment::NotAFile);
+    if (changes_ && !changes_->Replaced(FullPath(relative), digest)) return Refused(Refusal::NotNoted);
+    // The new bytes go to a name of their own in the same folder, created
+    // exclusively (a leftover or a link planted there goes itself first), so
+    // the move onto the name is the one change a crash can cut in two.
+    const std::wstring temp = last.name + NewSuffix;
+    platform::NewFile file;
+    try {
+        if (!platform::CreateFileIn(file, parent, temp) || !file.Write(data, size) || !file.FlushAndClose()) {
+            file.Close();
+            platform::RemoveFileIn(parent, temp);
+            return Refused(Refusal::Failed);
+        }
+        if (platform::MoveIn(parent, temp, parent, last.name, true)) {
+            if (moved) *moved = true;
+            return Made();
+        }
+    } catch (...) {
+        // An allocation failure on the way fails the run; the new file must
+        // not outlive it.
+        file.Close();
+        platform::RemoveFileIn(parent, temp);
+        throw;
+    }
+    // A move whose flush failed has still taken place: the new name is gone.
+    if (platform::LookIn(parent, temp).kind == HeldKind::Missing) {
+        if (moved) *moved = true;
+        return Refused(Refusal::Failed);
+    }
+    platform::RemoveFileIn(parent, temp);
+    return Refused(Refusal::Failed);
+}
+
 FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& to) const {
     HeldFolder fromParent;
     HeldName source;
@@ -156,6 +196,17 @@ FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& t
     return Made();
 }
 
+FolderChange GameFolder::Remove(const std::wstring& relative) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen() || last.kind != HeldKind::File) return Refused(Containment::NotAFile);
+    if (last.links > 1) return Refused(Containment::HardLinked);
+    if (changes_ && !changes_->Replaced(FullPath(relative))) return Refused(Refusal::NotNoted);
+    if (!platform::RemoveFileIn(parent, last.name)) return Refused(Refusal::Failed);
+    return Made();
+}
+
 FolderChange GameFolder::RemoveOwn(const std::wstring& relative) const {
     HeldFolder parent;
     HeldName last;
@@ -163,6 +214,17 @@ FolderChange GameFolder::RemoveOwn(const std::wstring& relative) const {
     if (!parent.IsOpen() || last.kind == HeldKind::Missing) return Made();
     if (last.kind != HeldKind::File) return Refused(Containment::NotAFile);
     if (!platform::RemoveFileIn(parent, last.name)) return Refused(Refusal::Failed);
+    return Made();
+}
+
+FolderChange GameFolder::RemoveEmptyFolder(const std::wstring& relative) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen() || last.kind == HeldKind::Missing) return Made();
+    if (last.kind == HeldKind::Link) return Refused(Containment::LinkedFolder);
+    if (last.kind != HeldKind::Folder) return Refused(Containment::NotAFolder);
+    if (!platform::RemoveEmptyDirectoryIn(parent, last.name)) return Refused(Refusal::Failed);
     return Made();
 }
 
@@ -181,6 +243,12 @@ FolderChange GameFolder::EditOutside(const std::string& kind, const std::vector<
                                      const std::function<bool()>& edit) const {
     if (changes_ && !changes_->RegistryEdit(kind, fields)) return Refused(Refusal::NotNoted);
     return edit() ? Made() : Refused(Refusal::Failed);
+}
+
+bool GameFolder::Done() {
+    if (changes_ && !changes_->Done()) return false;
+    changes_ = nullptr;
+    return true;
 }
 
 }  // namespace vt4

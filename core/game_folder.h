@@ -93,13 +93,30 @@ public:
     // sets it aside (deleted once the run has succeeded), else it is a move
     // undone by moving it back.
     FolderChange Move(const std::wstring& from, const std::wstring& to, bool aside) const;
+    // Rewrites the file `relative` (or makes it, when missing) to hold `size`
+    // bytes, noted as replaced with `digest` (may be empty) first: the bytes
+    // go to a new file beside it under the name with NewSuffix appended,
+    // which is flushed and then moved onto the name. A link under the name is
+    // replaced itself, never followed; a folder or a special file is refused.
+    // When it fails the name holds its earlier bytes and the new file is
+    // gone, unless only the flush after the move failed: then the name holds
+    // the new bytes (`moved`, when given, says which).
+    FolderChange Replace(const std::wstring& relative, const void* data, std::size_t size,
+                         const std::string& digest = std::string(), bool* moved = nullptr) const;
     // A new file `to` holding the bytes of the file `from`, both in the
     // folder, noted as new.
     FolderChange CopyNew(const std::wstring& from, const std::wstring& to) const;
+    // Removes the file `relative`, a regular file of one name, noted first as
+    // replaced: its bytes are kept for the undoing.
+    FolderChange Remove(const std::wstring& relative) const;
     // Removes a file of one name that this run made itself and has not noted
     // as kept (a file begun and given up): no note, as the run's own note of
     // it undoes to nothing once it is gone.
     FolderChange RemoveOwn(const std::wstring& relative) const;
+    // Removes the folder `relative` when it is empty, unnoted (an undo's
+    // removal of a folder the run made). Made when it is gone or was not
+    // there; refused when it holds anything, is a link or cannot go.
+    FolderChange RemoveEmptyFolder(const std::wstring& relative) const;
     // Makes the names made, renamed and deleted in the folder `relative`
     // (empty: the game folder) durable.
     FolderChange Flush(const std::wstring& relative) const;
@@ -108,6 +125,11 @@ public:
     // failing.
     FolderChange EditOutside(const std::string& kind, const std::vector<std::string>& fields,
                              const std::function<bool()>& edit) const;
+
+    // Every change of the run is made: notes that in the change log, after
+    // which the run stands and the changes made from here on (a repair of
+    // the settings) are no longer noted, as nothing undoes them.
+    bool Done();
 
 private:
     friend class NotedFile;

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/settings_file.h"
@@ -163,7 +164,16 @@ bool IsValidDisplayValue(std::string_view key, const std::string& value) {
     return true;
 }
 
-bool CreateFromTemplate(const std::wstring& path, std::wstring& error) {
+// Writes the new text of options.ini. A change the journal could not note is
+// the file that could not be read for its undo copy.
+bool WriteOptions(const GameFolder& folder, const std::string& text, const wchar_t* failure, std::wstring& error) {
+    const FolderChange written = folder.Replace(OptionsIniName, text.data(), text.size());
+    if (written) return true;
+    error = written.refusal == FolderChange::Refusal::NotNoted ? L"could not read options.ini" : failure;
+    return false;
+}
+
+bool CreateFromTemplate(const GameFolder& folder, std::wstring& error) {
     std::vector<unsigned char> bytes;
     if (!LoadPayload(PayloadOptionsTemplate, bytes)) {
         error = L"embedded options.ini template is missing";
@@ -175,11 +185,7 @@ bool CreateFromTemplate(const std::wstring& path, std::wstring& error) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     }
-    if (!ReplaceFileContents(path, text.data(), text.size())) {
-        error = L"could not create options.ini";
-        return false;
-    }
-    return true;
+    return WriteOptions(folder, text, L"could not create options.ini", error);
 }
 
 // Applies the managed keys to the lines; returns how many display values it
@@ -288,7 +294,8 @@ bool ReadEditable(const std::wstring& path, std::string& bytes, std::wstring& er
     return true;
 }
 
-bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, int* repairedCount) {
+bool EditExisting(const GameFolder& folder, const std::wstring& path, bool repair, std::wstring& error,
+                  int* repairedCount) {
     std::string bytes;
     if (!ReadEditable(path, bytes, error)) return false;
 
@@ -312,11 +319,7 @@ bool EditExisting(const std::wstring& path, bool repair, std::wstring& error, in
     if (repairedCount) *repairedCount = repaired;
     if (repair && repairedCount && repaired == 0) return true;
 
-    if (!ReplaceFileContents(path, text.data(), text.size())) {
-        error = L"could not write options.ini";
-        return false;
-    }
-    return true;
+    return WriteOptions(folder, text, L"could not write options.ini", error);
 }
 
 }  // namespace
@@ -328,11 +331,11 @@ bool CheckOptionsIni(const std::wstring& gameDir, std::wstring& error) {
     return ReadEditable(path, bytes, error);
 }
 
-bool UpdateOptionsIni(const std::wstring& gameDir, bool repair, std::wstring& error, int* repairedCount) {
+bool UpdateOptionsIni(const GameFolder& folder, bool repair, std::wstring& error, int* repairedCount) {
     if (repairedCount) *repairedCount = 0;
-    const std::wstring path = JoinPath(gameDir, OptionsIniName);
-    if (!IsFile(path)) return CreateFromTemplate(path, error);
-    return EditExisting(path, repair, error, repairedCount);
+    const std::wstring path = folder.FullPath(OptionsIniName);
+    if (!IsFile(path)) return CreateFromTemplate(folder, error);
+    return EditExisting(folder, path, repair, error, repairedCount);
 }
 
 }  // namespace vt4

@@ -1,13 +1,15 @@
 #include "gamecfg/shortcut.h"
 
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/types.h"
 #include "platform/shortcuts.h"
 
 namespace vt4 {
 
-bool CreateWindowedShortcut(const std::wstring& gameDir, const std::wstring& name, std::wstring& error,
+bool CreateWindowedShortcut(const GameFolder& folder, const std::wstring& name, std::wstring& error,
                             const std::wstring& winePrefix) {
+    const std::wstring& gameDir = folder.Path();
     platform::ShortcutFields fields;
     fields.target = JoinPath(gameDir, GameExeName);
     fields.arguments = L"-window";
@@ -17,9 +19,11 @@ bool CreateWindowedShortcut(const std::wstring& gameDir, const std::wstring& nam
     fields.description = L"Vanteon 4: Hirelings (windowed)";
     fields.winePrefix = winePrefix;
 
-    switch (platform::WriteShortcut(JoinPath(gameDir, name), fields)) {
+    std::vector<unsigned char> bytes;
+    switch (platform::ShortcutBytes(JoinPath(gameDir, name), fields, bytes)) {
     case platform::ShortcutError::None:
-        return true;
+        if (folder.Replace(name, bytes.data(), bytes.size())) return true;
+        break;
     case platform::ShortcutError::CreateObject:
         error = L"could not create the shell link";
         return false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/file_names.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/record_keys.h"
 #include "core/runlog.h"
@@ -105,9 +106,12 @@ bool ApplyVirtualStoreOptions(const std::wstring& gameDir, bool repair, ChangeLo
         LogError(L"error: could not back up %ls\n", shadow.c_str());
         return false;
     }
-    std::wstring error;
+    // The journal keeps the copy's earlier bytes already (above), so the
+    // edit is made unnoted, relative to the copy's folder held open.
+    GameFolder store;
+    std::wstring error = L"could not open its folder";
     int repaired = 0;
-    if (!UpdateOptionsIni(folder, repair, error, repair ? &repaired : nullptr)) {
+    if (!store.Open(folder, nullptr) || !UpdateOptionsIni(store, repair, error, repair ? &repaired : nullptr)) {
         LogError(L"error: %ls (%ls)\n", error.c_str(), shadow.c_str());
         return false;
     }

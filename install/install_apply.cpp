@@ -59,68 +59,46 @@ bool HoldsBytes(const std::wstring& path, const void* data, std::size_t size) {
 // Writes one hook file through its temporary name, its earlier bytes kept for
 // the rollback; `digest` is that of `data`. A file that holds these bytes
 // already (an update's) is left as it is: nothing to write, nothing to undo.
-bool InstallHookFile(const std::wstring& gameDir, const std::wstring& name, const void* data, std::size_t size,
-                     const std::string& digest, ChangeLog& changes) {
-    const std::wstring path = JoinPath(gameDir, name);
-    if (HoldsBytes(path, data, size)) return true;
-    if (!changes.Replaced(path, digest) || !ReplaceFileContents(path, data, size)) {
+bool InstallHookFile(const GameFolder& folder, const std::wstring& name, const void* data, std::size_t size,
+                     const std::string& digest) {
+    if (HoldsBytes(folder.FullPath(name), data, size)) return true;
+    if (!folder.Replace(name, data, size, digest)) {
         LogError(L"error: could not install %ls\n", name.c_str());
         return false;
     }
     return true;
 }
 
-void MakeShortcuts(const std::wstring& gameDir, const std::wstring& winePrefix, ChangeLog& changes,
-                   InstallRecord& record) {
+void MakeShortcuts(const GameFolder& folder, const std::wstring& winePrefix, InstallRecord& record) {
     std::wstring error;
-    if (!changes.Replaced(JoinPath(gameDir, WindowedShortcutName))) {
-        LogError(L"warning: could not create %ls\n", WindowedShortcutName);
-    } else if (CreateWindowedShortcut(gameDir, WindowedShortcutName, error, winePrefix)) {
+    if (CreateWindowedShortcut(folder, WindowedShortcutName, error, winePrefix)) {
         record[record_key::FileShortcut] = WideToUtf8(WindowedShortcutName);
     } else {
         LogError(L"warning: %ls\n", error.c_str());
     }
 
-    const std::wstring existing = JoinPath(gameDir, ExistingShortcutName);
-    if (!IsFile(existing)) return;
-    const std::wstring backup = existing + BackupSuffix;
-    if (!IsFile(backup) && (!changes.NewFile(backup) || !platform::CopyFileTo(existing, backup, true))) {
+    if (!folder.IsFile(ExistingShortcutName)) return;
+    const std::wstring backup = std::wstring(ExistingShortcutName) + BackupSuffix;
+    if (!folder.IsFile(backup) && !folder.CopyNew(ExistingShortcutName, backup)) {
         LogError(L"warning: could not back up the existing shortcut; leaving it unchanged\n");
         return;
     }
     record[record_key::BackupExistingShortcut] = WideToUtf8(ExistingShortcutName) + WideToUtf8(BackupSuffix);
-    if (!changes.Replaced(existing)) {
-        LogError(L"warning: could not update the existing shortcut\n");
-        return;
-    }
     error.clear();
-    if (CreateWindowedShortcut(gameDir, ExistingShortcutName, error, winePrefix)) {
+    if (CreateWindowedShortcut(folder, ExistingShortcutName, error, winePrefix)) {
         record[record_key::FileExistingShortcut] = WideToUtf8(ExistingShortcutName);
     } else {
         LogError(L"warning: could not update the existing shortcut: %ls\n", error.c_str());
     }
 }
 
-// Noted as a move, or, when an identical copy is already set aside and the
-// library is deleted, with its bytes kept.
-bool NoteLibraryAside(const std::wstring& gameDir, ChangeLog& changes) {
-    const std::wstring library = JoinPath(gameDir, ImagehlpPath);
-    const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
-    if (!IsFile(library)) return true;
-    return IsFile(aside) ? changes.Replaced(library) : changes.Moved(library, aside);
-}
-
-void SetLibraryAside(const std::wstring& gameDir, ChangeLog& changes, InstallRecord& record) {
+void SetLibraryAside(const GameFolder& folder, InstallRecord& record) {
     bool movedNow = false;
-    if (!NoteLibraryAside(gameDir, changes)) {
-        LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
-        return;
-    }
-    const bool aside = SetAsideImagehlp(gameDir, movedNow);
+    const bool aside = SetAsideImagehlp(folder, movedNow);
     if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", platform::DisplayPath(ImagehlpPath).c_str());
     if (aside)
         record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
-    else if (IsFile(JoinPath(gameDir, ImagehlpPath)))
+    else if (folder.IsFile(ImagehlpPath))
         LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
 }
 
@@ -160,7 +138,7 @@ void PrintClosingLines(const std::wstring& gameDir, const InstallPlan& plan, con
         LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
 }
 
-RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
+RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
                      RunChanges& changes) {
     const std::wstring& gameDir = folder.Path();
     if (!MakeBackups(gameDir, plan, changes)) {
@@ -171,24 +149,15 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
 
     if (!plan.updateMode) {
         std::wstring error;
-        // The earlier bytes are kept first, so undoing a change that did not
-        // happen is harmless, and one whose flush failed is still undone.
-        if (!changes.Replaced(JoinPath(gameDir, OptionsIniName))) {
-            LogError(L"error: %ls\n", L"could not read options.ini");
-            return Fail(changes);
-        }
-        if (!UpdateOptionsIni(gameDir, false, error)) {
+        if (!UpdateOptionsIni(folder, false, error)) {
             LogError(L"error: %ls\n", error.c_str());
             return Fail(changes);
         }
     }
 
-    if (!InstallHookFile(gameDir, DinputName, payload.dinput.data(), payload.dinput.size(), plan.dinputDigest,
-                         changes) ||
-        !InstallHookFile(gameDir, DdrawName, payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest,
-                         changes) ||
-        !InstallHookFile(gameDir, HookIniName, plan.hook.text.data(), plan.hook.text.size(), plan.hookDigest,
-                         changes))
+    if (!InstallHookFile(folder, DinputName, payload.dinput.data(), payload.dinput.size(), plan.dinputDigest) ||
+        !InstallHookFile(folder, DdrawName, payload.ddraw.data(), payload.ddraw.size(), plan.ddrawDigest) ||
+        !InstallHookFile(folder, HookIniName, plan.hook.text.data(), plan.hook.text.size(), plan.hookDigest))
         return Fail(changes);
 
     InstallRecord record;
@@ -196,8 +165,8 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
-    MakeShortcuts(gameDir, plan.winePrefix, changes, record);
-    SetLibraryAside(gameDir, changes, record);
+    MakeShortcuts(folder, plan.winePrefix, record);
+    SetLibraryAside(folder, record);
     SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
     if (plan.wineOverrides.where == WineOverridesPlan::Where::UserReg)
         record[record_key::WinePrefix] = WideToUtf8(plan.wineOverrides.prefix);
@@ -224,7 +193,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     }
     // From here on the run is complete, also for the next run should this
     // one be cut short.
-    if (!changes.Done()) {
+    if (!folder.Done()) {
         LogError(L"error: could not write the install record\n");
         return Fail(changes);
     }
@@ -232,7 +201,7 @@ RunResult ApplySteps(const GameFolder& folder, const HookPayload& payload, const
     if (plan.updateMode) {
         std::wstring error;
         int repaired = 0;
-        if (!UpdateOptionsIni(gameDir, true, error, &repaired))
+        if (!UpdateOptionsIni(folder, true, error, &repaired))
             LogError(L"warning: options.ini not checked: %ls\n", error.c_str());
         else if (repaired > 0)
             LogPrint(L"Repaired %d invalid display setting(s) in options.ini\n", repaired);

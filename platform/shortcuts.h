@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vt4::platform {
 
@@ -24,6 +25,12 @@ enum class ShortcutError { None, CreateObject, Save };
 // Writes a shortcut file that the Windows shell opens and starts `target`
 // from. A mutating operation.
 ShortcutError WriteShortcut(const std::wstring& path, const ShortcutFields& fields);
+
+// The bytes of a shortcut file that the Windows shell opens and starts
+// `target` from, to be written at `path` (which says how the shell there
+// names the files), without writing them: the game folder writes them
+// itself, relative to its held folder.
+ShortcutError ShortcutBytes(const std::wstring& path, const ShortcutFields& fields, std::vector<unsigned char>& bytes);
 
 // Prepares the calling thread for writing shortcuts (a no-op where nothing is
 // needed). Balanced by ComUninitialize when it returned true.

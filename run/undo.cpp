@@ -5,6 +5,7 @@
 
 #include "core/digest.h"
 #include "core/file_names.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
@@ -173,7 +174,14 @@ enum class Step { Undone, Left, Failed };
 
 class EntryUndo {
 public:
-    EntryUndo(const std::wstring& gameDir, UndoMode mode) : gameDir_(gameDir), mode_(mode) {}
+    // The changes are made through the game folder held open, unnoted (the
+    // journal being undone is the note), so a link swapped in for a folder
+    // after an entry's path was checked is never followed.
+    EntryUndo(const std::wstring& gameDir, UndoMode mode) : gameDir_(gameDir), mode_(mode) {
+        folder_.Open(gameDir, nullptr);
+    }
+
+    const GameFolder& Held() const { return folder_; }
 
     Step Undo(const JournalEntry& entry, bool& changed) {
         using namespace journal_kind;
@@ -229,7 +237,7 @@ private:
         if (!Resolve(relative, platform::ContainedUse::Change, path)) return Step::Left;
         if (!IsFile(path)) return Step::Undone;
         if (!digest.empty() && !Holds(path, digest)) return ChangedSince(relative);
-        if (!platform::RemoveFile(path)) return Step::Failed;
+        if (!folder_.Remove(Utf8ToWide(relative))) return Step::Failed;
         changed = true;
         return Step::Undone;
     }
@@ -239,7 +247,7 @@ private:
         std::wstring path;
         if (!Resolve(relative, platform::ContainedUse::Folder, path)) return Step::Left;
         if (!IsDirectory(path)) return Step::Undone;
-        if (platform::RemoveEmptyDirectory(path)) {
+        if (folder_.RemoveEmptyFolder(Utf8ToWide(relative))) {
             changed = true;
             return Step::Undone;
         }
@@ -267,7 +275,7 @@ private:
             if (platform::ReadWholeFile(path, current) && current == earlier) return Step::Undone;
             if (!digest.empty() && !Holds(path, digest)) return ChangedSince(relative);
         }
-        if (!ReplaceFileContents(path, earlier.data(), earlier.size())) return Step::Failed;
+        if (!folder_.Replace(Utf8ToWide(relative), earlier.data(), earlier.size())) return Step::Failed;
         changed = true;
         return Step::Undone;
     }
@@ -284,18 +292,19 @@ private:
             !Resolve(toName, platform::ContainedUse::Read, to))
             return Step::Left;
         if (!IsFile(to) || platform::GetPathKind(from) != platform::PathKind::Missing) return Step::Undone;
-        if (!platform::MoveFileTo(to, from, false)) return Step::Failed;
+        if (!folder_.Move(Utf8ToWide(toName), Utf8ToWide(fromName), false)) return Step::Failed;
         changed = true;
         return Step::Undone;
     }
 
     const std::wstring& gameDir_;
     UndoMode mode_;
+    GameFolder folder_;
 };
 
 // The rollback's sweep after the texture files: the folders they were in,
 // deepest first, then the two texture folders, each only when empty.
-void RemoveEmptyTextureFolders(const std::wstring& gameDir, const std::vector<std::wstring>& files) {
+void RemoveEmptyTextureFolders(const GameFolder& folder, const std::vector<std::wstring>& files) {
     std::vector<std::wstring> parents;
     for (const std::wstring& file : files) {
         const std::size_t slash = file.rfind(L'\\');
@@ -305,9 +314,9 @@ void RemoveEmptyTextureFolders(const std::wstring& gameDir, const std::vector<st
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
     std::stable_sort(parents.begin(), parents.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-    for (const std::wstring& dir : parents) platform::RemoveEmptyDirectory(dir);
-    platform::RemoveEmptyDirectory(JoinPath(gameDir, TextureFolderName));
-    platform::RemoveEmptyDirectory(JoinPath(gameDir, NormalFolderName));
+    for (const std::wstring& dir : parents) folder.RemoveEmptyFolder(dir);
+    folder.RemoveEmptyFolder(TextureFolderName);
+    folder.RemoveEmptyFolder(NormalFolderName);
 }
 
 // The name a rollback's warning gives a file: the full path of a movie or
@@ -321,7 +330,7 @@ std::wstring WarningName(const EntryUndo& undo, const JournalEntry& entry, Rank 
 
 // The folders between the game folder and `relative`'s file, deepest first,
 // removed while they are empty.
-void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
+void RemoveEmptyParents(const GameFolder& held, const std::wstring& gameDir, std::string relative) {
     for (std::size_t cut = relative.find_last_of("\\/"); cut != std::string::npos && cut > 0;
          cut = relative.find_last_of("\\/")) {
         relative.resize(cut);
@@ -331,7 +340,7 @@ void RemoveEmptyParents(const std::wstring& gameDir, std::string relative) {
             return;
         // One already gone was removed by a clean-up cut short before it
         // reached the folders above.
-        if (exists && !platform::RemoveEmptyDirectory(folder)) return;
+        if (exists && !held.RemoveEmptyFolder(Utf8ToWide(relative))) return;
     }
 }
 
@@ -354,7 +363,11 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
         std::vector<std::wstring> textureFiles;
         for (const JournalEntry* entry : ranks[rank]) {
             if (rollBack && RollBackKeeps(*entry)) continue;
-            if (rank == kTextureFiles) textureFiles.push_back(undo.Full(entry->fields[0]));
+            if (rank == kTextureFiles) {
+                std::wstring relative = Utf8ToWide(entry->fields[0]);
+                std::replace(relative.begin(), relative.end(), L'/', L'\\');
+                textureFiles.push_back(relative);
+            }
             bool changed = false;
             const Step step = undo.Undo(*entry, changed);
             if (changed) ++outcome.reverted;
@@ -374,19 +387,23 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEn
             }
         }
         if (rollBack && rank == kTextureFiles && !textureFiles.empty())
-            RemoveEmptyTextureFolders(gameDir, textureFiles);
+            RemoveEmptyTextureFolders(undo.Held(), textureFiles);
     }
     return outcome;
 }
 
-bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
+namespace {
+
+// The deletion, once the run has succeeded, of what it set aside, through
+// the game folder held open.
+bool DropOne(const GameFolder& held, const std::wstring& gameDir, const JournalEntry& entry) {
     if (entry.kind == journal_kind::Emptied) {
         std::wstring folder;
         bool exists = false;
         if (IsPatchFolder(entry.fields[0]) &&
             ResolveDataPath(gameDir, Utf8ToWide(entry.fields[0]), platform::ContainedUse::Folder, folder, &exists) &&
             exists)
-            platform::RemoveEmptyDirectory(folder);  // stays while it holds anything
+            held.RemoveEmptyFolder(Utf8ToWide(entry.fields[0]));  // stays while it holds anything
         return true;
     }
     if (entry.kind != journal_kind::Aside) return true;
@@ -397,7 +414,7 @@ bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
     }
     std::wstring aside;
     if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) return true;
-    if (IsFile(aside) && !platform::RemoveFile(aside)) {
+    if (IsFile(aside) && !held.Remove(Utf8ToWide(entry.fields[1]))) {
         LogError(L"warning: could not remove %ls (read-only, or held open by another program); the next run "
                  L"removes it\n",
                  platform::DisplayPath(aside).c_str());
@@ -405,13 +422,23 @@ bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
     }
     // The folders of the texture files go with them; the movie folder only
     // where the run noted it to go.
-    if (InTextureFolders(Folded(entry.fields[1]))) RemoveEmptyParents(gameDir, entry.fields[1]);
+    if (InTextureFolders(Folded(entry.fields[1]))) RemoveEmptyParents(held, gameDir, entry.fields[1]);
     return true;
 }
 
+}  // namespace
+
+bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
+    GameFolder held;
+    held.Open(gameDir, nullptr);
+    return DropOne(held, gameDir, entry);
+}
+
 bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries) {
+    GameFolder held;
+    held.Open(gameDir, nullptr);
     bool dropped = true;
-    for (const JournalEntry& entry : entries) dropped = DropSetAside(gameDir, entry) && dropped;
+    for (const JournalEntry& entry : entries) dropped = DropOne(held, gameDir, entry) && dropped;
     return dropped;
 }
 

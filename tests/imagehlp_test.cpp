@@ -7,7 +7,9 @@
 #include <utility>
 #include <string>
 
+#include "core/game_folder.h"
 #include "tests/support/fault_table.h"
+#include "tests/support/note_list.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -34,6 +36,12 @@ protected:
             std::filesystem::remove(std::filesystem::path(path));
             if (content) WriteText(path, *content);
         }
+    }
+    // The set-aside through the folder held as a run holds it, its changes
+    // noted in `notes` when given.
+    bool SetAside(bool& movedNow, ChangeLog* notes = nullptr) const {
+        GameFolder folder;
+        return folder.Open(dir_.path(), notes) && SetAsideImagehlp(folder, movedNow);
     }
     Content Get(const std::wstring& path) const {
         if (!Exists(path)) return std::nullopt;
@@ -71,7 +79,7 @@ TEST_F(ImagehlpTest, SetAsideKeepsTheLibraryUnderOneOfItsNames) {
         SCOPED_TRACE(c.name);
         Start(c.library, c.aside);
         bool movedNow = !c.movedNow;
-        EXPECT_EQ(SetAsideImagehlp(dir_.path(), movedNow), c.result);
+        EXPECT_EQ(SetAside(movedNow), c.result);
         EXPECT_EQ(movedNow, c.movedNow);
         ExpectState(c.libraryAfter, c.asideAfter);
     }
@@ -79,7 +87,7 @@ TEST_F(ImagehlpTest, SetAsideKeepsTheLibraryUnderOneOfItsNames) {
 
 TEST_F(ImagehlpTest, NoBinariesFolderChangesNothing) {
     bool movedNow = true;
-    EXPECT_FALSE(SetAsideImagehlp(dir_.path(), movedNow));
+    EXPECT_FALSE(SetAside(movedNow));
     EXPECT_FALSE(movedNow);
     EXPECT_FALSE(RestoreImagehlp(dir_.path()));
     EXPECT_FALSE(Exists(dir_ / "Assets"));
@@ -95,7 +103,7 @@ TEST_F(ImagehlpTest, FailedSetAsideLeavesBothPaths) {
         Start(kOld, c.aside);
         fault::FailNth(1);
         bool movedNow = true;
-        EXPECT_FALSE(SetAsideImagehlp(dir_.path(), movedNow));
+        EXPECT_FALSE(SetAside(movedNow));
         fault::Reset();
         EXPECT_FALSE(movedNow);
         ExpectState(kOld, c.aside);
@@ -130,10 +138,39 @@ TEST_F(ImagehlpTest, FailedRestoreKeepsTheSetAsideCopy) {
     ExpectState(kNone, kOld);
 }
 
+// The change is noted before it is made, and not made when it cannot be.
+TEST_F(ImagehlpTest, SetAsideNotesEachChangeFirst) {
+    struct Case {
+        const char* name;
+        Content aside;
+        const char* kind;  // of the note, which names the library
+    } const cases[] = {{"moved", kNone, "moved"}, {"the identical copy deleted, its bytes kept", kOld, "replaced"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool refuse : {false, true}) {
+            Start(kOld, c.aside);
+            test::NoteList notes;
+            notes.refuse = refuse;
+            bool movedNow = refuse;
+            EXPECT_EQ(SetAside(movedNow, &notes), !refuse);
+            EXPECT_EQ(movedNow, !refuse);
+            if (refuse) {
+                ExpectState(kOld, c.aside);
+                EXPECT_TRUE(notes.notes.empty());
+                continue;
+            }
+            ExpectState(kNone, kOld);
+            ASSERT_EQ(notes.notes.size(), 1u);
+            EXPECT_EQ(notes.notes[0].rfind(std::string(c.kind) + " ", 0), 0u) << notes.notes[0];
+            EXPECT_NE(notes.notes[0].find("imagehlp.dll "), std::string::npos) << notes.notes[0];
+        }
+    }
+}
+
 TEST_F(ImagehlpTest, SetAsideThenRestoreRoundTrips) {
     WriteText(Library(), kOld);
     bool movedNow = false;
-    ASSERT_TRUE(SetAsideImagehlp(dir_.path(), movedNow));
+    ASSERT_TRUE(SetAside(movedNow));
     ASSERT_TRUE(movedNow);
     ASSERT_TRUE(RestoreImagehlp(dir_.path()));
     ExpectState(kOld, kNone);

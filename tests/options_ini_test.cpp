@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_folder.h"
 #include "core/payload.h"
 #include "core/text.h"
 #include "tests/support/fault_table.h"
@@ -24,6 +25,17 @@ using test::Narrow;
 using test::ReadText;
 using test::TempDir;
 using test::WriteText;
+
+// The editor run on the folder `dir`, held as a run holds it (without a
+// journal).
+bool UpdateIn(const std::wstring& dir, bool repair, std::wstring& error, int* repairedCount = nullptr) {
+    GameFolder folder;
+    if (!folder.Open(dir, nullptr)) {
+        error = L"could not open the folder";
+        return false;
+    }
+    return UpdateOptionsIni(folder, repair, error, repairedCount);
+}
 
 class OptionsIniTest : public ::testing::Test {
 protected:
@@ -100,7 +112,7 @@ TEST_F(OptionsIniTest, MissingFileIsCreatedFromTheTemplateInBothModes) {
         std::filesystem::remove(std::filesystem::path(IniPath()));
         std::wstring error;
         int count = -1;
-        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), repair, error, &count)) << Narrow(error);
+        ASSERT_TRUE(UpdateIn(dir_.path(), repair, error, &count)) << Narrow(error);
         EXPECT_EQ(count, 0);
         EXPECT_TRUE(error.empty());
         EXPECT_FALSE(Exists(TempPath()));
@@ -119,7 +131,7 @@ TEST_F(OptionsIniTest, MissingFileIsCreatedFromTheTemplateInBothModes) {
 TEST_F(OptionsIniTest, MissingTemplateCreatesNothing) {
     fault::HidePayload(PayloadOptionsTemplate);
     std::wstring error;
-    EXPECT_FALSE(UpdateOptionsIni(dir_.path(), false, error));
+    EXPECT_FALSE(UpdateIn(dir_.path(), false, error));
     EXPECT_EQ(Narrow(error), "embedded options.ini template is missing");
     EXPECT_FALSE(Exists(IniPath()));
     EXPECT_FALSE(Exists(TempPath()));
@@ -131,7 +143,7 @@ TEST_F(OptionsIniTest, FailedCreationLeavesNoFileBehind) {
         SCOPED_TRACE(nth);
         fault::FailNth(nth);
         std::wstring error;
-        EXPECT_FALSE(UpdateOptionsIni(dir_.path(), false, error));
+        EXPECT_FALSE(UpdateIn(dir_.path(), false, error));
         fault::Reset();
         EXPECT_EQ(Narrow(error), "could not create options.ini");
         EXPECT_FALSE(Exists(IniPath()));
@@ -143,7 +155,7 @@ TEST_F(OptionsIniTest, FolderNamedOptionsIniIsNotReplaced) {
     std::filesystem::create_directory(std::filesystem::path(IniPath()));
     WriteText(dir_ / "options.ini/inside.txt", "kept");
     std::wstring error;
-    EXPECT_FALSE(UpdateOptionsIni(dir_.path(), true, error));
+    EXPECT_FALSE(UpdateIn(dir_.path(), true, error));
     EXPECT_EQ(Narrow(error), "could not create options.ini");
     EXPECT_EQ(ReadText(dir_ / "options.ini/inside.txt"), "kept");
     EXPECT_FALSE(Exists(TempPath()));
@@ -349,7 +361,7 @@ void RunEditCases(const TempDir& dir, const std::vector<EditCase>& cases) {
         WriteText(path, c.before);
         std::wstring error = L"untouched";
         int count = -1;
-        EXPECT_TRUE(UpdateOptionsIni(dir.path(), c.repair, error, c.withCount ? &count : nullptr));
+        EXPECT_TRUE(UpdateIn(dir.path(), c.repair, error, c.withCount ? &count : nullptr));
         EXPECT_EQ(Narrow(error), "untouched");
         EXPECT_EQ(ReadText(path), c.after.value_or(c.before));
         if (c.withCount) {
@@ -371,7 +383,7 @@ TEST_F(OptionsIniTest, EverythingOutsideTheManagedKeysSurvives) {
     WriteText(IniPath(), before);
     std::wstring error;
     int count = -1;
-    ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &count)) << Narrow(error);
+    ASSERT_TRUE(UpdateIn(dir_.path(), true, error, &count)) << Narrow(error);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(ReadText(IniPath()),
               "; comment before\r\n\r\n[server]\r\nDefaultServerName=My Server = best\r\nscreenwidth=1\r\n\r\n"
@@ -385,7 +397,7 @@ TEST_F(OptionsIniTest, RewriteKeepsBytesBeyondAscii) {
     WriteText(IniPath(), before);
     std::wstring error;
     int count = -1;
-    ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &count));
+    ASSERT_TRUE(UpdateIn(dir_.path(), true, error, &count));
     EXPECT_EQ(count, 4);
     // What follows the "]" does not count, as for the game's reader.
     const std::string start =
@@ -421,12 +433,12 @@ TEST_F(OptionsIniTest, ForcingAgainChangesNothing) {
         SCOPED_TRACE(text);
         WriteText(IniPath(), text);
         std::wstring error;
-        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), false, error)) << Narrow(error);
+        ASSERT_TRUE(UpdateIn(dir_.path(), false, error)) << Narrow(error);
         const std::string once = ReadText(IniPath());
-        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), false, error)) << Narrow(error);
+        ASSERT_TRUE(UpdateIn(dir_.path(), false, error)) << Narrow(error);
         EXPECT_EQ(ReadText(IniPath()), once);
         int repaired = -1;
-        ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &repaired)) << Narrow(error);
+        ASSERT_TRUE(UpdateIn(dir_.path(), true, error, &repaired)) << Narrow(error);
         EXPECT_EQ(repaired, 0);
         EXPECT_EQ(ReadText(IniPath()), once);
     }
@@ -474,7 +486,7 @@ TEST_F(OptionsIniTest, TheEditLandsWhereTheGameReadsAndTheEncodingStays) {
             test::WriteBytes(IniPath(), test::Bytes(c.bytes.begin(), c.bytes.end()));
             std::wstring error;
             int count = -1;
-            ASSERT_TRUE(UpdateOptionsIni(dir_.path(), repair, error, &count)) << Narrow(error);
+            ASSERT_TRUE(UpdateIn(dir_.path(), repair, error, &count)) << Narrow(error);
             if (repair) {
                 EXPECT_EQ(count, 4);
             }
@@ -494,7 +506,7 @@ TEST_F(OptionsIniTest, IncompleteUtf16IsRefusedAndLeftAlone) {
         EXPECT_FALSE(CheckOptionsIni(dir_.path(), error));
         EXPECT_EQ(Narrow(error), "options.ini is UTF-16 text with a broken last character");
         error.clear();
-        EXPECT_FALSE(UpdateOptionsIni(dir_.path(), repair, error));
+        EXPECT_FALSE(UpdateIn(dir_.path(), repair, error));
         EXPECT_EQ(Narrow(error), "options.ini is UTF-16 text with a broken last character");
         EXPECT_EQ(ReadText(IniPath()), before);
         EXPECT_FALSE(Exists(TempPath()));
@@ -516,7 +528,7 @@ TEST_F(OptionsIniTest, FailedRewriteLeavesTheFileAsItWas) {
             fault::FailNth(nth);
             std::wstring error;
             int count = -1;
-            EXPECT_FALSE(UpdateOptionsIni(dir_.path(), repair, error, &count));
+            EXPECT_FALSE(UpdateIn(dir_.path(), repair, error, &count));
             fault::Reset();
             EXPECT_EQ(Narrow(error), "could not write options.ini");
             EXPECT_EQ(ReadText(IniPath()), before);
@@ -543,7 +555,7 @@ TEST_F(OptionsIniTest, FileAboveTheSizeLimitIsRefusedAndLeftAlone) {
         for (const bool repair : {true, false}) {
             error.clear();
             int count = -1;
-            EXPECT_FALSE(UpdateOptionsIni(dir_.path(), repair, error, &count));
+            EXPECT_FALSE(UpdateIn(dir_.path(), repair, error, &count));
             EXPECT_EQ(Narrow(error), "options.ini is larger than 16 MiB");
             EXPECT_EQ(count, 0);
         }
@@ -559,7 +571,7 @@ TEST_F(OptionsIniTest, FileOfExactlyTheSizeLimitIsEdited) {
     std::wstring error;
     EXPECT_TRUE(CheckOptionsIni(dir_.path(), error)) << Narrow(error);
     int count = -1;
-    ASSERT_TRUE(UpdateOptionsIni(dir_.path(), true, error, &count)) << Narrow(error);
+    ASSERT_TRUE(UpdateIn(dir_.path(), true, error, &count)) << Narrow(error);
     EXPECT_EQ(count, 4);
 }
 

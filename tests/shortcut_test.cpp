@@ -9,6 +9,7 @@
 #include "tests/support/fault_table.h"
 #include "tests/support/link_reader.h"
 #include "platform/shortcuts.h"
+#include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -67,7 +68,7 @@ class WindowedShortcutFolderTest : public WindowedShortcutTest,
 TEST_P(WindowedShortcutFolderTest, CarriesTheWindowedFields) {
     const std::wstring gameDir = Game() + GetParam().suffix;
     std::wstring error = L"untouched";
-    ASSERT_TRUE(CreateWindowedShortcut(gameDir, WindowedShortcutName, error));
+    ASSERT_TRUE(test::CreateShortcutIn(gameDir, WindowedShortcutName, error));
     EXPECT_EQ(error, L"untouched");
 
     const LinkFields link = ReadLink(Link());
@@ -76,7 +77,7 @@ TEST_P(WindowedShortcutFolderTest, CarriesTheWindowedFields) {
     EXPECT_EQ(Narrow(link.target), Narrow(exe));
     EXPECT_EQ(link.target.find(L"\\\\"), std::wstring::npos);
     EXPECT_EQ(Narrow(link.arguments), "-window");
-    EXPECT_EQ(Narrow(link.workingDirectory), Narrow(test::SeenOnDriveZ(gameDir)));  // as passed
+    EXPECT_EQ(Narrow(link.workingDirectory), Narrow(test::SeenOnDriveZ(Game())));  // the held folder's path, no separator after it
     EXPECT_EQ(Narrow(link.iconPath), Narrow(exe));
     EXPECT_EQ(link.iconIndex, 0);
     EXPECT_EQ(Narrow(link.description), "Vanteon 4: Hirelings (windowed)");
@@ -92,8 +93,8 @@ TEST_F(WindowedShortcutTest, OverwritesAnExistingFileSilently) {
     WriteText(Link(ExistingShortcutName), std::string(4096, 'x'));
     test::LogCapture log;
     std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(Game(), ExistingShortcutName, error));
-    ASSERT_TRUE(CreateWindowedShortcut(Game(), ExistingShortcutName, error));
+    ASSERT_TRUE(test::CreateShortcutIn(Game(), ExistingShortcutName, error));
+    ASSERT_TRUE(test::CreateShortcutIn(Game(), ExistingShortcutName, error));
     EXPECT_TRUE(error.empty());
     EXPECT_TRUE(log.messages().empty());
 
@@ -109,27 +110,32 @@ TEST_F(WindowedShortcutTest, FailedSaveReportsTheReasonAndChangesNothing) {
     const auto before = TakeSnapshot(Game());
     fault::FailPath(WindowedShortcutName);
     std::wstring error;
-    EXPECT_FALSE(CreateWindowedShortcut(Game(), WindowedShortcutName, error));
+    EXPECT_FALSE(test::CreateShortcutIn(Game(), WindowedShortcutName, error));
     EXPECT_EQ(Narrow(error), "could not save the windowed shortcut");
     EXPECT_EQ(test::DiffSnapshots(before, TakeSnapshot(Game())), "");
 }
 
-TEST_F(WindowedShortcutTest, MissingFolderFailsToSave) {
+TEST_F(WindowedShortcutTest, MissingFolderIsNeverMade) {
     std::wstring error;
-    EXPECT_FALSE(CreateWindowedShortcut(Game() + L"\\no such folder", WindowedShortcutName, error));
-    EXPECT_EQ(Narrow(error), "could not save the windowed shortcut");
+    EXPECT_FALSE(test::CreateShortcutIn(Game() + L"\\no such folder", WindowedShortcutName, error));
     EXPECT_FALSE(Exists(dir_ / "no such folder"));
 }
 
-TEST_F(WindowedShortcutTest, SavingCountsAsOneMutatingOperation) {
-    // The fault table's "nth operation" reaches the shortcut as one step on
-    // both builds.
+TEST_F(WindowedShortcutTest, SavingIsANewFileAndItsMove) {
+    // The fault table reaches the shortcut as two steps on both builds: the
+    // new file beside it, then its move onto the name. After a failed move
+    // the new file is removed, and neither is left.
     fault::FailNth(2);
     std::wstring error;
-    EXPECT_TRUE(CreateWindowedShortcut(Game(), WindowedShortcutName, error));
-    EXPECT_FALSE(CreateWindowedShortcut(Game(), ExistingShortcutName, error));
+    EXPECT_FALSE(test::CreateShortcutIn(Game(), WindowedShortcutName, error));
+    EXPECT_EQ(Narrow(error), "could not save the windowed shortcut");
+    EXPECT_EQ(fault::Count(), 3);  // and the removal of the new file
+    EXPECT_FALSE(Exists(Link()));
+    EXPECT_FALSE(Exists(Link() + L".vt4patch-new"));
+    fault::Reset();
+    fault::FailNth(3);
+    EXPECT_TRUE(test::CreateShortcutIn(Game(), WindowedShortcutName, error));
     EXPECT_EQ(fault::Count(), 2);
-    EXPECT_FALSE(Exists(Link(ExistingShortcutName)));
 }
 
 }  // namespace

@@ -200,6 +200,13 @@ void Changed(const HeldFolder& folder, const std::string& name) {
     posix::NoteNameChanged(posix::ResolvePath(folder.Path()) + "/" + name);
 }
 
+// Gives the file `name` of `folder` the mode and owner of `model`, opened
+// without following a link.
+bool TakeModeAndOwnerIn(const HeldFolder& folder, const std::string& name, const struct stat& model) {
+    Fd file(::openat(Handle(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    return file.valid() && posix::TakeModeAndOwner(file.get(), model);
+}
+
 }  // namespace
 
 bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
@@ -235,6 +242,15 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     if (::fstatat(Handle(from), source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     bool moved;
     if (replace) {
+        struct stat targetStat;
+        if (::fstatat(Handle(to), target.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Windows never replaces a folder or a read-only file this way.
+            if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
+            // The file that takes the name is the file that had it: its mode
+            // and owner stay.
+            if (S_ISREG(st.st_mode) && S_ISREG(targetStat.st_mode) && !TakeModeAndOwnerIn(from, source, targetStat))
+                return false;
+        }
         moved = ::renameat(Handle(from), source.c_str(), Handle(to), target.c_str()) == 0;
     } else {
         // RENAME_NOREPLACE where the file system has it; else a second name

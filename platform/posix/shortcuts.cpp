@@ -71,6 +71,11 @@ ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFie
     return ShortcutError::None;
 }
 
+ShortcutError ShortcutBytes(const std::wstring& path, const ShortcutFields& fields, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    return BuildShellLink(AsSeenInPrefix(path, fields), bytes) ? ShortcutError::None : ShortcutError::Save;
+}
+
 // Nothing to prepare: the shortcut is written as bytes.
 bool ComInitialize() { return true; }
 void ComUninitialize() {}

@@ -24,26 +24,6 @@ win32::FileHandle OpenName(const std::wstring& path, bool followLinks) {
                                          OPEN_EXISTING, flags, nullptr));
 }
 
-// The path the file system gives the open handle, as its volume's serial
-// number and the path below the volume's root. GetFinalPathNameByHandleW
-// would give the same, but Wine's gives up on a path past 260 characters.
-bool FinalPath(HANDLE handle, std::wstring& path) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) return false;
-    // Room for most names first, then for the longest there can be.
-    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t));
-    if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
-        if (GetLastError() != ERROR_MORE_DATA) return false;
-        buffer.resize(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
-        if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
-            return false;
-    }
-    const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
-    path = std::to_wstring(info.dwVolumeSerialNumber) + L":" +
-           std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t));
-    return true;
-}
-
 wchar_t FoldCase(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
 // `path` lies below `folder` (as the file system spells both; letter case
@@ -62,6 +42,26 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
+// The path the file system gives the open handle, as its volume's serial
+// number and the path below the volume's root. GetFinalPathNameByHandleW
+// would give the same, but Wine's gives up on a path past 260 characters.
+bool win32::FinalPath(HANDLE handle, std::wstring& path) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    // Room for most names first, then for the longest there can be.
+    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+        if (GetLastError() != ERROR_MORE_DATA) return false;
+        buffer.resize(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+        if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+            return false;
+    }
+    const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    path = std::to_wstring(info.dwVolumeSerialNumber) + L":" +
+           std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    return true;
+}
+
 Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring& relative, ContainedUse use,
                                  std::wstring& full, bool& exists) {
     exists = false;
@@ -71,7 +71,7 @@ Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring
     // below it must not be.
     const win32::FileHandle root = OpenName(gameDir, true);
     std::wstring rootPath;
-    if (!root.valid() || !FinalPath(root.get(), rootPath)) return Containment::Unreadable;
+    if (!root.valid() || !win32::FinalPath(root.get(), rootPath)) return Containment::Unreadable;
 
     std::wstring path = gameDir;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -92,7 +92,7 @@ Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring
         // A device name (CON, COM1) opens the device, whatever the folder.
         if (GetFileType(name.get()) != FILE_TYPE_DISK) return last ? Containment::NotAFile : Containment::NotAFolder;
         std::wstring finalPath;
-        if (!FinalPath(name.get(), finalPath)) return Containment::Unreadable;
+        if (!win32::FinalPath(name.get(), finalPath)) return Containment::Unreadable;
         if (!IsBelow(finalPath, rootPath)) return Containment::Outside;
         if (!last) {
             if (!folder) return Containment::NotAFolder;

@@ -29,6 +29,12 @@ inline constexpr DWORD kSequentialChunk = 16 * 1024 * 1024;
 // Wine, so this backend flushes inline (see FlushQueue).
 inline constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
 
+// The path of the open file or folder as the file system spells it: its
+// volume's serial number and the path below the volume's root; false when it
+// cannot be had. Under Wine a folder opened through a link of the host is its
+// target's path.
+bool FinalPath(HANDLE handle, std::wstring& path);
+
 // Owns a file handle and closes it when it goes.
 class FileHandle {
 public:
@@ -41,6 +47,12 @@ public:
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
     HANDLE get() const { return handle_; }
+    // Gives up ownership: the caller closes the handle.
+    HANDLE release() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
 
 private:
     HANDLE handle_;

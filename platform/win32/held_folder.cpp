@@ -12,6 +12,7 @@
 #include <winternl.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/common/backend.h"
@@ -125,6 +126,22 @@ HeldName Examine(HANDLE handle, const std::wstring& name) {
     return out;
 }
 
+wchar_t FoldCase(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// The open folder `child` is the entry `name` of the open folder `parent`, by
+// their paths as the file system spells them (letter case aside, as Windows
+// compares names).
+bool IsChildOf(HANDLE child, HANDLE parent, const std::wstring& name) {
+    std::wstring childPath, parentPath;
+    if (!win32::FinalPath(child, childPath) || !win32::FinalPath(parent, parentPath)) return false;
+    if (parentPath.empty() || parentPath.back() != L'\\') parentPath += L'\\';
+    const std::wstring expected = parentPath + name;
+    if (childPath.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (FoldCase(childPath[i]) != FoldCase(expected[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 void HeldFolder::Close() {
@@ -168,6 +185,12 @@ Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, Hel
     if (found.kind != HeldKind::Folder) {
         CloseHandle(handle);
         return found.kind == HeldKind::Link ? Containment::LinkedFolder : Containment::NotAFolder;
+    }
+    // Wine shows a link of the host as a plain folder and opens what it leads
+    // to: the folder opened must be the one below the folder it was opened in.
+    if (!IsChildOf(handle, Handle(folder), name)) {
+        CloseHandle(handle);
+        return Containment::LinkedFolder;
     }
     HeldBackend::Set(out, handle, contained::Join(folder.Path(), name));
     return Containment::Inside;
@@ -235,6 +258,85 @@ bool DeleteOnHandle(HANDLE handle) {
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+// Sets the attributes of the file open as `handle` (with
+// FILE_WRITE_ATTRIBUTES), its times left as they are.
+bool SetAttributesOnHandle(HANDLE handle, DWORD attributes) {
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != 0;
+}
+
+DWORD AttributesOnHandle(HANDLE handle) {
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return INVALID_FILE_ATTRIBUTES;
+    return info.FileAttributes;
+}
+
+// A read-only file of the held folder that a change must replace or remove,
+// its attribute cleared for the change and given back afterwards, as the
+// path operations do (win32::ReadOnlyLift), but on a handle opened relative
+// to the folder, so a link swapped in is never followed. Given back to the
+// file when the change did not happen, to the file that took the name when
+// it did (GiveBack); nothing to give back to after a removal (Keep).
+class HeldReadOnlyLift {
+public:
+    HeldReadOnlyLift(const HeldFolder& folder, const std::wstring& name) : folder_(folder), name_(name) {
+        win32::FileHandle file(OpenIn(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen,
+                                      kNonDirectoryFile));
+        if (file.valid()) Lift(file.get());
+    }
+    // The lift made on `handle`, a file already open for the change (with
+    // FILE_WRITE_ATTRIBUTES).
+    HeldReadOnlyLift(const HeldFolder& folder, const std::wstring& name, HANDLE handle)
+        : folder_(folder), name_(name), handle_(handle) {
+        Lift(handle);
+    }
+    ~HeldReadOnlyLift() {
+        if (!lifted_ || done_) return;
+        const DWORD error = GetLastError();
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            SetAttributesOnHandle(handle_, attributes_);
+        } else {
+            win32::FileHandle file(OpenIn(folder_, name_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                          kOpen, kNonDirectoryFile));
+            if (file.valid()) SetAttributesOnHandle(file.get(), attributes_);
+        }
+        SetLastError(error);
+    }
+    HeldReadOnlyLift(const HeldReadOnlyLift&) = delete;
+    HeldReadOnlyLift& operator=(const HeldReadOnlyLift&) = delete;
+
+    void GiveBack() {
+        done_ = true;
+        if (!lifted_) return;
+        win32::FileHandle file(OpenIn(folder_, name_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen,
+                                      kNonDirectoryFile));
+        if (!file.valid()) return;
+        const DWORD now = AttributesOnHandle(file.get());
+        if (now == INVALID_FILE_ATTRIBUTES || (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) return;
+        SetAttributesOnHandle(file.get(), now | FILE_ATTRIBUTE_READONLY);
+    }
+    void Keep() { done_ = true; }
+    bool lifted() const { return lifted_; }
+
+private:
+    void Lift(HANDLE handle) {
+        const DWORD attributes = AttributesOnHandle(handle);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            return;
+        attributes_ = attributes;
+        lifted_ = SetAttributesOnHandle(handle, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+
+    const HeldFolder& folder_;
+    std::wstring name_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    DWORD attributes_ = 0;
+    bool lifted_ = false;
+    bool done_ = false;
+};
+
 }  // namespace
 
 bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
@@ -269,12 +371,28 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     if (!source.valid()) return false;
     const HeldName found = Examine(source.get(), fromName);
     if (found.kind == HeldKind::Link || found.kind == HeldKind::Other) return false;
+    // A folder is never replaced this way. A read-only file under the name
+    // (a game copied from a CD-ROM) is lifted for the move and the file that
+    // takes the name gets the attribute back; Windows refuses the move
+    // otherwise, and Wine's rename would not.
+    std::optional<HeldReadOnlyLift> lift;
+    if (replace) {
+        const HeldName target = LookIn(to, toName);
+        if (target.kind == HeldKind::Folder) return false;
+        if (target.kind == HeldKind::File && target.readOnly) {
+            lift.emplace(to, toName);
+            if (!lift->lifted()) return false;
+        }
+    }
+    bool moved = false;
     if (!NtCreate() || !NtSetInformation()) {
         // No handle-relative names: by the paths.
         DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
         const std::wstring target = contained::Join(to.Path(), toName);
-        CloseHandle(source.get());
-        return MoveFileExW(contained::Join(from.Path(), fromName).c_str(), target.c_str(), flags) != 0;
+        CloseHandle(source.release());
+        moved = MoveFileExW(contained::Join(from.Path(), fromName).c_str(), target.c_str(), flags) != 0;
+        if (moved && lift) lift->GiveBack();
+        return moved;
     }
     // FILE_RENAME_INFO with the target's folder as its root.
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + toName.size() * sizeof(wchar_t));
@@ -284,16 +402,28 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     info->FileNameLength = static_cast<DWORD>(toName.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, toName.data(), toName.size() * sizeof(wchar_t));
     IO_STATUS_BLOCK status{};
-    return NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
+    moved = NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
+    if (moved && lift) lift->GiveBack();
+    return moved;
 }
 
 bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
-    win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kNonDirectoryFile));
+    win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                    kOpen, kNonDirectoryFile));
     if (!handle.valid()) return false;
-    // Looked at on the handle that deletes it: a file of one name.
+    // Looked at on the handle that deletes it: a file of one name. A
+    // read-only one is lifted on that handle for the deletion, and read-only
+    // again when it stays.
     const HeldName found = Examine(handle.get(), name);
-    if (found.kind != HeldKind::File || found.links != 1 || found.readOnly) return false;
-    return DeleteOnHandle(handle.get());
+    if (found.kind != HeldKind::File || found.links != 1) return false;
+    std::optional<HeldReadOnlyLift> lift;
+    if (found.readOnly) {
+        lift.emplace(folder, name, handle.get());
+        if (!lift->lifted()) return false;
+    }
+    if (!DeleteOnHandle(handle.get())) return false;
+    if (lift) lift->Keep();
+    return true;
 }
 
 bool Backend::RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name) {

@@ -34,6 +34,44 @@ ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFie
     return SUCCEEDED(saved) ? ShortcutError::None : ShortcutError::Save;
 }
 
+ShortcutError ShortcutBytes(const std::wstring&, const ShortcutFields& fields, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    IShellLinkW* link = nullptr;
+    const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                             reinterpret_cast<void**>(&link));
+    if (FAILED(created) || link == nullptr) return ShortcutError::CreateObject;
+    link->SetPath(fields.target.c_str());
+    link->SetArguments(fields.arguments.c_str());
+    link->SetWorkingDirectory(fields.workingDirectory.c_str());
+    link->SetIconLocation(fields.iconPath.c_str(), fields.iconIndex);
+    link->SetDescription(fields.description.c_str());
+
+    // The link object saves itself into a stream in memory, the bytes
+    // IPersistFile would have written to its file.
+    IPersistStream* persist = nullptr;
+    IStream* stream = nullptr;
+    bool saved = SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
+                 persist != nullptr && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+                 SUCCEEDED(persist->Save(stream, TRUE));
+    HGLOBAL memory = nullptr;
+    if (saved && SUCCEEDED(GetHGlobalFromStream(stream, &memory))) {
+        STATSTG stat{};
+        const void* data = nullptr;
+        saved = SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && (data = GlobalLock(memory)) != nullptr;
+        if (saved) {
+            const auto* first = static_cast<const unsigned char*>(data);
+            bytes.assign(first, first + stat.cbSize.QuadPart);
+            GlobalUnlock(memory);
+        }
+    } else {
+        saved = false;
+    }
+    if (stream) stream->Release();
+    if (persist) persist->Release();
+    link->Release();
+    return saved && !bytes.empty() ? ShortcutError::None : ShortcutError::Save;
+}
+
 bool ComInitialize() {
     // S_FALSE (already initialised on this thread) also needs its
     // CoUninitialize; a thread in another apartment gets false.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/file_names.h"
+#include "core/game_folder.h"
 #include "core/text.h"
 #include "fuzz_support.h"
 #include "gamecfg/options_ini.h"
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteScratchFile("game/keep.txt", "");
     if (!noFile) fuzz::WriteScratchFile("game/" + name, in.Rest());
     const std::wstring gameDir = fuzz::ScratchPath("game");
+    GameFolder folder;
+    VT4_FUZZ_REQUIRE(folder.Open(gameDir, nullptr));
 
     std::wstring error;
     if (!CheckOptionsIni(gameDir, error)) {
@@ -35,25 +38,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string before, after;
         fuzz::ReadScratchFile("game/" + name, before);
         std::wstring updateError;
-        VT4_FUZZ_REQUIRE(!UpdateOptionsIni(gameDir, false, updateError));
+        VT4_FUZZ_REQUIRE(!UpdateOptionsIni(folder, false, updateError));
         fuzz::ReadScratchFile("game/" + name, after);
         VT4_FUZZ_REQUIRE(before == after);
         return 0;
     }
     int repaired = 0;
-    if (repairFirst) VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, true, error, &repaired));
+    if (repairFirst) VT4_FUZZ_REQUIRE(UpdateOptionsIni(folder, true, error, &repaired));
     // A missing file is created as the template has it (LF line ends, no
     // windowed key); the passes after that are edits like any other.
-    if (noFile && !repairFirst) VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, false, error));
+    if (noFile && !repairFirst) VT4_FUZZ_REQUIRE(UpdateOptionsIni(folder, false, error));
 
     std::string once, twice, repairedText;
-    VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, false, error));
+    VT4_FUZZ_REQUIRE(UpdateOptionsIni(folder, false, error));
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/" + name, once));
-    VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, false, error));
+    VT4_FUZZ_REQUIRE(UpdateOptionsIni(folder, false, error));
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/" + name, twice));
     VT4_FUZZ_REQUIRE(once == twice);
 
-    VT4_FUZZ_REQUIRE(UpdateOptionsIni(gameDir, true, error, &repaired));
+    VT4_FUZZ_REQUIRE(UpdateOptionsIni(folder, true, error, &repaired));
     VT4_FUZZ_REQUIRE(repaired == 0);
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/" + name, repairedText));
     VT4_FUZZ_REQUIRE(repairedText == once);

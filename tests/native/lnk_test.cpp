@@ -13,6 +13,7 @@
 #include "gamecfg/shortcut.h"
 #include "platform/shortcuts.h"
 #include "tests/support/link_reader.h"
+#include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -119,7 +120,7 @@ TEST(LnkinfoWindowed, ReadsTheShortcutOfALinuxGameFolderOnDriveZ) {
     const std::wstring game = dir / "Vanteon 4 Hirelings";
     std::filesystem::create_directories(std::filesystem::path(game));
     std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(game, WindowedShortcutName, error)) << Narrow(error);
+    ASSERT_TRUE(test::CreateShortcutIn(game, WindowedShortcutName, error)) << Narrow(error);
 
     const auto info = Lnkinfo(game + L"/" + WindowedShortcutName);
     ASSERT_FALSE(info.empty());

@@ -9,8 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "gamecfg/options_ini.h"
+#include "tests/support/note_list.h"
 #include "platform/streams.h"
 #include "platform/whole_files.h"
 #include "tests/support/test_support.h"
@@ -62,12 +64,33 @@ TEST(PosixReadOnly, AReadOnlyOptionsIniIsReportedAndLeftAlone) {
     const std::string before = "[graphics options]\nscreenwidth=320\n";
     test::WriteText(dir / "options.ini", before);
     MakeReadOnly(dir / "options.ini");
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(dir.path(), nullptr));
     std::wstring error;
     int count = -1;
-    EXPECT_FALSE(UpdateOptionsIni(dir.path(), true, error, &count));
+    EXPECT_FALSE(UpdateOptionsIni(folder, true, error, &count));
     EXPECT_EQ(test::Narrow(error), "could not write options.ini");
     EXPECT_EQ(test::ReadText(dir / "options.ini"), before);
     EXPECT_FALSE(test::Exists(dir / "options.ini.vt4patch-new"));
+}
+
+// Through the game folder: noted, then refused, the file keeping its bytes
+// and mode and no new file left beside it.
+TEST(PosixReadOnly, TheGameFolderRefusesToReplaceAReadOnlyFile) {
+    test::TempDir dir;
+    test::WriteText(dir / "options.ini", "old");
+    MakeReadOnly(dir / "options.ini");
+    const fs::perms before = Mode(dir / "options.ini");
+    test::NoteList notes;
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(dir.path(), &notes));
+    const FolderChange made = folder.Replace(L"options.ini", "new", 3, "digest");
+    EXPECT_EQ(made.refusal, FolderChange::Refusal::Failed) << test::Narrow(made.Text());
+    EXPECT_EQ(test::ReadText(dir / "options.ini"), "old");
+    EXPECT_EQ(Mode(dir / "options.ini"), before);
+    EXPECT_FALSE(test::Exists(dir / "options.ini.vt4patch-new"));
+    EXPECT_EQ(notes.notes,
+              std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) + " digest"});
 }
 
 TEST(PosixReadOnly, AReadOnlyRecordIsNotReplaced) {

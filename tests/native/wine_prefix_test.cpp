@@ -34,6 +34,7 @@
 #include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "status/status_run.h"
+#include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -103,7 +104,7 @@ TEST_F(FakePrefix, ShortcutStartsTheGameThroughTheDriveLetters) {
     // holds the names as they are on disk.
     const std::wstring spelled = Prefix() + L"/Drive_C/games/vt4";
     std::wstring error;
-    ASSERT_TRUE(CreateWindowedShortcut(spelled, WindowedShortcutName, error)) << Narrow(error);
+    ASSERT_TRUE(test::CreateShortcutIn(spelled, WindowedShortcutName, error)) << Narrow(error);
 
     platform::Bytes expected;
     ASSERT_TRUE(platform::BuildShellLink({L"C:\\Games\\VT4\\VT4Hire.exe", L"-window", L"C:\\Games\\VT4",
@@ -136,7 +137,7 @@ TEST_F(FakePrefix, ShortcutNamesTheGameByThePrefixTheRunUses) {
         for (char& ch : shown)
             if (ch == '/') ch = '\\';
         std::wstring error;
-        ASSERT_TRUE(CreateWindowedShortcut(c.game, WindowedShortcutName, error, c.prefix)) << Narrow(error);
+        ASSERT_TRUE(test::CreateShortcutIn(c.game, WindowedShortcutName, error, c.prefix)) << Narrow(error);
         test::LinkFields link;
         ASSERT_TRUE(test::ReadLinkFields(test::ReadBytes(c.game + L"/" + WindowedShortcutName), link));
         EXPECT_EQ(Narrow(link.target), shown + "\\VT4Hire.exe");

@@ -26,6 +26,7 @@
 #include "core/text.h"
 #include "install/install_run.h"
 #include "tests/support/bundle_support.h"
+#include "tests/support/run_sweep.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -135,6 +136,44 @@ void InstallTextures(const std::wstring& game, const std::wstring& bundles) {
     RunInstall(game, true, components, bundles);
 }
 
+// An install with textures ended by the killed-run program at its
+// operation `endAt` (0: never); how many operations it made when it ran to
+// its end, or -1 when it could not be started.
+long KilledInstall(const std::wstring& game, const std::wstring& bundles, long endAt) {
+    const std::wstring program = test::ProgramBesideTests("vt4killedrun");
+    if (program.empty()) return -1;
+    const std::string counts = test::Narrow(game) + ".count";
+    const std::string command = "'" + test::Narrow(program) + "' " + std::to_string(endAt) + " '" + counts +
+                                "' install '" + test::Narrow(game) + "' --hd-textures --bundles '" +
+                                test::Narrow(bundles) + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return -1;
+    long made = 0;
+    if (std::FILE* file = std::fopen(counts.c_str(), "r")) {
+        if (std::fscanf(file, "%ld", &made) != 1) made = 0;
+        std::fclose(file);
+    }
+    std::remove(counts.c_str());
+    return made;
+}
+
+// The game folder left by an install cut short in its texture step, with the
+// journal naming the files it had made: three quarters of a whole run's
+// operations (counted once, on a folder of its own).
+void InstallCutShort(const std::wstring& game, const std::wstring& bundles) {
+    static const long whole = [&] {
+        test::TempDir counted;
+        test::MakeSampleGame(counted.path());
+        const long made = KilledInstall(counted.path(), bundles, 0);
+        // Counted only from an install that ran to its end.
+        return test::Exists(counted / "vt4patch-install.ini") ? made : 0;
+    }();
+    ASSERT_GT(whole, 0) << "vt4killedrun could not run an install to its end";
+    test::MakeSampleGame(game);
+    fs::create_directories(fs::path(game + L"/vt4patch-hd-textures/terrain"));
+    KilledInstall(game, bundles, whole * 3 / 4);
+    ASSERT_TRUE(test::Exists(game + L"/vt4patch-journal.txt")) << "the install was not cut short";
+}
+
 const RaceCase kCases[] = {
     {"install, a texture folder", "vt4patch-hd-textures/terrain",
      [](const std::wstring& game, const std::wstring&) {
@@ -147,6 +186,9 @@ const RaceCase kCases[] = {
          test::MakeSampleGame(game);
          fs::create_directories(fs::path(game + L"/vt4patch-hd-normals/terrain"));
      },
+     InstallTextures},
+    // The next install undoes the run cut short before its own.
+    {"recovery of an install cut short, a texture folder", "vt4patch-hd-textures/terrain", InstallCutShort,
      InstallTextures},
 };
 
@@ -174,6 +216,10 @@ TEST_P(FolderRace, NothingOutsideTheGameFolderChanges) {
         fs::create_directories(fs::path(outside / "terrain"));
         test::WriteText(outside / "terrain/tile_0.dds", "outside the game folder");
         test::WriteText(outside / "keep.txt", "outside the game folder");
+        // And names a run cut short had made in a texture folder, which its
+        // recovery deletes.
+        for (int i = 0; i < 8; ++i)
+            test::WriteText(outside / ("tile_" + std::to_string(i) + ".dds"), "outside the game folder");
         race.prepare(game.path(), bundles.path());
         const test::Snapshot before = test::TakeSnapshot(outside.path());
         {

@@ -13,12 +13,15 @@
 
 #include "platform/contained_path.h"
 #include "tests/support/test_support.h"
+#include "tests/win32/host_links.h"
 
 namespace vt4 {
 namespace {
 
 using platform::Containment;
 using platform::ContainedUse;
+using test::HostPath;
+using test::MakeHostLink;
 
 Containment Resolve(const std::wstring& game, const wchar_t* relative, ContainedUse use, bool* exists = nullptr) {
     std::wstring full;
@@ -123,41 +126,6 @@ TEST(ContainedPathWin32, RefusesAJunctionOrASymbolicLinkOnTheWay) {
 // Under Wine, the host's symbolic links are what a game folder in a prefix
 // holds: Wine follows them as folders and files, so the file system's own
 // path for the handle must give them away.
-std::string HostPath(const std::wstring& path) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return std::string();
-    char* name = unixName(path.c_str());
-    if (!name) return std::string();
-    std::string host(name);
-    HeapFree(GetProcessHeap(), 0, name);
-    return host;
-}
-
-// ln -s on the host, through Wine's start of a host program.
-bool MakeHostLink(const std::wstring& target, const std::wstring& link) {
-    const std::string from = HostPath(target), to = HostPath(link);
-    if (from.empty() || to.empty()) return false;
-    std::wstring command = L"/bin/ln -s \"" + std::wstring(from.begin(), from.end()) + L"\" \"" +
-                           std::wstring(to.begin(), to.end()) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 30000);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    // The handle of a host program may signal before the program has ended.
-    for (int tries = 0; tries < 300; ++tries) {
-        if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        Sleep(100);
-    }
-    return false;
-}
-
 TEST(ContainedPathWin32, UnderWineTheHostsLinksAreRefused) {
     Folders f;
     if (HostPath(f.game.path()).empty()) GTEST_SKIP() << "not under Wine";

@@ -12,6 +12,7 @@
 #include "tests/support/fault_table.h"
 #include "platform/digests.h"
 #include "platform/directories.h"
+#include "platform/held_folder.h"
 #include "platform/streams.h"
 #include "platform/whole_files.h"
 #include "platform/failure_note.h"
@@ -102,6 +103,56 @@ TEST_F(Win32Files, ReadOnlyFilesAreChangedAndKeepTheirMark) {
     ASSERT_TRUE(platform::ReadWholeFile(At("ro.txt"), read));
     EXPECT_EQ(platform::GetPathKind(At("ro.txt")), platform::PathKind::File);
     EXPECT_NE(GetFileAttributesW(At("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+// The changes relative to a held folder do with a read-only file what the
+// path operations do: a move onto it and its removal lift the attribute, the
+// file that takes the name gets it back, and a change that does not happen
+// leaves the file read-only as it was.
+TEST_F(Win32Files, HeldFolderChangesOfReadOnlyFilesLiftAndGiveBack) {
+    enum class After { Replaced, Kept, Gone };
+    const struct {
+        const char* name;
+        std::function<bool(const platform::HeldFolder&)> change;
+        bool succeeds;
+        After after;
+    } cases[] = {
+        {"move onto it", [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", true); },
+         true, After::Replaced},
+        {"move without replace",
+         [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", false); }, false,
+         After::Kept},
+        {"move that fails",
+         [](const platform::HeldFolder& f) {
+             test::fault::FailNth(1);
+             return platform::MoveIn(f, L"source.txt", f, L"ro.txt", true);
+         },
+         false, After::Kept},
+        {"move of a missing file",
+         [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"missing.txt", f, L"ro.txt", true); }, false,
+         After::Kept},
+        {"removal", [](const platform::HeldFolder& f) { return platform::RemoveFileIn(f, L"ro.txt"); }, true,
+         After::Gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_NORMAL);
+        test::WriteText(At("source.txt"), "new");
+        test::WriteText(At("ro.txt"), "kept");
+        ASSERT_TRUE(SetAttributes(At("ro.txt"), FILE_ATTRIBUTE_READONLY));
+        platform::HeldFolder folder;
+        ASSERT_TRUE(platform::OpenGameFolder(dir_.path(), folder));
+
+        EXPECT_EQ(c.change(folder), c.succeeds);
+        test::fault::Reset();
+        const DWORD attributes = GetFileAttributesW(At("ro.txt").c_str());
+        if (c.after == After::Gone) {
+            EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES);
+            continue;
+        }
+        EXPECT_EQ(test::ReadText(At("ro.txt")), c.after == After::Replaced ? "new" : "kept");
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u) << attributes;
+    }
 }
 
 // The retries of a held file are bounded, and what the system says about a

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "platform/whole_files.h"
 #include "platform/wine.h"
+#include "tests/support/shortcut_support.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -206,7 +207,7 @@ TEST(WindowedShortcutWithoutCom, ReportsTheMissingLinkObject) {
     TempDir dir;
     bool saved = true;
     std::wstring error;
-    std::thread([&] { saved = CreateWindowedShortcut(dir.path(), WindowedShortcutName, error); }).join();
+    std::thread([&] { saved = test::CreateShortcutIn(dir.path(), WindowedShortcutName, error); }).join();
     EXPECT_FALSE(saved);
     EXPECT_EQ(Narrow(error), "could not create the shell link");
     EXPECT_FALSE(test::Exists(dir / Narrow(WindowedShortcutName)));

@@ -1,0 +1,137 @@
+// The game folder's own changes: each noted before it is made, made below the
+// held folder, and refused with its reason.
+#include "core/game_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "tests/support/fault_table.h"
+#include "tests/support/note_list.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fault = test::fault;
+using test::NoteList;
+using Refusal = FolderChange::Refusal;
+
+struct ReplaceCase {
+    const char* name;
+    std::function<void(const test::TempDir& game)> prepare;
+    bool refuseNotes;
+    Refusal refusal;
+    const char* after;  // what options.ini reads afterwards ("" for not a file)
+    bool noted;
+};
+
+// A read-only file under the name is each backend's own: the POSIX one
+// refuses it (tests/native/read_only_test.cpp), the Windows one lifts the
+// attribute and gives it back (tests/win32/files_test.cpp).
+TEST(GameFolderReplace, WritesThroughANewNameOrRefusesWithTheReason) {
+    const ReplaceCase cases[] = {
+        {"a missing file is made", [](const test::TempDir&) {}, false, Refusal::None, "new", true},
+        {"a file is rewritten", [](const test::TempDir& game) { test::WriteText(game / "options.ini", "old"); }, false,
+         Refusal::None, "new", true},
+        {"a leftover new file goes first",
+         [](const test::TempDir& game) {
+             test::WriteText(game / "options.ini", "old");
+             test::WriteText(game / "options.ini.vt4patch-new", "leftover");
+         },
+         false, Refusal::None, "new", true},
+        {"a change that cannot be noted is not made",
+         [](const test::TempDir& game) { test::WriteText(game / "options.ini", "old"); }, true, Refusal::NotNoted,
+         "old", false},
+        {"a folder under the name is refused before the note",
+         [](const test::TempDir& game) { fs::create_directory(fs::path(game / "options.ini")); }, false,
+         Refusal::Contained, "", false},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        c.prepare(game);
+        NoteList notes;
+        notes.refuse = c.refuseNotes;
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), &notes));
+        const FolderChange made = folder.Replace(L"options.ini", "new", 3, "digest");
+        EXPECT_EQ(made.refusal, c.refusal) << test::Narrow(made.Text());
+        if (*c.after) {
+            EXPECT_EQ(test::ReadText(game / "options.ini"), c.after);
+        }
+        EXPECT_FALSE(test::Exists(game / "options.ini.vt4patch-new"));
+        EXPECT_EQ(
+            notes.notes,
+            c.noted ? std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) + " digest"}
+                    : std::vector<std::string>{});
+    }
+}
+
+// 1: creating the new name fails; 2: moving it onto the file fails.
+TEST(GameFolderReplace, AFailedStepLeavesTheFileAsItWas) {
+    for (long nth : {1L, 2L}) {
+        SCOPED_TRACE(nth);
+        test::TempDir game;
+        test::WriteText(game / "vt4hook.ini", "old");
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), nullptr));
+        fault::FailNth(nth);
+        const FolderChange made = folder.Replace(L"vt4hook.ini", "new", 3);
+        fault::Reset();
+        EXPECT_EQ(made.refusal, Refusal::Failed);
+        EXPECT_EQ(test::ReadText(game / "vt4hook.ini"), "old");
+        EXPECT_FALSE(test::Exists(game / "vt4hook.ini.vt4patch-new"));
+    }
+}
+
+// The undo's removal of a folder the run made: gone when empty (or already
+// gone), kept with all it holds otherwise, never a file in its place.
+TEST(GameFolderRemoveEmptyFolder, RemovesOnlyAnEmptyFolder) {
+    const struct {
+        const char* name;
+        std::function<void(const test::TempDir& game)> prepare;
+        bool made;
+        bool stays;
+    } cases[] = {
+        {"an empty folder goes", [](const test::TempDir& game) { fs::create_directories(fs::path(game / "a/b")); },
+         true, false},
+        {"a missing folder is gone already", [](const test::TempDir&) {}, true, false},
+        {"a folder holding a file stays",
+         [](const test::TempDir& game) { test::WriteText(game / "a/b/keep.dds", "kept"); }, false, true},
+        {"a file under the name stays", [](const test::TempDir& game) { test::WriteText(game / "a/b", "kept"); },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        c.prepare(game);
+        const test::Snapshot before = test::TakeSnapshot(game.path());
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), nullptr));
+        EXPECT_EQ(static_cast<bool>(folder.RemoveEmptyFolder(L"a\\b")), c.made);
+        EXPECT_EQ(test::Exists(game / "a/b"), c.stays);
+        if (c.stays) {
+            EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
+        }
+    }
+}
+
+TEST(GameFolderDone, ChangesAfterTheRunStandsAreNotNoted) {
+    test::TempDir game;
+    NoteList notes;
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), &notes));
+    ASSERT_TRUE(folder.Done());
+    ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
+    EXPECT_EQ(notes.notes, std::vector<std::string>{"done  "});
+    EXPECT_EQ(test::ReadText(game / "options.ini"), "new");
+}
+
+}  // namespace
+}  // namespace vt4

@@ -1,0 +1,55 @@
+// Links in the game folder meet the folder object's replacing of a file: a
+// link under the name is replaced itself, a linked folder on the way refused,
+// and nothing outside the folder changes either way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/game_folder.h"
+#include "tests/support/test_support.h"
+
+namespace vt4 {
+namespace {
+
+namespace fs = std::filesystem;
+using Refusal = FolderChange::Refusal;
+
+TEST(GameFolderLinks, ALinkUnderTheNameIsReplacedItselfNeverFollowed) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "victim.ini", "outside the game folder");
+    fs::create_symlink(fs::path(outside / "victim.ini"), fs::path(game / "options.ini"));
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+    ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs::path(game / "options.ini"))));
+    EXPECT_EQ(test::ReadText(game / "options.ini"), "new");
+    EXPECT_EQ(test::ReadText(outside / "victim.ini"), "outside the game folder");
+}
+
+TEST(GameFolderLinks, ALinkedFolderOnTheWayIsRefused) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "vt4hook.ini", "outside the game folder");
+    fs::create_directory_symlink(fs::path(outside.path()), fs::path(game / "hook"));
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+    const FolderChange made = folder.Replace(L"hook\\vt4hook.ini", "new", 3);
+    EXPECT_EQ(made.refusal, Refusal::Contained);
+    EXPECT_EQ(made.where, platform::Containment::LinkedFolder);
+    EXPECT_EQ(test::ReadText(outside / "vt4hook.ini"), "outside the game folder");
+    EXPECT_FALSE(test::Exists(outside / "vt4hook.ini.vt4patch-new"));
+}
+
+// A file that a user keeps private stays private when the patch rewrites it.
+TEST(GameFolderLinks, TheRewrittenFileKeepsItsMode) {
+    test::TempDir game;
+    test::WriteText(game / "options.ini", "old");
+    fs::permissions(fs::path(game / "options.ini"), fs::perms::owner_read | fs::perms::owner_write);
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+    ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
+    EXPECT_EQ(fs::status(fs::path(game / "options.ini")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace vt4

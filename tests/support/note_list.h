@@ -1,0 +1,39 @@
+// A change log for the tests of one step: it keeps each note as a line, or
+// refuses them all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/change_log.h"
+#include "tests/support/test_support.h"
+
+namespace vt4::test {
+
+// Each note is kept as "<kind> <path> <digest>".
+class NoteList : public ChangeLog {
+public:
+    bool refuse = false;
+    std::vector<std::string> notes;
+
+    bool NewFile(const std::wstring& path, const std::string& digest) override { return Note("new", path, digest); }
+    bool NewFolder(const std::wstring& path) override { return Note("folder", path, ""); }
+    bool Replaced(const std::wstring& path, const std::string& digest) override {
+        return Note("replaced", path, digest);
+    }
+    bool Moved(const std::wstring& from, const std::wstring&) override { return Note("moved", from, ""); }
+    bool SetAside(const std::wstring& from, const std::wstring&) override { return Note("aside", from, ""); }
+    bool EmptiedFolder(const std::wstring& path) override { return Note("emptied", path, ""); }
+    bool RegistryEdit(const std::string&, const std::vector<std::string>&) override { return !refuse; }
+    bool KeepBytes(const std::vector<unsigned char>&, std::string&) override { return !refuse; }
+    bool Done() override { return Note("done", L"", ""); }
+
+private:
+    bool Note(const char* kind, const std::wstring& path, const std::string& digest) {
+        if (refuse) return false;
+        notes.push_back(std::string(kind) + " " + test::Narrow(path) + " " + digest);
+        return true;
+    }
+};
+
+}  // namespace vt4::test
