@@ -13,7 +13,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-"profile_reader install_record options_ini hook_config movie_list core_manifest bundle_header
 bundle_entries lzms_buffer texture_list command_line run_journal user_reg overrides_note steam_libraries
-app_manifest steam_shortcuts launcher_configs"}
+app_manifest steam_shortcuts launcher_configs heroic_config"}
 parallel=${FUZZ_PARALLEL:-1}
 build=build/fuzz
 [ -x "$build/tests/fuzz/vt4fuzz_command_line" ] || {
