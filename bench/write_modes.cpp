@@ -45,8 +45,7 @@ bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
 }
 
 HANDLE Create(const std::wstring& path, DWORD flags) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | flags,
-                       nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
 // Calls `write` for each source with its temporary name and its target in
@@ -93,25 +92,26 @@ bool Buffered(const std::wstring& dir, const std::vector<Source>& sources, DWORD
 bool Unbuffered(const std::wstring& dir, const std::vector<Source>& sources) {
     auto* buffer = static_cast<unsigned char*>(VirtualAlloc(nullptr, kPiece, MEM_COMMIT, PAGE_READWRITE));
     if (!buffer) return false;
-    const bool ok = ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
-        const HANDLE file = Create(temp, FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        bool written = true;
-        for (std::size_t done = 0; written && done < s.size;) {
-            const std::size_t piece = std::min<std::size_t>(s.size - done, kPiece);
-            std::memcpy(buffer, s.data + done, piece);
-            const std::size_t whole = (piece + 4095) & ~static_cast<std::size_t>(4095);
-            std::memset(buffer + piece, 0, whole - piece);
-            written = WriteAll(file, buffer, whole, kPiece);
-            done += piece;
-        }
-        FILE_END_OF_FILE_INFO end{};
-        end.EndOfFile.QuadPart = static_cast<LONGLONG>(s.size);
-        written = written && SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) &&
-                  FlushFileBuffers(file);
-        CloseHandle(file);
-        return written && MoveIntoPlace(temp, target);
-    });
+    const bool ok =
+        ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
+            const HANDLE file = Create(temp, FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH);
+            if (file == INVALID_HANDLE_VALUE) return false;
+            bool written = true;
+            for (std::size_t done = 0; written && done < s.size;) {
+                const std::size_t piece = std::min<std::size_t>(s.size - done, kPiece);
+                std::memcpy(buffer, s.data + done, piece);
+                const std::size_t whole = (piece + 4095) & ~static_cast<std::size_t>(4095);
+                std::memset(buffer + piece, 0, whole - piece);
+                written = WriteAll(file, buffer, whole, kPiece);
+                done += piece;
+            }
+            FILE_END_OF_FILE_INFO end{};
+            end.EndOfFile.QuadPart = static_cast<LONGLONG>(s.size);
+            written = written && SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) &&
+                      FlushFileBuffers(file);
+            CloseHandle(file);
+            return written && MoveIntoPlace(temp, target);
+        });
     VirtualFree(buffer, 0, MEM_RELEASE);
     return ok;
 }
@@ -124,28 +124,29 @@ bool FlushBeside(const std::wstring& dir, const std::vector<Source>& sources, bo
     Helper helper;
     bool flushed = true;
     std::wstring pendingTemp, pendingTarget;  // flushed beside, not yet moved
-    const bool ok = ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
-        const HANDLE file = Create(temp, 0);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        const bool written = WriteAll(file, s.data, s.size, kPiece);
-        helper.Wait();
-        if (!pendingTemp.empty() && flushed) flushed = MoveIntoPlace(pendingTemp, pendingTarget);
-        if (!written || !flushed) {
-            CloseHandle(file);
-            return false;
-        }
-        pendingTemp.clear();
-        if (!moveThere) {
-            pendingTemp = temp;
-            pendingTarget = target;
-        }
-        helper.Start([=, &flushed] {
-            flushed = FlushFileBuffers(file) != 0;
-            CloseHandle(file);
-            if (moveThere) flushed = flushed && MoveIntoPlace(temp, target);
+    const bool ok =
+        ForEachFile(dir, sources, [&](const Source& s, const std::wstring& temp, const std::wstring& target) {
+            const HANDLE file = Create(temp, 0);
+            if (file == INVALID_HANDLE_VALUE) return false;
+            const bool written = WriteAll(file, s.data, s.size, kPiece);
+            helper.Wait();
+            if (!pendingTemp.empty() && flushed) flushed = MoveIntoPlace(pendingTemp, pendingTarget);
+            if (!written || !flushed) {
+                CloseHandle(file);
+                return false;
+            }
+            pendingTemp.clear();
+            if (!moveThere) {
+                pendingTemp = temp;
+                pendingTarget = target;
+            }
+            helper.Start([=, &flushed] {
+                flushed = FlushFileBuffers(file) != 0;
+                CloseHandle(file);
+                if (moveThere) flushed = flushed && MoveIntoPlace(temp, target);
+            });
+            return true;
         });
-        return true;
-    });
     helper.Wait();
     if (!pendingTemp.empty() && flushed) flushed = MoveIntoPlace(pendingTemp, pendingTarget);
     return ok && flushed;
@@ -265,7 +266,6 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     std::wprintf(L"medians:\n");
-    for (std::size_t w = 0; w < kWayCount; ++w)
-        std::wprintf(L"  %.3f s  %ls\n", Median(times[w]), kWays[w].name);
+    for (std::size_t w = 0; w < kWayCount; ++w) std::wprintf(L"  %.3f s  %ls\n", Median(times[w]), kWays[w].name);
     return 0;
 }

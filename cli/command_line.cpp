@@ -23,12 +23,18 @@ struct Flag {
 
 // The options each command takes; an option of another command is unknown.
 constexpr Flag kFlags[] = {
-    {L"--yes", true, true, false, false},          {L"-y", true, true, false, false},
-    {L"--dry-run", true, true, false, false},      {L"--vt5", true, false, false, false},
-    {L"--no-vt5", true, false, false, false},      {L"--full-company", true, false, false, false},
-    {L"--no-full-company", true, false, false, false}, {L"--hd-movies", true, false, false, false},
-    {L"--no-hd-movies", true, false, false, false}, {L"--hd-textures", true, false, false, false},
-    {L"--no-hd-textures", true, false, false, false}, {L"--verbose", false, false, true, false},
+    {L"--yes", true, true, false, false},
+    {L"-y", true, true, false, false},
+    {L"--dry-run", true, true, false, false},
+    {L"--vt5", true, false, false, false},
+    {L"--no-vt5", true, false, false, false},
+    {L"--full-company", true, false, false, false},
+    {L"--no-full-company", true, false, false, false},
+    {L"--hd-movies", true, false, false, false},
+    {L"--no-hd-movies", true, false, false, false},
+    {L"--hd-textures", true, false, false, false},
+    {L"--no-hd-textures", true, false, false, false},
+    {L"--verbose", false, false, true, false},
     {L"--json", false, false, true, true},
 };
 constexpr Flag kValued[] = {
@@ -98,7 +104,7 @@ Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
         if (eq != std::wstring::npos) value = arg.substr(eq + 1);
         else if (i + 1 < args.size()) value = args[++i];
         if (value.empty())
-            return Usage(name == L"--appid" ? L"--appid needs a number"
+            return Usage(name == L"--appid"    ? L"--appid needs a number"
                          : name == L"--prefix" ? L"--prefix needs a folder"
                                                : L"--bundles needs a folder");
         if (name == L"--appid") {

@@ -9,13 +9,13 @@
 namespace vt4::cli {
 
 enum class CommandAction {
-    Help,       // print the help text
-    Version,    // print the program's version
-    Install,    // install or update
+    Help,     // print the help text
+    Version,  // print the program's version
+    Install,  // install or update
     Uninstall,
     Status,
     Find,
-    Usage,      // wrong usage: `problem` and `detail` say why
+    Usage,  // wrong usage: `problem` and `detail` say why
 };
 
 struct Command {

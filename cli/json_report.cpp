@@ -52,17 +52,16 @@ std::wstring StatusJson(const StatusReport& report) {
     std::vector<std::wstring> components, files, overrides;
     for (const std::wstring& name : report.components) components.push_back(JsonString(name));
     for (const StatusReport::File& file : report.files)
-        files.push_back(Object({Field(L"name", JsonString(platform::DisplayPath(file.name))),
-                                Field(L"state", JsonString(file.state))}));
+        files.push_back(Object(
+            {Field(L"name", JsonString(platform::DisplayPath(file.name))), Field(L"state", JsonString(file.state))}));
     for (const StatusReport::Override& value : report.overrides)
         overrides.push_back(Object({Field(L"dll", Narrow(value.dll)), Field(L"mode", Narrow(value.mode)),
                                     Field(L"state", JsonString(value.state))}));
-    const std::wstring wine =
-        report.overridesPlace.empty()
-            ? L"null"
-            : Object({Field(L"place", JsonString(platform::DisplayPath(report.overridesPlace))),
-                      Field(L"readable", report.overridesReadable ? L"true" : L"false"),
-                      Field(L"values", List(overrides))});
+    const std::wstring wine = report.overridesPlace.empty()
+                                  ? L"null"
+                                  : Object({Field(L"place", JsonString(platform::DisplayPath(report.overridesPlace))),
+                                            Field(L"readable", report.overridesReadable ? L"true" : L"false"),
+                                            Field(L"values", List(overrides))});
     return Object({Field(L"folder", JsonString(report.folder)),
                    Field(L"result", std::to_wstring(static_cast<int>(report.result))),
                    Field(L"release", JsonString(report.release)),
@@ -71,8 +70,8 @@ std::wstring StatusJson(const StatusReport& report) {
                    Field(L"patch", JsonString(report.patch)),
                    Field(L"version", installed ? Narrow(report.version) : L"null"),
                    Field(L"installed_utc", installed ? Narrow(report.installedUtc) : L"null"),
-                   Field(L"components", List(components)), Field(L"files", List(files)),
-                   Field(L"wine_overrides", wine), Field(L"problems", std::to_wstring(report.problems))}) +
+                   Field(L"components", List(components)), Field(L"files", List(files)), Field(L"wine_overrides", wine),
+                   Field(L"problems", std::to_wstring(report.problems))}) +
            L"\n";
 }
 
@@ -96,11 +95,12 @@ std::wstring FindJson(const std::vector<FoundGame>& games, const std::vector<Pat
         const FoundGame& game = games[i];
         const PatchState& patch = states[i];
         const bool installed = std::wstring(patch.state) == L"installed";
-        items.push_back(Object(
-            {Field(L"folder", JsonString(game.folder)), Field(L"found_in", JsonString(DescribePlace(game))),
-             Field(L"prefix", game.inCurrentDirectory ? L"null" : JsonString(game.prefix.path)),
-             Field(L"app_id", game.prefix.appId.empty() ? L"null" : JsonString(game.prefix.appId)),
-             Field(L"patch", JsonString(patch.state)), Field(L"version", installed ? Narrow(patch.version) : L"null")}));
+        items.push_back(
+            Object({Field(L"folder", JsonString(game.folder)), Field(L"found_in", JsonString(DescribePlace(game))),
+                    Field(L"prefix", game.inCurrentDirectory ? L"null" : JsonString(game.prefix.path)),
+                    Field(L"app_id", game.prefix.appId.empty() ? L"null" : JsonString(game.prefix.appId)),
+                    Field(L"patch", JsonString(patch.state)),
+                    Field(L"version", installed ? Narrow(patch.version) : L"null")}));
     }
     return Object({Field(L"games", List(items))}) + L"\n";
 }

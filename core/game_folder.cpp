@@ -104,8 +104,7 @@ FolderChange GameFolder::CreateNew(const std::wstring& relative, platform::NewFi
     return MakeNoted(relative, file);
 }
 
-FolderChange GameFolder::NoteNewFiles(const std::vector<std::wstring>& relatives,
-                                      std::vector<NotedFile>& noted) const {
+FolderChange GameFolder::NoteNewFiles(const std::vector<std::wstring>& relatives, std::vector<NotedFile>& noted) const {
     std::vector<std::wstring> paths;
     paths.reserve(relatives.size());
     for (const std::wstring& relative : relatives) paths.push_back(FullPath(relative));
@@ -144,7 +143,7 @@ FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, 
 }
 
 FolderChange GameFolder::Replace(const std::wstring& relative, const void* data, std::size_t size,
-                                  const std::string& digest, bool* moved) const {
+                                 const std::string& digest, bool* moved) const {
     if (moved) *moved = false;
     HeldFolder parent;
     HeldName last;

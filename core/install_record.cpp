@@ -70,8 +70,7 @@ std::wstring RecordedWinePrefix(const InstallRecord& record, const std::wstring&
     const auto installed = record.find(record_key::InstallPath);
     if (it == record.end() || it->second.empty() || installed == record.end()) return std::wstring();
     std::wstring prefix = Utf8ToWide(it->second);
-    if (!SameFolder(Utf8ToWide(installed->second), gameDir) || !IsNotedPrefixOf(prefix, gameDir))
-        return std::wstring();
+    if (!SameFolder(Utf8ToWide(installed->second), gameDir) || !IsNotedPrefixOf(prefix, gameDir)) return std::wstring();
     return prefix;
 }
 

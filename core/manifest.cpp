@@ -55,11 +55,11 @@ CoreManifestResult VerifyManifestText(const std::wstring& gameDir, const std::st
             continue;
         }
         ++result.mismatch;
-        LogPrint(L"  mismatch: %ls\n            expected %hs\n            actual   %hs\n", platform::DisplayPath(path).c_str(),
-                 expected.c_str(), actual.c_str());
+        LogPrint(L"  mismatch: %ls\n            expected %hs\n            actual   %hs\n",
+                 platform::DisplayPath(path).c_str(), expected.c_str(), actual.c_str());
     }
-    LogPrint(L"Core manifest: %d verified, %d missing, %d mismatch (%d entries)\n", result.verified,
-             result.missing, result.mismatch, entries);
+    LogPrint(L"Core manifest: %d verified, %d missing, %d mismatch (%d entries)\n", result.verified, result.missing,
+             result.mismatch, entries);
     return result;
 }
 

@@ -17,9 +17,7 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 
 bool IsFile(const std::wstring& path) { return platform::GetPathKind(path) == platform::PathKind::File; }
 
-bool IsDirectory(const std::wstring& path) {
-    return platform::GetPathKind(path) == platform::PathKind::Directory;
-}
+bool IsDirectory(const std::wstring& path) { return platform::GetPathKind(path) == platform::PathKind::Directory; }
 
 bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, platform::ContainedUse use,
                      std::wstring& full, bool* exists) {
@@ -72,7 +70,9 @@ bool IsReservedName(std::string_view name) {
     std::string folded(name);
     for (char& c : folded)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const auto narrow = [](const wchar_t* text) { return std::string(text, text + std::char_traits<wchar_t>::length(text)); };
+    const auto narrow = [](const wchar_t* text) {
+        return std::string(text, text + std::char_traits<wchar_t>::length(text));
+    };
     const auto endsWith = [](const std::string& text, const std::string& end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     };

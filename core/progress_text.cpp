@@ -14,10 +14,8 @@ unsigned long long Megabytes(std::uint64_t bytes) { return static_cast<unsigned 
 std::wstring Duration(double seconds) {
     const unsigned long long s = static_cast<unsigned long long>(seconds + 0.5);
     wchar_t text[48];
-    if (s >= 3600)
-        std::swprintf(text, 48, L"%llu:%02llu:%02llu", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::swprintf(text, 48, L"%llu:%02llu", s / 60, s % 60);
+    if (s >= 3600) std::swprintf(text, 48, L"%llu:%02llu:%02llu", s / 3600, s / 60 % 60, s % 60);
+    else std::swprintf(text, 48, L"%llu:%02llu", s / 60, s % 60);
     return text;
 }
 
@@ -35,15 +33,15 @@ bool ProgressComplete(const ProgressEvent& event) {
 std::wstring StepProgressText(const ProgressEvent& event) {
     if (event.total == 0) return std::wstring();
     wchar_t text[200];
-    std::swprintf(text, 200, L"%ls: %llu of %llu MB (%u%%)", event.step, Megabytes(event.done),
-                  Megabytes(event.total), ProgressPercent(event));
+    std::swprintf(text, 200, L"%ls: %llu of %llu MB (%u%%)", event.step, Megabytes(event.done), Megabytes(event.total),
+                  ProgressPercent(event));
     return text;
 }
 
 std::wstring TextureProgressText(const ProgressEvent& event, double seconds) {
     wchar_t text[200];
-    std::swprintf(text, 200, L"%ls: %u of %u files, %llu of %llu MB", event.step, event.filesDone,
-                  event.fileCount, Megabytes(event.done), Megabytes(event.total));
+    std::swprintf(text, 200, L"%ls: %u of %u files, %llu of %llu MB", event.step, event.filesDone, event.fileCount,
+                  Megabytes(event.done), Megabytes(event.total));
     std::wstring line = text;
     if (seconds < kFirstRateSeconds || event.done == 0) return line;
     const double bytesPerSecond = static_cast<double>(event.done) / seconds;

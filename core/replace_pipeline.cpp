@@ -15,8 +15,9 @@ bool ReplacePipeline::Add(const std::wstring& path, const void* data, std::size_
     // temporary name of a file still waiting: the waiting files go into place
     // first. So they do when too many files are open.
     const std::wstring name = AsciiLower(path);
-    const bool again = std::any_of(waiting_.begin(), waiting_.end(),
-                                   [&](const std::unique_ptr<Entry>& entry) { return AsciiLower(entry->path) == name; });
+    const bool again = std::any_of(waiting_.begin(), waiting_.end(), [&](const std::unique_ptr<Entry>& entry) {
+        return AsciiLower(entry->path) == name;
+    });
     if ((again || waiting_.size() >= kMaxWaiting) && !MoveWaiting()) return false;
     writing_ = std::make_unique<Entry>();
     writing_->path = path;

@@ -11,13 +11,11 @@ namespace vt4 {
 
 bool LockGameFolder(const std::wstring& gameDir, platform::FolderLock& lock) {
     switch (lock.Acquire(JoinPath(gameDir, RunLockName))) {
-        case platform::LockResult::Locked:
-            return true;
+        case platform::LockResult::Locked: return true;
         case platform::LockResult::Busy:
             LogError(L"error: another setup run is working on this folder\n");
             return false;
-        case platform::LockResult::Failed:
-            break;
+        case platform::LockResult::Failed: break;
     }
     LogError(L"error: could not create %ls in the install directory\n", RunLockName);
     return false;

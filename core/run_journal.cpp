@@ -45,8 +45,7 @@ std::vector<std::string> SplitAtTabs(std::string_view line) {
 }
 
 bool IsDigestField(const std::string& field) {
-    return field.size() == 64 &&
-           field.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return field.size() == 64 && field.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // Whether an entry of a core kind has its fields: the paths, then a digest
@@ -176,7 +175,6 @@ public:
     }
 
 private:
-
     const std::set<std::string>& otherKinds_;
     JournalContents& contents_;
     const JournalVisitor* each_;
@@ -469,8 +467,7 @@ bool IsJournalPath(std::string_view path) {
     }
 }
 
-JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds,
-                            JournalContents& contents) {
+JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds, JournalContents& contents) {
     JournalParser parser(otherKinds, contents, nullptr);
     const bool read = ForEachLineOf(text, [&parser](std::string_view line) { return parser.Line(line); });
     parser.Finish();
@@ -487,7 +484,8 @@ JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::stri
     std::uint64_t size = 0;
     if (!IsFile(path) || !input.OpenWhileWritten(path) || !input.Size(size)) return JournalRead::Unreadable;
     JournalParser parser(otherKinds, contents, nullptr);
-    const JournalRead read = ReadJournalLines(input, size, [&parser](std::string_view line) { return parser.Line(line); });
+    const JournalRead read =
+        ReadJournalLines(input, size, [&parser](std::string_view line) { return parser.Line(line); });
     parser.Finish();
     return read;
 }

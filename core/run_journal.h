@@ -45,15 +45,15 @@ namespace vt4 {
 
 // The kinds of entries, and what undoing each does.
 namespace journal_kind {
-inline constexpr char New[] = "new";        // path [digest]: the file was not there; it is deleted
-inline constexpr char Folder[] = "folder";  // path: the folder was not there; it goes when empty
-inline constexpr char Keep[] = "keep";      // path, source [digest]: the earlier bytes are in source; they go back
-inline constexpr char Move[] = "move";      // from, to: moved back when from is free
-inline constexpr char Aside[] = "aside";    // from, to: as move; once committed, to is deleted
+inline constexpr char New[] = "new";          // path [digest]: the file was not there; it is deleted
+inline constexpr char Folder[] = "folder";    // path: the folder was not there; it goes when empty
+inline constexpr char Keep[] = "keep";        // path, source [digest]: the earlier bytes are in source; they go back
+inline constexpr char Move[] = "move";        // from, to: moved back when from is free
+inline constexpr char Aside[] = "aside";      // from, to: as move; once committed, to is deleted
 inline constexpr char Emptied[] = "emptied";  // path: nothing to undo; once committed, the folder goes when empty
-inline constexpr char Commit[] = "commit";  // the run has completed its changes
-inline constexpr char Undone[] = "undone";  // [n]: change n (counted from 0) has been undone; without n, the
-                                            // last change not yet undone
+inline constexpr char Commit[] = "commit";    // the run has completed its changes
+inline constexpr char Undone[] = "undone";    // [n]: change n (counted from 0) has been undone; without n, the
+                                              // last change not yet undone
 }  // namespace journal_kind
 
 struct JournalEntry {
@@ -179,8 +179,7 @@ private:
 // (no LF) is ignored; any other line that fails its check, an unknown kind,
 // a wrong field count or a path that leads out of the game folder make the
 // journal damaged. `otherKinds` are the kinds a higher layer undoes.
-JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds,
-                            JournalContents& contents);
+JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds, JournalContents& contents);
 JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
                            JournalContents& contents);
 

@@ -1,6 +1,5 @@
 #include "core/shared_file_list.h"
 
-
 namespace vt4 {
 
 SharedFileList& SharedFileList::operator=(const SharedFileList& other) {

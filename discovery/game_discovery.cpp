@@ -198,16 +198,15 @@ std::wstring DescribePlace(const FoundGame& game) {
     const SearchedPrefix& p = game.prefix;
     std::wstring here = game.inCurrentDirectory ? L"the current directory" : L"";
     if (game.steamShortcut || !game.steamLibrary.empty()) {
-        std::wstring text = game.steamShortcut ? L"a non-Steam game in " + SteamName(p.origin) + L" (shortcut " + p.appId
-                                               : L"the " + SteamName(p.origin) + L" library " + game.steamLibrary +
-                                                     L" (app " + p.appId;
+        std::wstring text =
+            game.steamShortcut ? L"a non-Steam game in " + SteamName(p.origin) + L" (shortcut " + p.appId
+                               : L"the " + SteamName(p.origin) + L" library " + game.steamLibrary + L" (app " + p.appId;
         text += p.path.empty() ? L", no Proton prefix yet)" : L", prefix " + p.path + L")";
         return here.empty() ? text : here + L", " + text;
     }
     if (game.heroic) {
         std::wstring text = std::wstring(game.heroicFlatpak ? L"Flatpak Heroic" : L"Heroic") +
-                            (game.heroicStore == HeroicStore::Gog ? L" (GOG" : L" (Epic") + L", game " +
-                            game.heroicApp;
+                            (game.heroicStore == HeroicStore::Gog ? L" (GOG" : L" (Epic") + L", game " + game.heroicApp;
         text += p.path.empty() ? L", no Wine prefix yet)" : L", prefix " + p.path + L")";
         return here.empty() ? text : here + L", " + text;
     }

@@ -12,7 +12,7 @@
 namespace vt4 {
 
 struct FoundGame {
-    std::wstring folder;      // holds VT4Hire.exe; links followed
+    std::wstring folder;  // holds VT4Hire.exe; links followed
     bool inCurrentDirectory = false;
     // The prefix that holds the folder or, for a copy that Steam keeps,
     // Proton's prefix beside it (its path is empty when there is none:

@@ -62,8 +62,7 @@ public:
             std::vector<platform::DirEntry> entries;
             const std::wstring compat = JoinPath(libraries_[i], L"steamapps\\compatdata");
             if (!IsDirectory(compat) || !platform::ListDirectory(JoinPath(compat, L"*"), entries)) continue;
-            for (const platform::DirEntry& entry : entries)
-                holders_[AsciiLower(entry.name)].push_back(i);
+            for (const platform::DirEntry& entry : entries) holders_[AsciiLower(entry.name)].push_back(i);
         }
     }
     std::wstring ProtonPrefix(const std::wstring& appId) const {
@@ -105,7 +104,8 @@ void AddInstalledGames(const SteamLibraryOfUser& library, CopyList& copies) {
         if (!ReadConfigText(JoinPath(steamapps, name), text) || !ParseAppManifest(text, app)) continue;
         const std::wstring folder = JoinPath(JoinPath(steamapps, L"common"), app.installDir);
         if (!HoldsGame(folder)) continue;
-        copies.Add(folder, library.path, SearchedPrefix{ProtonPrefix({library.path}, app.appId), library.origin, app.appId});
+        copies.Add(folder, library.path,
+                   SearchedPrefix{ProtonPrefix({library.path}, app.appId), library.origin, app.appId});
     }
 }
 

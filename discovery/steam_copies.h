@@ -22,8 +22,8 @@ struct SteamAppManifest {
 bool ParseAppManifest(std::string_view acf, SteamAppManifest& app);
 
 struct SteamCopy {
-    std::wstring folder;     // holds VT4Hire.exe; links followed
-    std::wstring library;    // the library of an installed game; empty for a shortcut
+    std::wstring folder;   // holds VT4Hire.exe; links followed
+    std::wstring library;  // the library of an installed game; empty for a shortcut
     // Proton's prefix of the app (origin and app id always set; path empty
     // while Steam has made none, before the game's first start).
     SearchedPrefix prefix;

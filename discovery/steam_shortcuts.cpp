@@ -84,42 +84,41 @@ bool ReadBlock(Reader& in, int depth, SteamShortcut& shortcut, bool& haveId) {
         if (!in.CString(name)) return false;
         const std::string key = AsciiLower(name);
         switch (type) {
-        case Block: {
-            SteamShortcut ignored;
-            bool ignoredId = false;
-            if (!ReadBlock(in, depth + 1, ignored, ignoredId)) return false;
-            break;
-        }
-        case String: {
-            std::string value;
-            if (!in.CString(value)) return false;
-            if (depth == 1 && key == "exe") shortcut.exe = Unquoted(value);
-            if (depth == 1 && key == "startdir") shortcut.startDir = Unquoted(value);
-            break;
-        }
-        case Int32: {
-            std::uint32_t value;
-            if (!in.UInt32(value)) return false;
-            if (depth == 1 && key == "appid") {
-                shortcut.appId = value;
-                haveId = true;
+            case Block: {
+                SteamShortcut ignored;
+                bool ignoredId = false;
+                if (!ReadBlock(in, depth + 1, ignored, ignoredId)) return false;
+                break;
             }
-            break;
-        }
-        case Float32:
-        case Pointer:
-        case Color:
-            if (!in.Skip(4)) return false;
-            break;
-        case UInt64:
-        case Int64:
-            if (!in.Skip(8)) return false;
-            break;
-        case WideString:
-            if (!in.SkipWide()) return false;
-            break;
-        default:
-            return false;
+            case String: {
+                std::string value;
+                if (!in.CString(value)) return false;
+                if (depth == 1 && key == "exe") shortcut.exe = Unquoted(value);
+                if (depth == 1 && key == "startdir") shortcut.startDir = Unquoted(value);
+                break;
+            }
+            case Int32: {
+                std::uint32_t value;
+                if (!in.UInt32(value)) return false;
+                if (depth == 1 && key == "appid") {
+                    shortcut.appId = value;
+                    haveId = true;
+                }
+                break;
+            }
+            case Float32:
+            case Pointer:
+            case Color:
+                if (!in.Skip(4)) return false;
+                break;
+            case UInt64:
+            case Int64:
+                if (!in.Skip(8)) return false;
+                break;
+            case WideString:
+                if (!in.SkipWide()) return false;
+                break;
+            default: return false;
         }
     }
 }

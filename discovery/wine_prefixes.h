@@ -45,8 +45,8 @@ std::vector<SearchedPrefix> ListWinePrefixes(const GameSearchInputs& inputs);
 
 // One library of one of this user's Steam installations.
 struct SteamLibraryOfUser {
-    std::wstring path;       // the folder holding "steamapps", links followed
-    std::wstring steamRoot;  // the installation whose list names it
+    std::wstring path;                          // the folder holding "steamapps", links followed
+    std::wstring steamRoot;                     // the installation whose list names it
     PrefixOrigin origin = PrefixOrigin::Steam;  // Steam, SteamFlatpak or SteamSnap
 };
 

@@ -18,8 +18,7 @@ constexpr std::size_t kCarriedKeyBytes = 31;
 constexpr std::size_t kCarriedValueBytes = 63;
 
 // The [aim] settings of an existing file that a new configuration keeps.
-constexpr const wchar_t* kCarriedAimKeys[] = {L"sensitivity", L"marker", L"gyro", L"gyro_carry",
-                                              L"auto_center"};
+constexpr const wchar_t* kCarriedAimKeys[] = {L"sensitivity", L"marker", L"gyro", L"gyro_carry", L"auto_center"};
 
 // The start of the line after the one holding `pos`, or the end of the text.
 std::size_t NextLineStart(const std::string& text, std::size_t pos) {
@@ -36,16 +35,14 @@ const char* Flag(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
 
-int ReadHookSetting(const std::wstring& gameDir, const std::wstring& section,
-                    const std::wstring& key) {
+int ReadHookSetting(const std::wstring& gameDir, const std::wstring& section, const std::wstring& key) {
     const std::wstring path = JoinPath(gameDir, HookIniName);
     // A file above the settings limit is never handed to the profile reader.
     if (!IsFile(path) || IsSettingsFileTooLarge(path)) return -1;
     return platform::ReadProfileInt(section, key, -1, path);
 }
 
-void SetIniValue(std::string& text, const std::string& section, const std::string& key,
-                 const std::string& value) {
+void SetIniValue(std::string& text, const std::string& section, const std::string& key, const std::string& value) {
     const std::string header = "[" + section + "]";
     const std::size_t headerPos = text.find(header);
     if (headerPos == std::string::npos) {
@@ -103,8 +100,8 @@ bool IsHookConfigAsWritten(const std::wstring& gameDir, const std::string& templ
     return rebuilt.text.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), rebuilt.text.begin());
 }
 
-HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,
-                           bool vt5Controls, bool fullCompany, bool texturesOn) {
+HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText, bool vt5Controls,
+                           bool fullCompany, bool texturesOn) {
     const std::wstring path = JoinPath(gameDir, HookIniName);
     const bool existing = IsFile(path) && !IsSettingsFileTooLarge(path);
 
@@ -136,8 +133,7 @@ HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templ
 
     if (existing) {
         for (const wchar_t* key : kCarriedAimKeys) {
-            const std::wstring value =
-                platform::ReadProfileString(L"aim", key, L"", kCarriedValueChars, path);
+            const std::wstring value = platform::ReadProfileString(L"aim", key, L"", kCarriedValueChars, path);
             if (value.empty()) continue;
             SetIniValue(config.text, "aim", platform::WideToAnsi(key, kCarriedKeyBytes),
                         platform::WideToAnsi(value, kCarriedValueBytes));

@@ -9,13 +9,11 @@ namespace vt4 {
 
 // The integer value of [section] key in the folder's vt4hook.ini; -1 when the
 // file or the key is missing.
-int ReadHookSetting(const std::wstring& gameDir, const std::wstring& section,
-                    const std::wstring& key);
+int ReadHookSetting(const std::wstring& gameDir, const std::wstring& section, const std::wstring& key);
 
 // Sets [section] key=value in `text` (CR LF text), adding the key or the
 // section when missing. Section and key compare case-sensitively.
-void SetIniValue(std::string& text, const std::string& section, const std::string& key,
-                 const std::string& value);
+void SetIniValue(std::string& text, const std::string& section, const std::string& key, const std::string& value);
 
 struct HookConfig {
     std::string text;
@@ -37,7 +35,7 @@ bool IsHookConfigAsWritten(const std::wstring& gameDir, const std::string& templ
 
 // The template with the component choices and the user's carried-over
 // settings of the existing vt4hook.ini applied.
-HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText,
-                           bool vt5Controls, bool fullCompany, bool texturesOn);
+HookConfig BuildHookConfig(const std::wstring& gameDir, const std::string& templateText, bool vt5Controls,
+                           bool fullCompany, bool texturesOn);
 
 }  // namespace vt4

@@ -276,14 +276,9 @@ std::string EncodeUtf16(std::u16string_view units, bool bigEndian) {
 // The file's bytes when they can be edited safely; else false with the reason.
 bool ReadEditable(const std::wstring& path, std::string& bytes, std::wstring& error) {
     switch (ReadSettingsFile(path, bytes)) {
-    case SettingsRead::Read:
-        break;
-    case SettingsRead::TooLarge:
-        error = TooLargeText(OptionsIniName);
-        return false;
-    case SettingsRead::Unreadable:
-        error = L"could not read options.ini";
-        return false;
+        case SettingsRead::Read: break;
+        case SettingsRead::TooLarge: error = TooLargeText(OptionsIniName); return false;
+        case SettingsRead::Unreadable: error = L"could not read options.ini"; return false;
     }
     const Encoding encoding = DetectEncoding(bytes);
     // An odd byte after the last UTF-16 character could not be written back.
@@ -302,19 +297,15 @@ bool EditExisting(const GameFolder& folder, const std::wstring& path, bool repai
     int repaired = 0;
     std::string text;
     switch (DetectEncoding(bytes)) {
-    case Encoding::Ansi:
-        text = EditText(std::string_view(bytes), repair, repaired);
-        break;
-    case Encoding::Utf8Bom:
-        text = kUtf8Bom + EditText(std::string_view(bytes).substr(3), repair, repaired);
-        break;
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be: {
-        const bool bigEndian = DetectEncoding(bytes) == Encoding::Utf16Be;
-        const std::u16string units = DecodeUtf16(std::string_view(bytes).substr(2), bigEndian);
-        text = bytes.substr(0, 2) + EncodeUtf16(EditText(std::u16string_view(units), repair, repaired), bigEndian);
-        break;
-    }
+        case Encoding::Ansi: text = EditText(std::string_view(bytes), repair, repaired); break;
+        case Encoding::Utf8Bom: text = kUtf8Bom + EditText(std::string_view(bytes).substr(3), repair, repaired); break;
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be: {
+            const bool bigEndian = DetectEncoding(bytes) == Encoding::Utf16Be;
+            const std::u16string units = DecodeUtf16(std::string_view(bytes).substr(2), bigEndian);
+            text = bytes.substr(0, 2) + EncodeUtf16(EditText(std::u16string_view(units), repair, repaired), bigEndian);
+            break;
+        }
     }
     if (repairedCount) *repairedCount = repaired;
     if (repair && repairedCount && repaired == 0) return true;

@@ -20,7 +20,6 @@ bool CheckOptionsIni(const std::wstring& gameDir, std::wstring& error);
 // replaces only missing or invalid display values. A missing file is created
 // from the embedded template. The file is rewritten through `folder`, noted
 // there as replaced before it is. On failure `error` gets the reason.
-bool UpdateOptionsIni(const GameFolder& folder, bool repair, std::wstring& error,
-                      int* repairedCount = nullptr);
+bool UpdateOptionsIni(const GameFolder& folder, bool repair, std::wstring& error, int* repairedCount = nullptr);
 
 }  // namespace vt4

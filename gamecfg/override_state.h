@@ -10,9 +10,9 @@
 namespace vt4 {
 
 struct WineOverrideValue {
-    std::string dll;     // "ddraw" or "dinput"
+    std::string dll;  // "ddraw" or "dinput"
     bool present = false;
-    std::string mode;    // the value as set ("native,builtin"), when present
+    std::string mode;  // the value as set ("native,builtin"), when present
     // Wine tries the game folder's DLL first: the mode's first entry is
     // "native" or "n".
     bool loadsNative = false;

@@ -44,8 +44,7 @@ CopySearch FindOtherPatchedCopy(const std::wstring& root, bool rootIsDrive, cons
         if (i >= kMaxFolders) return CopySearch::Incomplete;
         const std::wstring folder = folders[i].first;
         const int depth = folders[i].second;
-        if (i > 0 && IsFile(JoinPath(folder, InstallRecordName)) && Real(folder) != self &&
-            SetTheOverrides(folder)) {
+        if (i > 0 && IsFile(JoinPath(folder, InstallRecordName)) && Real(folder) != self && SetTheOverrides(folder)) {
             found = folder;
             return CopySearch::Found;
         }

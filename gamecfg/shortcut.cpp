@@ -21,14 +21,11 @@ bool CreateWindowedShortcut(const GameFolder& folder, const std::wstring& name, 
 
     std::vector<unsigned char> bytes;
     switch (platform::ShortcutBytes(JoinPath(gameDir, name), fields, bytes)) {
-    case platform::ShortcutError::None:
-        if (folder.Replace(name, bytes.data(), bytes.size())) return true;
-        break;
-    case platform::ShortcutError::CreateObject:
-        error = L"could not create the shell link";
-        return false;
-    case platform::ShortcutError::Save:
-        break;
+        case platform::ShortcutError::None:
+            if (folder.Replace(name, bytes.data(), bytes.size())) return true;
+            break;
+        case platform::ShortcutError::CreateObject: error = L"could not create the shell link"; return false;
+        case platform::ShortcutError::Save: break;
     }
     error = L"could not save the windowed shortcut";
     return false;

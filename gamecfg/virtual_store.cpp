@@ -152,8 +152,7 @@ void RestoreVirtualStore(const std::wstring& gameDir) {
     if (!IsFile(backup)) return;
     if (platform::CopyFileTo(backup, shadow, true) && platform::RemoveFile(backup))
         LogPrint(L"Restored the VirtualStore copy of options.ini\n");
-    else
-        LogError(L"warning: could not restore %ls\n", shadow.c_str());
+    else LogError(L"warning: could not restore %ls\n", shadow.c_str());
 }
 
 int CheckVirtualStore(const std::wstring& gameDir, const InstallRecord& record) {

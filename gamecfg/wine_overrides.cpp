@@ -62,7 +62,8 @@ void RecordUndo(const std::string& where, const WineOverridesUndo& undo, Install
     record[record_key::WineOverrides] = WineOverridesSet;
     record[record_key::WineOverridesIn] = where;
     if (!undo.createdKey.empty()) record[record_key::WineOverridesCreatedKey] = undo.createdKey;
-    for (const auto& [dll, entry] : undo.previous) record[record_key::WineOverridesPreviousPrefix + dll] = Escape(entry);
+    for (const auto& [dll, entry] : undo.previous)
+        record[record_key::WineOverridesPreviousPrefix + dll] = Escape(entry);
 }
 
 std::string RecordValue(const InstallRecord& record, const std::string& key) {
@@ -140,8 +141,7 @@ bool UndoInRegistry(const WineOverridesUndo& undo, bool* changed = nullptr) {
         const auto previous = undo.previous.find(dll);
         if (changed && (previous == undo.previous.end() || previous->second != RegistryEntry(current))) *changed = true;
         platform::RegistryValue earlier;
-        if (previous == undo.previous.end())
-            ok = platform::DeleteUserRegistryValue(WineOverridesKeyW, Wide(dll)) && ok;
+        if (previous == undo.previous.end()) ok = platform::DeleteUserRegistryValue(WineOverridesKeyW, Wide(dll)) && ok;
         else
             ok = ParseRegistryEntry(previous->second, earlier) &&
                  platform::WriteUserRegistryValue(WineOverridesKeyW, Wide(dll), earlier) && ok;
@@ -204,28 +204,32 @@ std::wstring PrefixOf(const std::wstring& userReg) {
 void WarnServerRunning(const std::wstring& prefix, bool installing) {
     if (installing) {
         // Both ways out: the registry change later, or none at all.
-        LogError(L"warning: a wineserver is running for the Wine prefix %ls and would undo a change to its "
-                 L"user.reg: the DLL overrides for VT4Hire.exe were not set.\n"
-                 L"  Close the programs in that prefix and run the install again,\n"
-                 L"  or start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" (in Steam, the launch options "
-                 L"WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%).\n",
-                 prefix.c_str());
+        LogError(
+            L"warning: a wineserver is running for the Wine prefix %ls and would undo a change to its "
+            L"user.reg: the DLL overrides for VT4Hire.exe were not set.\n"
+            L"  Close the programs in that prefix and run the install again,\n"
+            L"  or start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" (in Steam, the launch options "
+            L"WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%).\n",
+            prefix.c_str());
     } else {
-        LogError(L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for "
-                 L"VT4Hire.exe stay in its user.reg; close the programs in that prefix and remove them by hand\n",
-                 prefix.c_str());
+        LogError(
+            L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for "
+            L"VT4Hire.exe stay in its user.reg; close the programs in that prefix and remove them by hand\n",
+            prefix.c_str());
     }
 }
 
 void WarnNotText(const std::wstring& userReg, bool installing) {
     if (installing)
-        LogError(L"warning: %ls is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe were "
-                 L"not set: start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\"\n",
-                 userReg.c_str());
+        LogError(
+            L"warning: %ls is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe were "
+            L"not set: start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\"\n",
+            userReg.c_str());
     else
-        LogError(L"warning: %ls is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe "
-                 L"were left in it: remove them by hand\n",
-                 userReg.c_str());
+        LogError(
+            L"warning: %ls is not in the text form Wine writes (UTF-16); the DLL overrides for VT4Hire.exe "
+            L"were left in it: remove them by hand\n",
+            userReg.c_str());
 }
 
 enum class UserRegRead { Read, Missing, Failed, NotText };
@@ -288,15 +292,10 @@ bool UndoUserRegEdit(const std::wstring& userReg, const WineOverridesUndo& undo,
     std::wstring file;
     std::string text;
     switch (ReadUserReg(userReg, file, text)) {
-        case UserRegRead::Missing:
-            return true;
-        case UserRegRead::Failed:
-            return false;
-        case UserRegRead::NotText:
-            WarnNotText(userReg, false);
-            return true;
-        case UserRegRead::Read:
-            break;
+        case UserRegRead::Missing: return true;
+        case UserRegRead::Failed: return false;
+        case UserRegRead::NotText: WarnNotText(userReg, false); return true;
+        case UserRegRead::Read: break;
     }
     const std::string edited = RemoveWineOverridesFromUserReg(text, undo);
     if (edited == text) return true;
@@ -341,7 +340,8 @@ bool IsProtonPrefixBeside(const std::wstring& gameDir, const std::wstring& prefi
     if (prefix.size() <= library.size() || prefix.compare(0, library.size(), library) != 0) return false;
     // compatdata/<id>/pfx
     const std::wstring rest = prefix.substr(library.size());
-    const std::size_t first = rest.find(L'/'), second = first == std::wstring::npos ? first : rest.find(L'/', first + 1);
+    const std::size_t first = rest.find(L'/'),
+                      second = first == std::wstring::npos ? first : rest.find(L'/', first + 1);
     if (second == std::wstring::npos) return false;
     return AsciiLower(rest.substr(0, first)) == L"compatdata" && IsDigits(rest.substr(first + 1, second - first - 1)) &&
            AsciiLower(rest.substr(second + 1)) == L"pfx";
@@ -406,9 +406,10 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
         record[record_key::WineOverridesIn] = where;
     };
     auto failed = [&] {
-        LogError(L"warning: could not set the Wine DLL overrides for VT4Hire.exe (%ls); start the game with "
-                 L"WINEDLLOVERRIDES=\"dinput,ddraw=n,b\"\n",
-                 place.c_str());
+        LogError(
+            L"warning: could not set the Wine DLL overrides for VT4Hire.exe (%ls); start the game with "
+            L"WINEDLLOVERRIDES=\"dinput,ddraw=n,b\"\n",
+            place.c_str());
         notSet();
     };
 
@@ -423,14 +424,10 @@ void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previo
     std::wstring file;
     std::string text;
     switch (ReadUserReg(plan.userReg, file, text)) {
-        case UserRegRead::Read:
-            break;
-        case UserRegRead::NotText:
-            WarnNotText(plan.userReg, true);
-            return notSet();
+        case UserRegRead::Read: break;
+        case UserRegRead::NotText: WarnNotText(plan.userReg, true); return notSet();
         case UserRegRead::Missing:
-        case UserRegRead::Failed:
-            return failed();
+        case UserRegRead::Failed: return failed();
     }
     const std::string edited = SetWineOverridesInUserReg(text, undo);
     if (edited != text) {
@@ -537,15 +534,12 @@ WineOverridesRemoval DecideWineOverridesRemoval(const std::wstring& gameDir, con
     removal.action = Action::Remove;
     if (searchRoot.empty()) return removal;
     switch (FindOtherPatchedCopy(searchRoot, rootIsDrive, gameDir, removal.neededBy)) {
-        case CopySearch::Found:
-            removal.action = Action::Keep;
-            break;
+        case CopySearch::Found: removal.action = Action::Keep; break;
         case CopySearch::Incomplete:
             removal.action = Action::Keep;
             removal.neededBy.clear();
             break;
-        case CopySearch::NoneFound:
-            break;
+        case CopySearch::NoneFound: break;
     }
     return removal;
 }
@@ -555,9 +549,10 @@ void PrintWineOverridesRemovalPlan(const WineOverridesRemoval& removal) {
     if (removal.action == Action::Remove || removal.action == Action::OtherBuild)
         LogPrint(L"  - remove the Wine DLL overrides for VT4Hire.exe (%ls)\n", removal.place.c_str());
     else if (removal.action == Action::Keep)
-        LogPrint(L"  - keep the Wine DLL overrides for VT4Hire.exe (%ls), which another patched copy of the game "
-                 L"may need\n",
-                 removal.place.c_str());
+        LogPrint(
+            L"  - keep the Wine DLL overrides for VT4Hire.exe (%ls), which another patched copy of the game "
+            L"may need\n",
+            removal.place.c_str());
 }
 
 void RemoveWineOverrides(const WineOverridesRemoval& removal) {
@@ -568,25 +563,26 @@ void RemoveWineOverrides(const WineOverridesRemoval& removal) {
                  removal.foreignUserReg.c_str());
     switch (removal.action) {
         case Action::Nothing:
-        case Action::LeaveAlone:
-            return;
+        case Action::LeaveAlone: return;
         case Action::OtherBuild:
-            LogError(L"warning: the Wine DLL overrides for VT4Hire.exe (%ls) were set by the %ls build of vt4patch; "
-                     L"remove them with that build or by hand\n",
-                     removal.place.c_str(), removal.inRegistry ? L"Windows" : L"Linux");
+            LogError(
+                L"warning: the Wine DLL overrides for VT4Hire.exe (%ls) were set by the %ls build of vt4patch; "
+                L"remove them with that build or by hand\n",
+                removal.place.c_str(), removal.inRegistry ? L"Windows" : L"Linux");
             return;
         case Action::Keep:
             if (!removal.neededBy.empty())
-                LogPrint(L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder %ls in the same Wine "
-                         L"prefix needs them\n",
-                         removal.neededBy.c_str());
+                LogPrint(
+                    L"Kept the Wine DLL overrides for VT4Hire.exe: the patched game folder %ls in the same Wine "
+                    L"prefix needs them\n",
+                    removal.neededBy.c_str());
             else
-                LogError(L"warning: could not look through the whole Wine prefix for other patched copies of the "
-                         L"game, so the DLL overrides for VT4Hire.exe stay (%ls)\n",
-                         removal.place.c_str());
+                LogError(
+                    L"warning: could not look through the whole Wine prefix for other patched copies of the "
+                    L"game, so the DLL overrides for VT4Hire.exe stay (%ls)\n",
+                    removal.place.c_str());
             return;
-        case Action::Remove:
-            break;
+        case Action::Remove: break;
     }
     bool removed = false;
     if (removal.inRegistry) {
@@ -598,11 +594,8 @@ void RemoveWineOverrides(const WineOverridesRemoval& removal) {
             case UserRegRead::Missing:
                 removed = true;  // the prefix has gone with its overrides
                 break;
-            case UserRegRead::Failed:
-                break;
-            case UserRegRead::NotText:
-                WarnNotText(removal.userReg, false);
-                return;
+            case UserRegRead::Failed: break;
+            case UserRegRead::NotText: WarnNotText(removal.userReg, false); return;
             case UserRegRead::Read: {
                 const std::string edited = RemoveWineOverridesFromUserReg(text, removal.undo);
                 if (edited == text) {
@@ -617,10 +610,8 @@ void RemoveWineOverrides(const WineOverridesRemoval& removal) {
             }
         }
     }
-    if (removed)
-        LogPrint(L"Removed the Wine DLL overrides for VT4Hire.exe\n");
-    else
-        LogError(L"warning: could not remove the Wine DLL overrides for VT4Hire.exe (%ls)\n", removal.place.c_str());
+    if (removed) LogPrint(L"Removed the Wine DLL overrides for VT4Hire.exe\n");
+    else LogError(L"warning: could not remove the Wine DLL overrides for VT4Hire.exe (%ls)\n", removal.place.c_str());
 }
 
 }  // namespace vt4

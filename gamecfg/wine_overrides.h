@@ -66,8 +66,8 @@ struct WineOverridesRemoval {
         LeaveAlone,  // named a user.reg that is neither this game folder's nor the run's prefix's
     } action = Action::Nothing;
     bool inRegistry = false;
-    std::wstring place;       // shown: the user.reg, or the registry key
-    std::wstring userReg;     // Remove from a user.reg: the file edited
+    std::wstring place;    // shown: the user.reg, or the registry key
+    std::wstring userReg;  // Remove from a user.reg: the file edited
     // The user.reg the record names when it is neither the one of the prefix
     // that holds the game folder nor the run's prefix's (a copied prefix, an
     // edited record): never touched.
@@ -76,7 +76,7 @@ struct WineOverridesRemoval {
     // when this copy was installed was set by another copy: it goes with the
     // last one.
     WineOverridesUndo undo;
-    std::wstring neededBy;    // Keep: the copy that needs them; empty when the search could not finish
+    std::wstring neededBy;  // Keep: the copy that needs them; empty when the search could not finish
 };
 
 // `prefixRoot`, when given, is the prefix the install used (named again, or

@@ -182,9 +182,7 @@ std::string EscapedKey() {
 
 }  // namespace
 
-std::string UserRegEntry(const std::string& dll) {
-    return "\"" + dll + "\"=\"" + WineOverrideMode + "\"";
-}
+std::string UserRegEntry(const std::string& dll) { return "\"" + dll + "\"=\"" + WineOverrideMode + "\""; }
 
 bool IsWineRegistryText(const std::string& text) {
     if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
@@ -304,7 +302,7 @@ std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOv
 }
 
 WineOverridesUndo CarryOverUndo(const WineOverridesUndo& found, const WineOverridesUndo& earlier,
-                              std::string (*ours)(const std::string& dll)) {
+                                std::string (*ours)(const std::string& dll)) {
     WineOverridesUndo undo = found;
     if (undo.createdKey.empty()) undo.createdKey = earlier.createdKey;
     for (const char* dll : OverriddenDlls) {

@@ -14,7 +14,7 @@ inline constexpr char WineOverridesKey[] = "Software\\Wine\\AppDefaults\\VT4Hire
 inline constexpr wchar_t WineOverridesKeyW[] = L"Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides";
 // The keys above it that an install may create, from the top.
 inline constexpr const wchar_t* WineOverridesParentKeys[] = {L"Software\\Wine\\AppDefaults",
-                                                            L"Software\\Wine\\AppDefaults\\VT4Hire.exe"};
+                                                             L"Software\\Wine\\AppDefaults\\VT4Hire.exe"};
 inline constexpr char WineOverrideMode[] = "native,builtin";
 // The overridden DLLs, by their names without ".dll".
 inline constexpr const char* OverriddenDlls[] = {"ddraw", "dinput"};
@@ -55,6 +55,6 @@ std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOv
 // and a key the earlier install created stays counted as created. `ours`
 // gives a value's entry as the patch sets it.
 WineOverridesUndo CarryOverUndo(const WineOverridesUndo& found, const WineOverridesUndo& earlier,
-                              std::string (*ours)(const std::string& dll));
+                                std::string (*ours)(const std::string& dll));
 
 }  // namespace vt4

@@ -96,8 +96,7 @@ void SetLibraryAside(const GameFolder& folder, InstallRecord& record) {
     bool movedNow = false;
     const bool aside = SetAsideImagehlp(folder, movedNow);
     if (movedNow) LogPrint(L"Set aside %ls (restored on uninstall)\n", platform::DisplayPath(ImagehlpPath).c_str());
-    if (aside)
-        record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
+    if (aside) record[record_key::AsideImagehlp] = WideToUtf8(ImagehlpAsidePath);
     else if (folder.IsFile(ImagehlpPath))
         LogError(L"warning: could not set aside %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
 }
@@ -131,15 +130,14 @@ void PrintClosingLines(const std::wstring& gameDir, const InstallPlan& plan, con
     // needs them on its command line instead.
     if ((plan.wineOverrides.where == WineOverridesPlan::Where::Nowhere || inUserReg) &&
         platform::WindowsProgramsRunUnderWine())
-        LogPrint(L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
-                 L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
-                 L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
-    else
-        LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
+        LogPrint(
+            L"\nThe overrides are not set in a Wine prefix; start the game with them:\n"
+            L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %%command%%\n"
+            L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n");
+    else LogPrint(L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n");
 }
 
-RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const InstallPlan& plan,
-                     RunChanges& changes) {
+RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const InstallPlan& plan, RunChanges& changes) {
     const std::wstring& gameDir = folder.Path();
     if (!MakeBackups(gameDir, plan, changes)) {
         // Only backups exist so far, and they stay.
@@ -185,7 +183,8 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     if (plan.textures.action == TextureAction::Remove && IsFile(JoinPath(gameDir, TextureListName)))
         record[record_key::HdTexturesBundle] = plan.textures.installedId;
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
-        if (file->backup) record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
+        if (file->backup)
+            record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
     if (!changes.Replaced(recordPath) || !WriteInstallRecord(recordPath, record)) {
         LogError(L"error: could not write the install record\n");
@@ -203,8 +202,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
         int repaired = 0;
         if (!UpdateOptionsIni(folder, true, error, &repaired))
             LogError(L"warning: options.ini not checked: %ls\n", error.c_str());
-        else if (repaired > 0)
-            LogPrint(L"Repaired %d invalid display setting(s) in options.ini\n", repaired);
+        else if (repaired > 0) LogPrint(L"Repaired %d invalid display setting(s) in options.ini\n", repaired);
     }
 
     LogPrint(L"\nInstalled:\n");
@@ -237,8 +235,7 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
         } catch (...) {
             try {
                 LogError(L"warning: %ls was left in the game folder; the next run removes it\n", RunJournalName);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         return result;
     } catch (...) {

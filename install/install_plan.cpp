@@ -74,9 +74,10 @@ bool Decide(const std::wstring& gameDir, const InstallPlan& plan, const std::wst
     if (SameBytes(path, backup)) return true;
     if (plan.updateMode && !hookFile) return true;
     if (plan.updateMode) {
-        LogError(L"error: %ls is not the patch's and %ls holds other bytes; move one of them out of the "
-                 L"game folder and run again\n",
-                 name.c_str(), (name + BackupSuffix).c_str());
+        LogError(
+            L"error: %ls is not the patch's and %ls holds other bytes; move one of them out of the "
+            L"game folder and run again\n",
+            name.c_str(), (name + BackupSuffix).c_str());
         return false;
     }
     file.olderBackup = FreeOlderBackupName(backup);
@@ -86,8 +87,7 @@ bool Decide(const std::wstring& gameDir, const InstallPlan& plan, const std::wst
 
 void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
     LogPrint(L"\nPlan:\n");
-    if (plan.updateMode)
-        LogPrint(L"  - keep the display settings in options.ini; repair invalid ones (update)\n");
+    if (plan.updateMode) LogPrint(L"  - keep the display settings in options.ini; repair invalid ones (update)\n");
     else
         LogPrint(L"  - %ls display keys -> 1024x768, 32-bit; quality settings at their highest\n",
                  plan.options.exists ? L"patch" : L"create");
@@ -120,12 +120,10 @@ void PrintPlan(const std::wstring& gameDir, const InstallPlan& plan) {
 // it cannot edit is then only a warning.
 bool CheckSettingsFiles(const std::wstring& gameDir, bool updateMode) {
     std::wstring error;
-    if (IsSettingsFileTooLarge(JoinPath(gameDir, HookIniName)))
-        error = TooLargeText(HookIniName);
+    if (IsSettingsFileTooLarge(JoinPath(gameDir, HookIniName))) error = TooLargeText(HookIniName);
     else if (updateMode && IsSettingsFileTooLarge(JoinPath(gameDir, InstallRecordName)))
         error = TooLargeText(InstallRecordName);
-    else if (!updateMode)
-        CheckOptionsIni(gameDir, error);
+    else if (!updateMode) CheckOptionsIni(gameDir, error);
     if (error.empty()) return true;
     LogError(L"error: %ls\n", error.c_str());
     return false;
@@ -163,8 +161,8 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     // A fresh search: part files may have come or gone since the program started.
     plan.textures = DecideTextures(components.hdTextures, bundleDir, gameDir, searchedFolders);
     const std::string hookTemplate(payload.hookTemplate.begin(), payload.hookTemplate.end());
-    plan.hook = BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany,
-                                plan.textures.On());
+    plan.hook =
+        BuildHookConfig(gameDir, hookTemplate, components.vt5Controls, components.fullCompany, plan.textures.On());
     LogPrint(L"Vanteon 5-style controls: %ls\n", OnOff(plan.hook.vt5Controls));
     LogPrint(L"Mouse aim point and Gyro Aim: %ls\n", OnOff(plan.hook.trackPointer));
     LogPrint(L"Full company in campaign missions: %ls\n", OnOff(plan.hook.fullCompany));

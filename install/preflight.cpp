@@ -9,8 +9,7 @@
 
 namespace vt4 {
 
-bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& result,
-                  const std::wstring& foundNote) {
+bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& result, const std::wstring& foundNote) {
     PrintRunHeader(L"install", gameDir, foundNote);
 
     result = RunResult::Failed;
@@ -29,16 +28,12 @@ bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& 
         return false;
     }
     std::string digest;
-    switch (VerifyRelease(gameDir, digest,
-                          L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n")) {
-        case ReleaseCheck::Supported:
-            break;
-        case ReleaseCheck::ExeUnreadable:
-            return false;
+    switch (VerifyRelease(
+        gameDir, digest, L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n")) {
+        case ReleaseCheck::Supported: break;
+        case ReleaseCheck::ExeUnreadable: return false;
         case ReleaseCheck::WrongBuild:
-        case ReleaseCheck::CoreFilesDiffer:
-            result = RunResult::UnsupportedInstall;
-            return false;
+        case ReleaseCheck::CoreFilesDiffer: result = RunResult::UnsupportedInstall; return false;
     }
 
     if (!LoadPayload(PayloadDinput, payload.dinput) || !LoadPayload(PayloadDdraw, payload.ddraw) ||

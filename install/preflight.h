@@ -16,9 +16,9 @@ struct HookPayload {
     std::vector<unsigned char> hookTemplate;
 };
 
-// Prints the header (with `foundNote`, when not empty, as its last line), then checks the folder, the executable, the running
-// game, the executable's digest, the core files and the payload. Returns true
-// when all pass; otherwise `result` holds the run's result.
+// Prints the header (with `foundNote`, when not empty, as its last line), then checks the folder, the executable, the
+// running game, the executable's digest, the core files and the payload. Returns true when all pass; otherwise `result`
+// holds the run's result.
 bool RunPreflight(const std::wstring& gameDir, HookPayload& payload, RunResult& result,
                   const std::wstring& foundNote = std::wstring());
 

@@ -237,8 +237,8 @@ ContentCheck CheckEntryContent(const Entry& entry, platform::LzmsDecompressor* d
     };
 
     if (lzms) {
-        switch (platform::LzmsDecompressBlocks(decompressor, entry.data.data(), entry.data.size(),
-                                               entry.unpackedSize, scratch, take)) {
+        switch (platform::LzmsDecompressBlocks(decompressor, entry.data.data(), entry.data.size(), entry.unpackedSize,
+                                               scratch, take)) {
             case platform::LzmsResult::Done: break;
             case platform::LzmsResult::Damaged: return ContentCheck::Damaged;
             case platform::LzmsResult::NoMemory: return ContentCheck::NoMemory;

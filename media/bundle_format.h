@@ -79,14 +79,14 @@ std::string PartFileName(const std::string& release, std::uint32_t number, std::
 class PartReader {
 public:
     enum class Step {
-        Entry,         // `entry` holds the next entry
-        End,           // every entry has been read and the file ends there
-        NotOpened,     // the file cannot be opened
-        HeaderDiffers, // the header is not the one expected (or cannot be read)
-        CutShort,      // the file ends inside an entry
-        BadHeader,     // an entry header breaks a rule (path length 0, kind, sizes)
-        BytesAfter,    // bytes follow the last entry (see BytesAfterLastEntry)
-        NoMemory,      // an entry's data could not be had
+        Entry,          // `entry` holds the next entry
+        End,            // every entry has been read and the file ends there
+        NotOpened,      // the file cannot be opened
+        HeaderDiffers,  // the header is not the one expected (or cannot be read)
+        CutShort,       // the file ends inside an entry
+        BadHeader,      // an entry header breaks a rule (path length 0, kind, sizes)
+        BytesAfter,     // bytes follow the last entry (see BytesAfterLastEntry)
+        NoMemory,       // an entry's data could not be had
     };
 
     // Opens the part. The header is checked by the first Next.
@@ -122,9 +122,9 @@ public:
     enum class Spellings { Dropped, Kept };
     enum class Verdict {
         Accepted,
-        Unexpected,    // the path rule refuses it, or the same path came before
-        CaseTwin,      // an earlier entry's name differs only in letter case
-        FileAndFolder, // an earlier entry's name is a folder of this one, or the other way round
+        Unexpected,     // the path rule refuses it, or the same path came before
+        CaseTwin,       // an earlier entry's name differs only in letter case
+        FileAndFolder,  // an earlier entry's name is a folder of this one, or the other way round
     };
 
     explicit EntryNames(Spellings spellings = Spellings::Dropped) : keepSpellings_(spellings == Spellings::Kept) {}

@@ -68,8 +68,7 @@ bool IsPlainName(std::basic_string_view<Char> name) {
     if (name.size() <= 2 && name.find_first_not_of(static_cast<Char>('.')) == name.npos) return false;
     for (const Char c : name) {
         const auto code = static_cast<std::make_unsigned_t<Char>>(c);
-        if (code < 0x20 || c == static_cast<Char>('/') || c == static_cast<Char>('\\') ||
-            c == static_cast<Char>(':'))
+        if (code < 0x20 || c == static_cast<Char>('/') || c == static_cast<Char>('\\') || c == static_cast<Char>(':'))
             return false;
     }
     return true;

@@ -52,8 +52,8 @@ bool HoldsMoreThanSetAside(const std::wstring& folder) {
     return false;
 }
 
-bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
-                   const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
+bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, const InstallRecord& previous,
+                   ChangeLog& changes, InstallRecord& record) {
     // The folder is the game folder's own: a link there (a junction on
     // Windows) would have the movies written wherever it leads.
     std::wstring folder;
@@ -122,7 +122,8 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
             // Written straight from the program's image, never copied in memory.
             const unsigned char* data = nullptr;
             std::size_t size = 0;
-            if (!PayloadView(movie.resourceId, data, size) || (!noted.count(target) && !changes.NewFile(target, movie.digest)))
+            if (!PayloadView(movie.resourceId, data, size) ||
+                (!noted.count(target) && !changes.NewFile(target, movie.digest)))
                 return failed(target);
             if (!writer.Add(target, data, size)) return failed(writer.Failed());
             movieKeys[key] = movie.digest;
@@ -146,8 +147,8 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     return true;
 }
 
-void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& movies,
-                    const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
+void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, const InstallRecord& previous,
+                    ChangeLog& changes, InstallRecord& record) {
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!previous.empty() && !movies.empty()) {
@@ -189,8 +190,7 @@ bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
         // The record names the file: never reached through a link.
         bool exists = false;
         const std::wstring name = Utf8ToWide(key.substr(sizeof record_key::MoviePrefix - 1));
-        if (!ResolveDataPath(gameDir, JoinPath(MovieFolderName, name), platform::ContainedUse::Change, path,
-                             &exists) ||
+        if (!ResolveDataPath(gameDir, JoinPath(MovieFolderName, name), platform::ContainedUse::Change, path, &exists) ||
             !exists || !FileHasDigest(path, digest))
             continue;
         const std::wstring aside = path + TextureAsideSuffix;
@@ -203,9 +203,10 @@ bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
         // Still the patch's movie: whatever removes the patch later must
         // still find it named.
         allGone = false;
-        LogError(L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by "
-                 L"another program); it stays in the install record\n",
-                 platform::DisplayPath(path).c_str());
+        LogError(
+            L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by "
+            L"another program); it stays in the install record\n",
+            platform::DisplayPath(path).c_str());
         if (stays) stays->insert_or_assign(key, digest);
     }
     const auto created = entries.find(record_key::HdDirCreated);

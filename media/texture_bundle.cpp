@@ -17,7 +17,8 @@ namespace vt4 {
 namespace {
 
 bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() && AsciiLower(std::wstring_view(text).substr(0, prefix.size())) == AsciiLower(prefix);
+    return text.size() >= prefix.size() &&
+           AsciiLower(std::wstring_view(text).substr(0, prefix.size())) == AsciiLower(prefix);
 }
 
 struct PartGroup {
@@ -59,10 +60,9 @@ TextureBundle Judge(const std::string& id, PartGroup& group, std::uint64_t& scor
     bundle.unpackedBytes = group.unpackedBytes;
     bundle.complete = missing.empty() && incomplete.empty();
     if (!missing.empty())
-        bundle.problem = L"texture bundle part(s) " + missing + L" not found (all " + count +
-                         L" .vt4tex files are needed)";
-    else if (!incomplete.empty())
-        bundle.problem = L"incomplete download, download it again: " + incomplete;
+        bundle.problem =
+            L"texture bundle part(s) " + missing + L" not found (all " + count + L" .vt4tex files are needed)";
+    else if (!incomplete.empty()) bundle.problem = L"incomplete download, download it again: " + incomplete;
     score = group.parts.size() + (currentRelease ? 10000u : 0u) + (bundle.complete ? 1000000u : 0u);
     return bundle;
 }
@@ -100,7 +100,8 @@ bundle::PartHeader HeaderOf(const BundlePart& part) {
     // The id text is 32 lower-case hex digits, made by ReadBundleHeader.
     auto digit = [](char c) { return static_cast<unsigned char>(c <= '9' ? c - '0' : c - 'a' + 10); };
     for (std::size_t i = 0; i < header.bundleId.size() && 2 * i + 1 < part.bundleId.size(); ++i)
-        header.bundleId[i] = static_cast<unsigned char>(digit(part.bundleId[2 * i]) << 4 | digit(part.bundleId[2 * i + 1]));
+        header.bundleId[i] =
+            static_cast<unsigned char>(digit(part.bundleId[2 * i]) << 4 | digit(part.bundleId[2 * i + 1]));
     header.entryCount = part.entryCount;
     header.fileCount = part.fileCount;
     header.unpackedBytes = part.unpackedBytes;

@@ -55,7 +55,7 @@ struct ExtractionState {
     const GameFolder& folder;  // every change goes through it
     const std::wstring& gameDir;
     SharedFileList* textureFiles;  // safe to add to from several threads; may be null
-    ChangeLog* changes;          // the same
+    ChangeLog* changes;            // the same
     SharedFileList* keptAsBackup;  // the same; may be null
 
     std::mutex progressLock;
@@ -113,8 +113,7 @@ void ReportRefused(ExtractionState& state, const std::wstring& target, const Fol
 // Where an entry's file goes, below the game folder: a name that no folder on
 // the way that is a link (a folder of the texture folders may have been
 // replaced by one) leads away from, else the extraction fails, naming it.
-bool ResolveTarget(ExtractionState& state, const std::string& path, platform::ContainedUse use,
-                   std::wstring& target) {
+bool ResolveTarget(ExtractionState& state, const std::string& path, platform::ContainedUse use, std::wstring& target) {
     target = TextureRelativePath(path);
     platform::HeldName found;
     platform::Containment why = state.folder.Look(target, found);
@@ -122,8 +121,7 @@ bool ResolveTarget(ExtractionState& state, const std::string& path, platform::Co
         if (found.kind == platform::HeldKind::Link || found.kind == platform::HeldKind::Folder ||
             found.kind == platform::HeldKind::Other)
             why = platform::Containment::NotAFile;
-        else if (use == platform::ContainedUse::Change && found.links > 1)
-            why = platform::Containment::HardLinked;
+        else if (use == platform::ContainedUse::Change && found.links > 1) why = platform::Containment::HardLinked;
     }
     if (why == platform::Containment::Inside) return true;
     ReportFailure(state, L"could not write " + state.folder.FullPath(target) + L": " + platform::ContainmentText(why));
@@ -177,7 +175,7 @@ private:
 
     ExtractionState& state_;
     std::deque<std::unique_ptr<platform::NewFile>> files_;  // in the order handed over
-    platform::FlushQueue queue_;                              // ends before the files it flushes
+    platform::FlushQueue queue_;                            // ends before the files it flushes
 };
 
 // One entry's file, written as its content is checked: its folders were made
@@ -257,13 +255,9 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
         case bundle::ContentCheck::Mismatch:
             ReportFailure(state, L"checksum mismatch in the texture bundle: " + path + L" (download the bundle again)");
             break;
-        case bundle::ContentCheck::NoMemory:
-            ReportFailure(state, L"not enough memory to unpack " + path);
-            break;
+        case bundle::ContentCheck::NoMemory: ReportFailure(state, L"not enough memory to unpack " + path); break;
         case bundle::ContentCheck::Intact:
-        case bundle::ContentCheck::Stopped:
-            ReportFailure(state, L"could not write " + output.target());
-            break;
+        case bundle::ContentCheck::Stopped: ReportFailure(state, L"could not write " + output.target()); break;
     }
     return false;
 }
@@ -451,8 +445,7 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
         if (!ahead.Add(state, std::move(entry))) break;
         if (++jobs % kProgressEvery == 0) LogPrint(L"  textures: %u of %u files\n", jobs, bundle.fileCount);
     }
-    if (damaged)
-        ReportFailure(state, L"the texture bundle file is damaged: " + part.path + L" (download it again)");
+    if (damaged) ReportFailure(state, L"the texture bundle file is damaged: " + part.path + L" (download it again)");
 }
 
 // The size of a file the extraction wrote, for the progress.
@@ -552,8 +545,8 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
     state.progress = nullptr;
     progress.reset();
     if (!state.queue.Failed() && listedPaths.count != bundle.fileCount)
-        ReportFailure(state, L"the texture bundle lists " + std::to_wstring(bundle.fileCount) +
-                                 L" files but holds " + std::to_wstring(listedPaths.count));
+        ReportFailure(state, L"the texture bundle lists " + std::to_wstring(bundle.fileCount) + L" files but holds " +
+                                 std::to_wstring(listedPaths.count));
     if (state.queue.Failed()) {
         LogError(L"error: %ls\n", state.queue.FirstError().c_str());
         return false;
@@ -586,8 +579,8 @@ bool ExtractInOwnFolder(const std::wstring& gameDir, const TextureBundle& bundle
 }  // namespace
 
 bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles,
-                          ChangeLog* changes, SharedFileList* keptAsBackup) {
+                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles, ChangeLog* changes,
+                          SharedFileList* keptAsBackup) {
     ListedPaths listed{&relativePaths, nullptr, relativePaths.size()};
     return ExtractInOwnFolder(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
 }

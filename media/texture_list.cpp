@@ -144,10 +144,8 @@ bool TextureListWriter::Commit() {
     // name goes itself, and the file it leads to is never written.
     const bool moved = platform::MoveFileTo(temp, listPath_, true);
     // A move whose flush failed has still taken place: the temporary name is gone.
-    if (moved || platform::GetPathKind(temp) == platform::PathKind::Missing)
-        listPath_.clear();
-    else
-        Abandon();
+    if (moved || platform::GetPathKind(temp) == platform::PathKind::Missing) listPath_.clear();
+    else Abandon();
     return moved;
 }
 

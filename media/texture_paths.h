@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace vt4 {
 
 // 1 to 200 bytes, not ending in '/', below "vt4patch-hd-textures/" or

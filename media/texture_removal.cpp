@@ -56,7 +56,7 @@ private:
     }
 
     static std::size_t Slot(std::string_view folder, std::size_t mask) {
-        return std::hash<std::string_view>{}(folder) & mask;
+        return std::hash<std::string_view>{}(folder)&mask;
     }
 
     void Grow() {
@@ -151,9 +151,10 @@ private:
 
 // A listed file that stays: it is still the textures', and the list keeps it.
 void WarnStays(const std::wstring& path) {
-    LogError(L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by another "
-             L"program); the texture list keeps it\n",
-             platform::DisplayPath(path).c_str());
+    LogError(
+        L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by another "
+        L"program); the texture list keeps it\n",
+        platform::DisplayPath(path).c_str());
 }
 
 bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,
@@ -201,8 +202,7 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
                                    : platform::RemoveFile(listPath);
         if (!gone) {
             allGone = false;
-            LogError(L"warning: could not remove %ls (read-only, or held open by another program)\n",
-                     listPath.c_str());
+            LogError(L"warning: could not remove %ls (read-only, or held open by another program)\n", listPath.c_str());
         }
     }
     // While a list names the file, the next removal would take the user's

@@ -55,9 +55,10 @@ void PrintTextureStatus(const TexturePlan& plan) {
                 return;
             }
             if (plan.switchOn && plan.bundle.parts.empty()) {
-                LogPrint(L"Upscaled textures: not installed - the %ls*.vt4tex files were not found next to the "
-                         L"installer\n",
-                         TexturePartPrefix);
+                LogPrint(
+                    L"Upscaled textures: not installed - the %ls*.vt4tex files were not found next to the "
+                    L"installer\n",
+                    TexturePartPrefix);
                 return;
             }
             if (plan.switchOn) {
@@ -65,8 +66,7 @@ void PrintTextureStatus(const TexturePlan& plan) {
                 return;
             }
             break;
-        case TextureAction::Remove:
-            break;
+        case TextureAction::Remove: break;
     }
     LogPrint(L"Upscaled textures: off\n");
 }
@@ -77,8 +77,7 @@ void PrintTexturePlan(const TexturePlan& plan) {
                  platform::DisplayPath(std::wstring(TextureFolderName) + L"\\").c_str(),
                  platform::DisplayPath(std::wstring(NormalFolderName) + L"\\").c_str(),
                  static_cast<unsigned long long>(plan.bundle.unpackedBytes / 1048576));
-    else if (plan.action == TextureAction::Remove)
-        LogPrint(L"  - remove the upscaled textures\n");
+    else if (plan.action == TextureAction::Remove) LogPrint(L"  - remove the upscaled textures\n");
 }
 
 bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes) {
@@ -117,8 +116,7 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
     for (const std::wstring& path : keptAsBackup.Files()) {
         const std::wstring relative = path.substr(std::min(base, path.size()));
         LogPrint(L"Keeping your own %ls as %ls%ls; uninstall puts it back\n", platform::DisplayPath(relative).c_str(),
-                 platform::DisplayPath(relative).c_str(),
-                 BackupSuffix);
+                 platform::DisplayPath(relative).c_str(), BackupSuffix);
     }
     if (earlierList) {
         newPaths.Seal();

@@ -15,9 +15,9 @@ enum class TextureAction { None, AlreadyInstalled, InstallFromBundle, Remove };
 struct TexturePlan {
     bool switchOn = false;
     TextureAction action = TextureAction::None;
-    TextureBundle bundle;     // found next to the setup program when the run planned
-    std::string installedId;  // of the textures an earlier run installed, or empty
-    std::wstring searched;    // the folders searched, when the front end names them
+    TextureBundle bundle;         // found next to the setup program when the run planned
+    std::string installedId;      // of the textures an earlier run installed, or empty
+    std::wstring searched;        // the folders searched, when the front end names them
     bool noDecompressor = false;  // a bundle to install, but the system cannot decode it
 
     // The textures count as on for the hook configuration and the record.

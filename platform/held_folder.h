@@ -68,8 +68,7 @@ bool OpenGameFolder(const std::wstring& path, HeldFolder& folder);
 // last name in it. Inside, with `parent` open, when every folder on the way is
 // a real one; Inside with `parent` closed and `last.kind` Missing when a
 // folder on the way is missing; the reason otherwise.
-Containment OpenParentOf(const HeldFolder& root, const std::wstring& relative, HeldFolder& parent,
-                         HeldName& last);
+Containment OpenParentOf(const HeldFolder& root, const std::wstring& relative, HeldFolder& parent, HeldName& last);
 
 // Looks at `name` in `folder`, finding it ignoring ASCII letter case.
 HeldName LookIn(const HeldFolder& folder, const std::wstring& name);
@@ -79,7 +78,6 @@ Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, Hel
 
 // Reads the regular file `name` of `folder` whole, never through a link.
 bool ReadFileIn(const HeldFolder& folder, const std::wstring& name, std::vector<unsigned char>& out);
-
 
 // The changes, each a mutating operation through the table of operations
 // (operations.h), each relative to the folder's handle:

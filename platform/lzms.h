@@ -24,8 +24,7 @@ LzmsDecompressor* CreateLzmsDecompressor();
 
 // Decompresses one complete buffer in buffer mode. True only when the call
 // succeeded and produced exactly `outSize` bytes.
-bool LzmsDecompress(LzmsDecompressor* decompressor, const void* in, std::size_t inSize, void* out,
-                    std::size_t outSize);
+bool LzmsDecompress(LzmsDecompressor* decompressor, const void* in, std::size_t inSize, void* out, std::size_t outSize);
 
 // Memory a decoder keeps between buffers: the bytes of one block (at most
 // 64 MiB), and on Windows the one block handed to the system at a time.

@@ -30,8 +30,8 @@
 // or one file as a whole: WriteWholeFile, WriteNewFile (as NewFile's Create),
 // CopyFileTo, MoveFileTo, RemoveFile, MakeDirectory, RemoveEmptyDirectory,
 // WriteShortcut, OutputFile's Create, AppendOnlyFile's Create, Reopen and
-// Append, and the changes relative to a held folder (all but its flush). A run is a sequence of them; the writes, flushes and closes of an
-// open file belong to the step that created it.
+// Append, and the changes relative to a held folder (all but its flush). A run is a sequence of them; the writes,
+// flushes and closes of an open file belong to the step that created it.
 //
 // Each entry takes the arguments of the public function it serves; a class's
 // entries take the object first. An entry may be called on any thread, at the

@@ -9,12 +9,10 @@ namespace vt4::platform {
 
 // [section] key's value read as an integer, as the game reads it;
 // `defaultValue` when the file, section or key is missing or the value is empty.
-int ReadProfileInt(const std::wstring& section, const std::wstring& key, int defaultValue,
-                   const std::wstring& path);
+int ReadProfileInt(const std::wstring& section, const std::wstring& key, int defaultValue, const std::wstring& path);
 // [section] key's value, cut to `bufferChars` - 1 characters; `defaultValue`
 // when the file, section or key is missing.
-std::wstring ReadProfileString(const std::wstring& section, const std::wstring& key,
-                               const std::wstring& defaultValue, std::size_t bufferChars,
-                               const std::wstring& path);
+std::wstring ReadProfileString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue,
+                               std::size_t bufferChars, const std::wstring& path);
 
 }  // namespace vt4::platform

@@ -10,12 +10,12 @@ namespace vt4::platform {
 // A drive letter of a prefix and the native folder it stands for, as the
 // prefix's dosdevices folder links them (`d:` -> /mnt/games).
 struct DriveLink {
-    wchar_t letter = L'c';            // lower case
-    std::wstring target;              // absolute native path
+    wchar_t letter = L'c';  // lower case
+    std::wstring target;    // absolute native path
 };
 
 struct WinePrefix {
-    std::wstring root;                // the folder that holds drive_c and dosdevices
+    std::wstring root;  // the folder that holds drive_c and dosdevices
     std::vector<DriveLink> drives;
 };
 

@@ -38,8 +38,7 @@ bool RunChanges::RollBack() {
     JournalContents contents;
     UndoOutcome outcome;
     outcome.complete = journal_.ReadBack(contents) == JournalRead::Read;
-    if (outcome.complete)
-        outcome = UndoChanges(gameDir_, contents.pending, UndoMode::RollBack, journal_);
+    if (outcome.complete) outcome = UndoChanges(gameDir_, contents.pending, UndoMode::RollBack, journal_);
     else
         LogError(L"warning: could not read back %ls, the journal of this run; the next run undoes what it notes\n",
                  JoinPath(gameDir_, RunJournalName).c_str());

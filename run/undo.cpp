@@ -52,9 +52,9 @@ bool InTextureFolders(const std::string& folded) {
 // it sets aside), and those of them it backs up.
 bool IsNamedFile(const std::string& folded) {
     static const std::array<std::string, 10> names{
-        Name(DinputName),          Name(DdrawName),       Name(HookIniName),     Name(OptionsIniName),
-        Name(InstallRecordName),   Name(TextureListName), Name(WindowedShortcutName),
-        Name(ExistingShortcutName), Name(ImagehlpPath),   Name(ImagehlpAsidePath)};
+        Name(DinputName),        Name(DdrawName),        Name(HookIniName),          Name(OptionsIniName),
+        Name(InstallRecordName), Name(TextureListName),  Name(WindowedShortcutName), Name(ExistingShortcutName),
+        Name(ImagehlpPath),      Name(ImagehlpAsidePath)};
     return std::find(names.begin(), names.end(), folded) != names.end();
 }
 
@@ -102,15 +102,14 @@ bool IsPatchFile(const std::string& relative) {
             break;
         }
     }
-    if (IsNamedFile(folded) || IsBackupName(folded) || IsUndoCopyName(folded) || InTextureFolders(folded))
-        return true;
+    if (IsNamedFile(folded) || IsBackupName(folded) || IsUndoCopyName(folded) || InTextureFolders(folded)) return true;
     return Below(folded, MovieFolderName) && folded.find('\\', Name(MovieFolderName).size() + 1) == std::string::npos;
 }
 
 bool IsPatchFolder(const std::string& relative) {
     const std::string folded = Folded(relative);
-    return folded == Name(MovieFolderName) || folded == Name(TextureFolderName) ||
-           folded == Name(NormalFolderName) || InTextureFolders(folded);
+    return folded == Name(MovieFolderName) || folded == Name(TextureFolderName) || folded == Name(NormalFolderName) ||
+           InTextureFolders(folded);
 }
 
 // ---- The rollback's order -----------------------------------------------------------------
@@ -254,8 +253,7 @@ private:
         // A folder that is not empty holds something the run did not write,
         // and stays; an empty one must go.
         std::vector<platform::DirEntry> entries;
-        return platform::ListDirectory(JoinPath(path, L"*"), entries) && !entries.empty() ? Step::Undone
-                                                                                           : Step::Failed;
+        return platform::ListDirectory(JoinPath(path, L"*"), entries) && !entries.empty() ? Step::Undone : Step::Failed;
     }
 
     Step UndoKeep(const std::string& relative, const std::string& sourceName, const std::string& digest,
@@ -336,8 +334,7 @@ void RemoveEmptyParents(const GameFolder& held, const std::wstring& gameDir, std
         relative.resize(cut);
         std::wstring folder;
         bool exists = false;
-        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder, &exists))
-            return;
+        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder, &exists)) return;
         // One already gone was removed by a clean-up cut short before it
         // reached the folders above.
         if (exists && !held.RemoveEmptyFolder(Utf8ToWide(relative))) return;
@@ -415,9 +412,10 @@ bool DropOne(const GameFolder& held, const std::wstring& gameDir, const JournalE
     std::wstring aside;
     if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) return true;
     if (IsFile(aside) && !held.Remove(Utf8ToWide(entry.fields[1]))) {
-        LogError(L"warning: could not remove %ls (read-only, or held open by another program); the next run "
-                 L"removes it\n",
-                 platform::DisplayPath(aside).c_str());
+        LogError(
+            L"warning: could not remove %ls (read-only, or held open by another program); the next run "
+            L"removes it\n",
+            platform::DisplayPath(aside).c_str());
         return false;
     }
     // The folders of the texture files go with them; the movie folder only

@@ -8,9 +8,9 @@
 namespace vt4 {
 
 enum class UnfinishedRun {
-    None,      // no journal in the game folder
-    Pending,   // a journal the next install or uninstall undoes first
-    Damaged,   // a journal that cannot be read or is damaged: every run stops
+    None,     // no journal in the game folder
+    Pending,  // a journal the next install or uninstall undoes first
+    Damaged,  // a journal that cannot be read or is damaged: every run stops
 };
 
 // Reads the journal, changing nothing.

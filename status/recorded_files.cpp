@@ -17,14 +17,17 @@ std::string Value(const InstallRecord& record, const char* key) {
     return it == record.end() ? std::string() : it->second;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
 std::vector<RecordedFile> ListNamedFiles(const InstallRecord& record) {
     std::vector<RecordedFile> files;
-    const std::pair<const char*, const wchar_t*> hookFiles[] = {
-        {record_key::FileDinput, DinputName}, {record_key::FileDdraw, DdrawName}, {record_key::FileHookIni, HookIniName}};
+    const std::pair<const char*, const wchar_t*> hookFiles[] = {{record_key::FileDinput, DinputName},
+                                                                {record_key::FileDdraw, DdrawName},
+                                                                {record_key::FileHookIni, HookIniName}};
     for (const auto& [key, name] : hookFiles)
         if (Has(record, key)) files.push_back({name, Value(record, key)});
 

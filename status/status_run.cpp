@@ -63,7 +63,8 @@ const wchar_t* FileState(const std::wstring& gameDir, const RecordedFile& file, 
     std::wstring path;
     bool exists = false;
     hashed = false;
-    if (!Locate(gameDir, file.name, path, exists)) return L"changed";  // a link or a special file where the patch put a file
+    if (!Locate(gameDir, file.name, path, exists))
+        return L"changed";  // a link or a special file where the patch put a file
     if (!exists) return L"missing";
     if (file.digest.empty()) return L"ok";
     hashed = true;
@@ -119,10 +120,8 @@ void CheckFiles(const std::wstring& gameDir, const InstallRecord& record, bool v
         if (hashed) progress.Advance(size);
         ++checked;
         if (state[0] != L'o') ++problems;
-        if (keepFiles)
-            report.files.push_back({std::move(file.name), state});
-        else if (verbose || state[0] != L'o')
-            shown.Add(state, file.name);
+        if (keepFiles) report.files.push_back({std::move(file.name), state});
+        else if (verbose || state[0] != L'o') shown.Add(state, file.name);
     };
     {
         ProgressStep progress(L"Checking files", total);
@@ -164,14 +163,14 @@ int CheckWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRo
     }
     LogPrint(L"\nWine DLL overrides for VT4Hire.exe (%ls):\n", state.place.c_str());
     for (const StatusReport::Override& value : report.overrides) {
-        if (value.state[0] == L'm')
-            LogPrint(L"  %-8ls %hs\n", value.state, value.dll.c_str());
+        if (value.state[0] == L'm') LogPrint(L"  %-8ls %hs\n", value.state, value.dll.c_str());
         else if (verbose || value.state[0] != L'o')
             LogPrint(L"  %-8ls %hs=%hs\n", value.state, value.dll.c_str(), value.mode.c_str());
     }
     if (problems > 0)
-        LogPrint(L"The game loads Wine's own dinput.dll and ddraw.dll, not the patch's. Install again with the "
-                 L"programs of that prefix closed, or start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\".\n");
+        LogPrint(
+            L"The game loads Wine's own dinput.dll and ddraw.dll, not the patch's. Install again with the "
+            L"programs of that prefix closed, or start the game with WINEDLLOVERRIDES=\"dinput,ddraw=n,b\".\n");
     return problems;
 }
 
@@ -215,12 +214,11 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
         std::size_t checked = 0;
         int changed = 0;
         CheckFiles(gameDir, record, options.verbose, keepFiles, report, checked, changed);
-        if (changed == 0)
-            LogPrint(L"\nAll %zu recorded files are as installed.\n", checked);
-        else
-            LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, checked);
+        if (changed == 0) LogPrint(L"\nAll %zu recorded files are as installed.\n", checked);
+        else LogPrint(L"\n%d of %zu recorded files changed or missing.\n", changed, checked);
         // The prefix the install used, unless named again.
-        const std::wstring prefix = !options.winePrefix.empty() ? options.winePrefix : RecordedWinePrefix(record, gameDir);
+        const std::wstring prefix =
+            !options.winePrefix.empty() ? options.winePrefix : RecordedWinePrefix(record, gameDir);
         problems += changed + CheckWineOverrides(gameDir, prefix, options.verbose, report);
         problems += CheckVirtualStore(gameDir, record);
     } else if (IsFile(recordPath)) {
@@ -230,9 +228,10 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
     } else {
         LogPrint(L"Patch: not installed\n");
         if (IsFile(JoinPath(gameDir, WineOverridesLeftName)))
-            LogPrint(L"Wine DLL overrides: left by an uninstall while a wineserver ran; the next install or "
-                     L"uninstall removes them (%ls)\n",
-                     WineOverridesLeftName);
+            LogPrint(
+                L"Wine DLL overrides: left by an uninstall while a wineserver ran; the next install or "
+                L"uninstall removes them (%ls)\n",
+                WineOverridesLeftName);
     }
 
     report.problems = problems;

@@ -16,7 +16,7 @@ enum class StatusResult : int {
     ChangedOrMissing = 1,  // a recorded file or an override differs or is gone, or a run stopped half-way
     // No game there: 1 as for the install and uninstall runs, which fail there.
     NoGame = 1,
-    NotSupported = 2,      // not the supported release
+    NotSupported = 2,  // not the supported release
 };
 
 struct StatusOptions {
@@ -34,12 +34,12 @@ struct StatusOptions {
 // What the check found, for a front end that shows it its own way.
 struct StatusReport {
     struct File {
-        std::wstring name;  // relative to the game folder
+        std::wstring name;             // relative to the game folder
         const wchar_t* state = L"ok";  // "ok", "changed" or "missing"
     };
     struct Override {
         std::string dll;
-        std::string mode;  // as set, when present
+        std::string mode;              // as set, when present
         const wchar_t* state = L"ok";  // "ok", "missing" or "builtin"
     };
     std::wstring folder;

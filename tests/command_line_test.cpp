@@ -18,7 +18,7 @@ using test::Narrow;
 struct LineCase {
     std::vector<std::wstring> args;  // after the program name
     CommandAction action;
-    std::wstring folder;             // or, for wrong usage, the problem and its detail
+    std::wstring folder;  // or, for wrong usage, the problem and its detail
     bool yes = false, dryRun = false, verbose = false, json = false;
 };
 
@@ -99,9 +99,9 @@ TEST(CommandLine, ValuesSwitchesAndHelpOfOneCommand) {
     EXPECT_EQ(Narrow(c.controls.winePrefix), "/p");
     EXPECT_EQ(Narrow(c.steamAppId), "7");
 
-    for (const std::vector<std::wstring>& args :
-         {std::vector<std::wstring>{L"vt4patch", L"install", L"--help"}, {L"vt4patch", L"help", L"install"},
-          {L"vt4patch", L"install", L"/g", L"-h"}}) {
+    for (const std::vector<std::wstring>& args : {std::vector<std::wstring>{L"vt4patch", L"install", L"--help"},
+                                                  {L"vt4patch", L"help", L"install"},
+                                                  {L"vt4patch", L"install", L"/g", L"-h"}}) {
         c = ParseCommandLine(args);
         EXPECT_EQ(c.action, CommandAction::Help);
         EXPECT_EQ(Narrow(c.helpCommand), "install");
@@ -141,9 +141,11 @@ TEST(Json, StatusIsOneObjectWithEveryField) {
               "{\"folder\":\"/games/vt4\",\"result\":1,\"release\":\"supported\",\"exe_sha256\":\"ab\","
               "\"interrupted_run\":\"none\",\"patch\":\"installed\",\"version\":\"3.0.0\","
               "\"installed_utc\":\"2026-12-17T02:00:00Z\",\"components\":[\"upscaled movies\"],"
-              "\"files\":[{\"name\":" + name + ",\"state\":\"changed\"}],"
-              "\"wine_overrides\":{\"place\":\"/pfx/user.reg\",\"readable\":true,"
-              "\"values\":[{\"dll\":\"ddraw\",\"mode\":\"builtin\",\"state\":\"builtin\"}]},\"problems\":2}\n");
+              "\"files\":[{\"name\":" +
+                  name +
+                  ",\"state\":\"changed\"}],"
+                  "\"wine_overrides\":{\"place\":\"/pfx/user.reg\",\"readable\":true,"
+                  "\"values\":[{\"dll\":\"ddraw\",\"mode\":\"builtin\",\"state\":\"builtin\"}]},\"problems\":2}\n");
 }
 
 }  // namespace

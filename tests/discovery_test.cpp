@@ -68,9 +68,10 @@ TEST(SteamLibraryList, ReadsCurrentAndOlderLayoutsWithEscapesAndComments) {
                                   "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/games/Steam \\\"B\\\"\"\n\t}\n}\n"),
               (std::vector<std::wstring>{L"/home/pilot/.local/share/Steam", L"/mnt/games/Steam \"B\""}));
     // Older clients: numbered keys of the outer block hold the paths.
-    EXPECT_EQ(ParseLibraryFolders("\"LibraryFolders\"\r\n{\r\n// the first library\r\n"
-                                  "\t\"TimeNextStatsReport\"\t\"1700000000\"\r\n\t\"1\"\t\"D:\\\\SteamLibrary\"\r\n}\r\n"),
-              (std::vector<std::wstring>{L"D:\\SteamLibrary"}));
+    EXPECT_EQ(
+        ParseLibraryFolders("\"LibraryFolders\"\r\n{\r\n// the first library\r\n"
+                            "\t\"TimeNextStatsReport\"\t\"1700000000\"\r\n\t\"1\"\t\"D:\\\\SteamLibrary\"\r\n}\r\n"),
+        (std::vector<std::wstring>{L"D:\\SteamLibrary"}));
     EXPECT_TRUE(ParseLibraryFolders("").empty());
     EXPECT_TRUE(ParseLibraryFolders("\"libraryfolders\" { \"0\" { \"path\"").empty());
 }
@@ -81,7 +82,8 @@ TEST_F(DiscoveryTest, FindsTheGameInASteamPrefixOfASecondLibrary) {
     TempDir library;
     const std::wstring steam = home_ / ".local/share/Steam";
     WriteText(steam + L"/steamapps/libraryfolders.vdf", LibraryList({steam, library.path()}));
-    const std::string game = "steamapps/compatdata/2981350/pfx/drive_c/Program Files (x86)/Brasswick Releases/" + kRelease;
+    const std::string game =
+        "steamapps/compatdata/2981350/pfx/drive_c/Program Files (x86)/Brasswick Releases/" + kRelease;
     PutGame(library, game);
 
     const std::vector<FoundGame> games = FindGames(inputs_);
@@ -116,7 +118,7 @@ TEST_F(DiscoveryTest, LooksForTheReleaseFolderFourLevelsDeepOutsideWindows) {
         {"drive_c/" + kRelease, true},
         {"drive_c/Games/VANTEON HIRELINGS - brasswick gearbale", true},
         {"drive_c/users/pilot/" + kRelease, true},
-        {"drive_c/users/pilot/Games/" + kRelease, true},  // four levels down
+        {"drive_c/users/pilot/Games/" + kRelease, true},             // four levels down
         {"drive_c/users/pilot/Games/Brasswick/" + kRelease, false},  // five
         {"drive_c/windows/" + kRelease, false},
         {"drive_c/Games/Vanteon Hirelings", false},  // another name
@@ -146,7 +148,8 @@ TEST_F(DiscoveryTest, SearchesEveryPlaceInOrderAndCountsEachFolderOnce) {
     PutGame(elsewhere_, "");
     inputs_.winePrefix = home_ / ".wine";
     PutGame(home_, ".wine/drive_c/Games/" + kRelease);
-    PutGame(home_, ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx/drive_c/" + kRelease);
+    PutGame(home_,
+            ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx/drive_c/" + kRelease);
     PutGame(home_, "Games/vanteon/drive_c/" + kRelease);
     PutGame(home_, ".local/share/bottles/bottles/Vanteon/drive_c/" + kRelease);
     PutGame(home_, ".var/app/com.usebottles.bottles/data/bottles/bottles/V4/drive_c/" + kRelease);
@@ -155,8 +158,8 @@ TEST_F(DiscoveryTest, SearchesEveryPlaceInOrderAndCountsEachFolderOnce) {
     ASSERT_EQ(games.size(), 6u);
     EXPECT_TRUE(games[0].inCurrentDirectory);
     EXPECT_EQ(DescribePlace(games[0]), L"the current directory");
-    const PrefixOrigin origins[] = {PrefixOrigin::WinePrefixVariable, PrefixOrigin::SteamFlatpak,
-                                    PrefixOrigin::Lutris, PrefixOrigin::Bottles, PrefixOrigin::BottlesFlatpak};
+    const PrefixOrigin origins[] = {PrefixOrigin::WinePrefixVariable, PrefixOrigin::SteamFlatpak, PrefixOrigin::Lutris,
+                                    PrefixOrigin::Bottles, PrefixOrigin::BottlesFlatpak};
     for (std::size_t i = 1; i < games.size(); ++i)
         EXPECT_EQ(games[i].prefix.origin, origins[i - 1]) << Narrow(games[i].folder);
     EXPECT_EQ(games[1].folder, Real(home_ / (".wine/drive_c/Games/" + kRelease)));
@@ -214,8 +217,16 @@ TEST_F(DiscoveryTest, FindsANonSteamGameThroughItsShortcut) {
     TempDir games;
     PutGame(games, "Vanteon Hirelings");
     const std::string exe = "\"" + Narrow(games / "Vanteon Hirelings/VT4Hire.exe") + "\"";
-    std::string vdf("\0shortcuts\0\0" "0\0\x02" "appid\0\x36\x1b\x19\xaa", 25);
-    vdf += std::string("\x01" "Exe\0", 5) + exe + std::string("\0\x08\x08\x08", 4);
+    std::string vdf(
+        "\0shortcuts\0\0"
+        "0\0\x02"
+        "appid\0\x36\x1b\x19\xaa",
+        25);
+    vdf += std::string(
+               "\x01"
+               "Exe\0",
+               5) +
+           exe + std::string("\0\x08\x08\x08", 4);
     const std::wstring steam = home_ / ".local/share/Steam";
     WriteText(steam + L"/userdata/1234/config/shortcuts.vdf", vdf);
     WriteText(steam + L"/steamapps/libraryfolders.vdf", LibraryList({steam}));
@@ -240,11 +251,20 @@ TEST_F(DiscoveryTest, AShortcutsPrefixIsTheFirstLibrarysThatHasIt) {
     TempDir games, first, second, third;
     PutGame(games, "Vanteon Hirelings");
     const std::string exe = "\"" + Narrow(games / "Vanteon Hirelings/VT4Hire.exe") + "\"";
-    std::string vdf("\0shortcuts\0\0" "0\0\x02" "appid\0\x36\x1b\x19\xaa", 25);
-    vdf += std::string("\x01" "Exe\0", 5) + exe + std::string("\0\x08\x08\x08", 4);
+    std::string vdf(
+        "\0shortcuts\0\0"
+        "0\0\x02"
+        "appid\0\x36\x1b\x19\xaa",
+        25);
+    vdf += std::string(
+               "\x01"
+               "Exe\0",
+               5) +
+           exe + std::string("\0\x08\x08\x08", 4);
     const std::wstring steam = home_ / ".local/share/Steam";
     WriteText(steam + L"/userdata/1234/config/shortcuts.vdf", vdf);
-    WriteText(steam + L"/steamapps/libraryfolders.vdf", LibraryList({steam, first.path(), second.path(), third.path()}));
+    WriteText(steam + L"/steamapps/libraryfolders.vdf",
+              LibraryList({steam, first.path(), second.path(), third.path()}));
     // Begun but never made (no drive_c) in the first, made in the second and third.
     WriteText(first / "steamapps/compatdata/2853772086/pfx/user.reg", "");
     WriteText(second / "steamapps/compatdata/2853772086/pfx/drive_c/x.txt", "");
@@ -290,11 +310,7 @@ TEST(ChooseGame, TheCurrentDirectoryThenWinePrefixElseNone) {
         std::vector<FoundGame> games;
         int chosen;
     } cases[] = {
-        {{}, -1},
-        {{steam}, 0},
-        {{cwd, wine, steam}, 0},
-        {{steam, wine, lutris}, 1},
-        {{steam, lutris}, -1},
+        {{}, -1},           {{steam}, 0}, {{cwd, wine, steam}, 0}, {{steam, wine, lutris}, 1}, {{steam, lutris}, -1},
         {{wine, wine}, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(ChooseGame(c.games), c.chosen) << c.games.size();
@@ -357,8 +373,8 @@ TEST(HeroicSettings, ReadsTheListsAndPrefixesAndNothingElse) {
     ASSERT_EQ(gog.size(), 1u);
     EXPECT_EQ(gog[0].appName, L"1");
     EXPECT_EQ(gog[0].installPath, L"/g/a");
-    const auto epic = ReadHeroicInstalled(R"({"A":{"app_name":"A","install_path":"/e/a","title":"T"},"B":[]})",
-                                          HeroicStore::Epic);
+    const auto epic =
+        ReadHeroicInstalled(R"({"A":{"app_name":"A","install_path":"/e/a","title":"T"},"B":[]})", HeroicStore::Epic);
     ASSERT_EQ(epic.size(), 1u);
     EXPECT_EQ(epic[0].title, L"T");
     for (const char* broken : {"", "{", "[]", "{\"installed\": {}}", "{\"installed\": [", "null", "\xff\xfe"})
@@ -375,7 +391,8 @@ TEST(HeroicSettings, ReadsTheListsAndPrefixesAndNothingElse) {
 
 TEST_F(DiscoveryTest, FindsNothingWhereNothingIs) {
     WriteText(home_ / ".wine/drive_c/windows/system32/x.dll", "x");
-    WriteText(home_ / ".local/share/Steam/steamapps/libraryfolders.vdf", "\"libraryfolders\" { \"0\" { \"path\" \"/no/such/library\" } }");
+    WriteText(home_ / ".local/share/Steam/steamapps/libraryfolders.vdf",
+              "\"libraryfolders\" { \"0\" { \"path\" \"/no/such/library\" } }");
     EXPECT_TRUE(FindGames(inputs_).empty());
 }
 

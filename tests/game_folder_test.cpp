@@ -104,8 +104,8 @@ TEST(GameFolderRemoveEmptyFolder, RemovesOnlyAnEmptyFolder) {
         {"a missing folder is gone already", [](const test::TempDir&) {}, true, false},
         {"a folder holding a file stays",
          [](const test::TempDir& game) { test::WriteText(game / "a/b/keep.dds", "kept"); }, false, true},
-        {"a file under the name stays", [](const test::TempDir& game) { test::WriteText(game / "a/b", "kept"); },
-         false, true},
+        {"a file under the name stays", [](const test::TempDir& game) { test::WriteText(game / "a/b", "kept"); }, false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,25 +39,25 @@ const std::vector<ProfileCase>& ProfileCases() {
     static const std::vector<ProfileCase> cases = {
         // The file itself.
         {"missing file", "", L"a", L"k", L"d", 64, L"d", -1, Where::MissingFile},
-        {"missing file: the default loses quotes and trailing spaces", "", L"a", L"k", L"\"d\"  ", 64,
-         L"d", -1, Where::MissingFile},
+        {"missing file: the default loses quotes and trailing spaces", "", L"a", L"k", L"\"d\"  ", 64, L"d", -1,
+         Where::MissingFile},
         {"missing folder: the default stays quoted", "", L"a", L"k", L"\"d\"  ", 64, L"\"d\"", -1,
          Where::MissingFolder},
-        {"a directory: the default stays quoted", "", L"a", L"k", L"\"d\"", 64, L"\"d\"", -1,
-         Where::Directory},
+        {"a directory: the default stays quoted", "", L"a", L"k", L"\"d\"", 64, L"\"d\"", -1, Where::Directory},
         {"empty file", "", L"a", L"k", L"d", 64, L"d", -1},
 
         // Finding the key.
         {"plain key", "[a]\r\nk=5\r\n", L"a", L"k", L"d", 64, L"5", 5},
         {"names in other letter case", "[a]\r\nk=5\r\n", L"A", L"K", L"d", 64, L"5", 5},
         {"file in capitals", "[CONTROLS]\r\nVT5=1\r\n", L"controls", L"vt5", L"", 64, L"1", 1},
-        {"missing key: default loses trailing spaces only", "[a]\r\nk=5\r\n", L"a", L"x", L"  d  ", 64,
-         L"  d", -1},
+        {"missing key: default loses trailing spaces only", "[a]\r\nk=5\r\n", L"a", L"x", L"  d  ", 64, L"  d", -1},
         {"missing key: quoted default", "[a]\r\nk=5\r\n", L"a", L"x", L"\"d\"", 64, L"d", -1},
         {"missing section", "[a]\r\nk=5\r\n", L"b", L"k", L"d", 64, L"d", -1},
-        {"blanks around the equals sign and the value", "[a]\n  k  =  5 x  \n", L"a", L"k", L"", 64,
-         L"5 x", 5},
-        {"tab, VT, FF and ^Z are blanks", "[a]\n\tk\x1a=\v\f" "7\t\x1a\n", L"a", L"k", L"", 64, L"7", 7},
+        {"blanks around the equals sign and the value", "[a]\n  k  =  5 x  \n", L"a", L"k", L"", 64, L"5 x", 5},
+        {"tab, VT, FF and ^Z are blanks",
+         "[a]\n\tk\x1a=\v\f"
+         "7\t\x1a\n",
+         L"a", L"k", L"", 64, L"7", 7},
         {"blanks inside a key count", "[a]\nk k=1\n", L"a", L"k  k", L"", 64, L"", -1},
         {"requested names are trimmed", "[a]\nk=1\n", L" a\t", L"\tk ", L"", 64, L"1", 1},
         {"header with blanks", "  [ a ]  \nk=1\n", L"a", L"k", L"", 64, L"1", 1},
@@ -68,16 +68,15 @@ const std::vector<ProfileCase>& ProfileCases() {
         {"comment line does not hide the key", "[a]\n;k=1\nk=2\n", L"a", L"k", L"", 64, L"2", 2},
         {"comment line is a key of its own", "[a]\n;k=1\nk=2\n", L"a", L";k", L"", 64, L"1", 1},
         {"key given twice: the first wins", "[a]\nk=1\nk=2\n", L"a", L"k", L"", 64, L"1", 1},
-        {"section given twice: only the first is searched", "[a]\nk=1\n[b]\n[A]\nj=3\n", L"a", L"j",
-         L"d", 64, L"d", -1},
+        {"section given twice: only the first is searched", "[a]\nk=1\n[b]\n[A]\nj=3\n", L"a", L"j", L"d", 64, L"d",
+         -1},
         {"key without equals sign", "[a]\nk\n", L"a", L"k", L"d", 64, L"d", -1},
         {"empty value", "[a]\nk=\n", L"a", L"k", L"d", 64, L"", -1},
         {"blank value", "[a]\nk=   \n", L"a", L"k", L"d", 64, L"", -1},
         {"equals sign in the value", "[a]\nk = = 3\n", L"a", L"k", L"", 64, L"= 3", 0},
-        {"a later section", "[a]\r\n;c\r\nk = \"q w\" \r\n\r\n[b]\r\nm=2\r\n", L"B", L"M", L"", 64,
-         L"2", 2},
-        {"a section followed by others", "[a]\r\n;c\r\nk = \"q w\" \r\n\r\n[b]\r\nm=2\r\n", L"a", L"k",
-         L"", 64, L"q w", 0},
+        {"a later section", "[a]\r\n;c\r\nk = \"q w\" \r\n\r\n[b]\r\nm=2\r\n", L"B", L"M", L"", 64, L"2", 2},
+        {"a section followed by others", "[a]\r\n;c\r\nk = \"q w\" \r\n\r\n[b]\r\nm=2\r\n", L"a", L"k", L"", 64, L"q w",
+         0},
 
         // Numbers.
         {"number followed by text", "[a]\nk=12abc\n", L"a", L"k", L"", 64, L"12abc", 12},
@@ -92,14 +91,12 @@ const std::vector<ProfileCase>& ProfileCases() {
         {"not a number", "[a]\nk=abc\n", L"a", L"k", L"", 64, L"abc", 0},
         {"fraction", "[a]\nk=1.5\n", L"a", L"k", L"", 64, L"1.5", 1},
         {"blank after the sign", "[a]\nk=  -  5\n", L"a", L"k", L"", 64, L"-  5", 0},
-        {"control characters before the number", "[a]\nk=\x01\x02 5\n", L"a", L"k", L"", 64,
-         L"\x01\x02 5", 5},
+        {"control characters before the number", "[a]\nk=\x01\x02 5\n", L"a", L"k", L"", 64, L"\x01\x02 5", 5},
         {"wraps at 32 bits", "[a]\nk=4294967295\n", L"a", L"k", L"", 64, L"4294967295", -1},
         {"one past the largest int", "[a]\nk=2147483648\n", L"a", L"k", L"", 64, L"2147483648", INT_MIN},
-        {"one below the smallest int", "[a]\nk=-2147483649\n", L"a", L"k", L"", 64, L"-2147483649",
-         INT_MAX},
-        {"the integer read sees 29 characters", "[a]\nk=000000000000000000000000000012\n", L"a", L"k",
-         L"", 64, L"000000000000000000000000000012", 1},
+        {"one below the smallest int", "[a]\nk=-2147483649\n", L"a", L"k", L"", 64, L"-2147483649", INT_MAX},
+        {"the integer read sees 29 characters", "[a]\nk=000000000000000000000000000012\n", L"a", L"k", L"", 64,
+         L"000000000000000000000000000012", 1},
         {"quoted number", "[a]\nk=\"-7\"\n", L"a", L"k", L"", 64, L"-7", -7},
 
         // Quotes.
@@ -126,13 +123,22 @@ const std::vector<ProfileCase>& ProfileCases() {
         {"doubled CR", "[a]\r\nk=v\r\r\nj=w\r\n", L"a", L"j", L"", 64, L"w", 0},
         {"no line break at the end", "[a]\r\nk=1", L"a", L"k", L"", 64, L"1", 1},
         {"UTF-8 byte order mark", "\xEF\xBB\xBF[a]\nk=8\n", L"a", L"k", L"", 64, L"8", 8},
-        {"UTF-16 little endian", "\xFF\xFE[\0a\0]\0\n\0k\0=\0" "7\0\n\0"s, L"a", L"k", L"", 64, L"7",
-         7},
-        {"UTF-16 big endian", "\xFE\xFF\0[\0a\0]\0\n\0k\0=\0" "7\0\n"s, L"a", L"k", L"", 64, L"7", 7},
-        {"no-break space is not a blank", "\xEF\xBB\xBF[a]\nk=\xC2\xA0" "1\xC2\xA0\n", L"a", L"k", L"",
-         64, L"\u00a0" L"1\u00a0", 0},
-        {"letter case of non-ASCII letters counts", "\xEF\xBB\xBF[\xC3\x89]\nk=1\n", L"\u00e9", L"k",
-         L"", 64, L"", -1},
+        {"UTF-16 little endian",
+         "\xFF\xFE[\0a\0]\0\n\0k\0=\0"
+         "7\0\n\0"s,
+         L"a", L"k", L"", 64, L"7", 7},
+        {"UTF-16 big endian",
+         "\xFE\xFF\0[\0a\0]\0\n\0k\0=\0"
+         "7\0\n"s,
+         L"a", L"k", L"", 64, L"7", 7},
+        {"no-break space is not a blank",
+         "\xEF\xBB\xBF[a]\nk=\xC2\xA0"
+         "1\xC2\xA0\n",
+         L"a", L"k", L"", 64,
+         L"\u00a0"
+         L"1\u00a0",
+         0},
+        {"letter case of non-ASCII letters counts", "\xEF\xBB\xBF[\xC3\x89]\nk=1\n", L"\u00e9", L"k", L"", 64, L"", -1},
         {"a NUL ends the value", "[a]\nk=1\0j=2\n"s, L"a", L"k", L"", 64, L"1", 1},
         {"a NUL does not start a line", "[a]\nk=1\0j=2\n"s, L"a", L"j", L"", 64, L"", -1},
     };
@@ -148,13 +154,13 @@ TEST(ProfileRead, AnswersAsTheSystemDoes) {
         const std::string name = std::to_string(index++);
         std::wstring path = dir / (name + ".ini");
         switch (c.where) {
-        case Where::File: test::WriteText(path, c.content); break;
-        case Where::MissingFile: break;
-        case Where::MissingFolder: path = dir / (name + "/none.ini"); break;
-        case Where::Directory:
-            test::WriteText(dir / (name + "/inside.txt"), "");
-            path = dir / name;
-            break;
+            case Where::File: test::WriteText(path, c.content); break;
+            case Where::MissingFile: break;
+            case Where::MissingFolder: path = dir / (name + "/none.ini"); break;
+            case Where::Directory:
+                test::WriteText(dir / (name + "/inside.txt"), "");
+                path = dir / name;
+                break;
         }
         EXPECT_EQ(test::Narrow(platform::ReadProfileString(c.section, c.key, c.defaultText, c.chars, path)),
                   test::Narrow(c.text));
@@ -175,30 +181,25 @@ struct SetCase {
 
 TEST(SetIniValue, EditsTheText) {
     const SetCase cases[] = {
-        {"replaces the value and keeps CR LF", "[a]\r\nk=1\r\nj=2\r\n", "a", "k", "0",
-         "[a]\r\nk=0\r\nj=2\r\n"},
+        {"replaces the value and keeps CR LF", "[a]\r\nk=1\r\nj=2\r\n", "a", "k", "0", "[a]\r\nk=0\r\nj=2\r\n"},
         {"LF text", "[a]\nk=1\n", "a", "k", "on", "[a]\nk=on\n"},
         {"empty value replaced", "[a]\r\nk=\r\n", "a", "k", "2.5", "[a]\r\nk=2.5\r\n"},
-        {"the whole rest of the line is replaced", "[a]\r\nk=1 ; note\r\n", "a", "k", "0",
-         "[a]\r\nk=0\r\n"},
+        {"the whole rest of the line is replaced", "[a]\r\nk=1 ; note\r\n", "a", "k", "0", "[a]\r\nk=0\r\n"},
         {"only the first matching line", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "0", "[a]\r\nk=0\r\nk=2\r\n"},
         {"last line without a line break", "[a]\r\nk=1", "a", "k", "0", "[a]\r\nk=0"},
         {"only inside the section", "[b]\r\nk=1\r\n\r\n[a]\r\nj=2\r\n", "a", "k", "3",
          "[b]\r\nk=1\r\n\r\n[a]\r\nj=2\r\nk=3\r\n"},
-        {"key spelt in capitals is another key", "[controls]\r\nVt5=1\r\n\r\n[aim]\r\nmarker=1\r\n",
-         "controls", "vt5", "1", "[controls]\r\nVt5=1\r\n\r\nvt5=1\r\n[aim]\r\nmarker=1\r\n"},
-        {"key with a leading blank is another key", "[a]\r\n k=1\r\n", "a", "k", "0",
-         "[a]\r\n k=1\r\nk=0\r\n"},
-        {"longer key is another key", "[a]\r\nkk=1\r\nk =1\r\n", "a", "k", "0",
-         "[a]\r\nkk=1\r\nk =1\r\nk=0\r\n"},
-        {"missing key goes after the empty line, before the next header",
-         "[a]\r\nj=1\r\n\r\n[b]\r\nk=1\r\n", "a", "k", "0", "[a]\r\nj=1\r\n\r\nk=0\r\n[b]\r\nk=1\r\n"},
+        {"key spelt in capitals is another key", "[controls]\r\nVt5=1\r\n\r\n[aim]\r\nmarker=1\r\n", "controls", "vt5",
+         "1", "[controls]\r\nVt5=1\r\n\r\nvt5=1\r\n[aim]\r\nmarker=1\r\n"},
+        {"key with a leading blank is another key", "[a]\r\n k=1\r\n", "a", "k", "0", "[a]\r\n k=1\r\nk=0\r\n"},
+        {"longer key is another key", "[a]\r\nkk=1\r\nk =1\r\n", "a", "k", "0", "[a]\r\nkk=1\r\nk =1\r\nk=0\r\n"},
+        {"missing key goes after the empty line, before the next header", "[a]\r\nj=1\r\n\r\n[b]\r\nk=1\r\n", "a", "k",
+         "0", "[a]\r\nj=1\r\n\r\nk=0\r\n[b]\r\nk=1\r\n"},
         {"missing key in the last section", "[a]\r\nj=1\r\n", "a", "k", "0", "[a]\r\nj=1\r\nk=0\r\n"},
         {"missing key in a last section without a final line break", "[a]\r\nj=1", "a", "k", "0",
          "[a]\r\nj=1\r\nk=0\r\n"},
         {"header at the very end", "x=1\r\n[a]", "a", "k", "0", "x=1\r\n[a]\r\nk=0\r\n"},
-        {"section without lines of its own", "[a]\r\n[b]\r\nk=1\r\n", "a", "k", "2",
-         "[a]\r\nk=2\r\n[b]\r\nk=1\r\n"},
+        {"section without lines of its own", "[a]\r\n[b]\r\nk=1\r\n", "a", "k", "2", "[a]\r\nk=2\r\n[b]\r\nk=1\r\n"},
         {"missing section is appended after an empty line", "[b]\r\nx=1\r\n", "a", "k", "v",
          "[b]\r\nx=1\r\n\r\n[a]\r\nk=v\r\n"},
         {"missing section: the last line is ended first", "[b]\r\nx=1", "a", "k", "v",
@@ -225,30 +226,45 @@ struct TemplateKey {
 
 // Every key the template sets, in its order, with its default.
 const TemplateKey kTemplateKeys[] = {
-    {"window", "enabled", "1"},          {"window", "relaunch", "1"},
-    {"display", "enabled", "1"},         {"display", "checkbox", "1"},
-    {"frontend", "stretch", "1"},        {"frontend", "filter", "lanczos"},
-    {"frontend", "badge", "1"},          {"controls", "vt5", "0"},
-    {"controls", "decay", "0"},          {"aim", "track_pointer", "0"},
-    {"aim", "sensitivity", "1.0"},       {"aim", "marker", "1"},
-    {"aim", "gyro", "0"},                {"aim", "gyro_carry", "1"},
-    {"aim", "auto_center", "0"},         {"riglab", "default_camo", "None"},
-    {"riglab", "class_filter", "1"},     {"campaign", "full_company", "0"},
-    {"campaign", "vanilla", "1"},        {"instant_action", "all_missions", "1"},
-    {"hud", "sharp", "1"},               {"hud", "names", "1"},
-    {"hud", "aspect", "1"},              {"hud", "smooth", "1"},
-    {"sound", "background", "1"},        {"graphics", "backend", "d3d11"},
-    {"graphics", "hd_textures", "1"},    {"graphics", "antialias", "4"},
-    {"graphics", "lighting", "1"},       {"graphics", "lighting_strength", "0.6"},
-    {"graphics", "lighting_relief", "1"}, {"log", "enabled", "1"},
+    {"window", "enabled", "1"},
+    {"window", "relaunch", "1"},
+    {"display", "enabled", "1"},
+    {"display", "checkbox", "1"},
+    {"frontend", "stretch", "1"},
+    {"frontend", "filter", "lanczos"},
+    {"frontend", "badge", "1"},
+    {"controls", "vt5", "0"},
+    {"controls", "decay", "0"},
+    {"aim", "track_pointer", "0"},
+    {"aim", "sensitivity", "1.0"},
+    {"aim", "marker", "1"},
+    {"aim", "gyro", "0"},
+    {"aim", "gyro_carry", "1"},
+    {"aim", "auto_center", "0"},
+    {"riglab", "default_camo", "None"},
+    {"riglab", "class_filter", "1"},
+    {"campaign", "full_company", "0"},
+    {"campaign", "vanilla", "1"},
+    {"instant_action", "all_missions", "1"},
+    {"hud", "sharp", "1"},
+    {"hud", "names", "1"},
+    {"hud", "aspect", "1"},
+    {"hud", "smooth", "1"},
+    {"sound", "background", "1"},
+    {"graphics", "backend", "d3d11"},
+    {"graphics", "hd_textures", "1"},
+    {"graphics", "antialias", "4"},
+    {"graphics", "lighting", "1"},
+    {"graphics", "lighting_strength", "0.6"},
+    {"graphics", "lighting_relief", "1"},
+    {"log", "enabled", "1"},
 };
 
 // Keys the comment block documents although the template does not set them.
 const char* const kDocumentedOnly[] = {
-    "input.controllers",        "input.other_devices",    "input.gamepad_layout",
-    "input.joystick_none",      "graphics.effects_key",   "graphics.effects_shown",
-    "graphics.hd_textures_key", "graphics.hd_textures_shown", "graphics.hd_textures_dir",
-    "graphics.view_distance",   "graphics.normal_maps_dir", "debug.light_log",
+    "input.controllers",        "input.other_devices",    "input.gamepad_layout",     "input.joystick_none",
+    "graphics.effects_key",     "graphics.effects_shown", "graphics.hd_textures_key", "graphics.hd_textures_shown",
+    "graphics.hd_textures_dir", "graphics.view_distance", "graphics.normal_maps_dir", "debug.light_log",
     "debug.light_tint",
 };
 
@@ -317,9 +333,9 @@ TEST(HookTemplate, HasTheReleaseLayout) {
             EXPECT_NE(line.find('='), std::string::npos) << line;
         }
     }
-    EXPECT_EQ(headers, (std::vector<std::string>{"[window]", "[display]", "[frontend]", "[controls]", "[aim]",
-                                                 "[riglab]", "[campaign]", "[instant_action]", "[hud]",
-                                                 "[sound]", "[graphics]", "[log]"}));
+    EXPECT_EQ(headers,
+              (std::vector<std::string>{"[window]", "[display]", "[frontend]", "[controls]", "[aim]", "[riglab]",
+                                        "[campaign]", "[instant_action]", "[hud]", "[sound]", "[graphics]", "[log]"}));
     EXPECT_EQ(emptyLines, 11);
 
     // [campaign] follows its comment lines; [instant_action] holds comment
@@ -363,8 +379,8 @@ TEST(HookTemplate, ReadsBackThroughTheProfileReader) {
     test::WriteText(path, HookTemplate());
     for (const TemplateKey& k : kTemplateKeys) {
         SCOPED_TRACE(std::string(k.section) + "." + k.key);
-        const std::wstring value = platform::ReadProfileString(
-            platform::Utf8ToWide(k.section), platform::Utf8ToWide(k.key), L"<none>", 64, path);
+        const std::wstring value = platform::ReadProfileString(platform::Utf8ToWide(k.section),
+                                                               platform::Utf8ToWide(k.key), L"<none>", 64, path);
         EXPECT_EQ(test::Narrow(value), k.value);
     }
 }
@@ -433,8 +449,9 @@ TEST_F(HookConfigTest, NoFileEverythingOffWithTexturesIsTheTemplate) {
 }
 
 TEST_F(HookConfigTest, ComponentChoicesAndBackendAreAlwaysWritten) {
-    WriteHookIni("[controls]\r\nvt5=1\r\n[campaign]\r\nfull_company=0\r\n"
-                 "[graphics]\r\nbackend=d3d7\r\nhd_textures=1\r\n");
+    WriteHookIni(
+        "[controls]\r\nvt5=1\r\n[campaign]\r\nfull_company=0\r\n"
+        "[graphics]\r\nbackend=d3d7\r\nhd_textures=1\r\n");
     const HookConfig config = Build(false, true, false);
     EXPECT_EQ(ValueIn(config.text, "controls", "vt5"), "0");
     EXPECT_EQ(ValueIn(config.text, "campaign", "full_company"), "1");
@@ -501,10 +518,11 @@ TEST(HookConfig, DecayIsCarriedOverAsAFlag) {
 }
 
 TEST_F(HookConfigTest, AimValuesAreCarriedOverAndEverythingElseIsReplaced) {
-    WriteHookIni("; my own notes\r\n"
-                 "[aim]\r\nsensitivity=2.5\r\nmarker=\r\ngyro=1\r\ngyro_carry=0\r\nauto_center = 1 \r\n"
-                 "[hud]\r\nsharp=0\r\n"
-                 "[custom]\r\nmine=yes\r\n");
+    WriteHookIni(
+        "; my own notes\r\n"
+        "[aim]\r\nsensitivity=2.5\r\nmarker=\r\ngyro=1\r\ngyro_carry=0\r\nauto_center = 1 \r\n"
+        "[hud]\r\nsharp=0\r\n"
+        "[custom]\r\nmine=yes\r\n");
     const HookConfig config = Build(false, false, true);
     std::string expected = WithLine(template_, "sensitivity=1.0", "sensitivity=2.5");
     expected = WithLine(expected, "gyro=0", "gyro=1");

@@ -61,7 +61,7 @@ const std::string kOther = "MZ another imagehlp";
 
 struct SetAsideCase {
     const char* name;
-    Content library, aside;      // before
+    Content library, aside;  // before
     bool result, movedNow;
     Content libraryAfter, asideAfter;
 };

@@ -43,8 +43,13 @@ void InstalledAndReadOnly(const std::wstring& folder) {
 }
 
 TEST(InstallFaults, UninstallOverReadOnlyFiles) {
-    RunEveryFailurePoint({"uninstall over read-only files", InstalledAndReadOnly, Components{}, {}, Injection::Fail,
-                          {}, test::SweptRun::Uninstall});
+    RunEveryFailurePoint({"uninstall over read-only files",
+                          InstalledAndReadOnly,
+                          Components{},
+                          {},
+                          Injection::Fail,
+                          {},
+                          test::SweptRun::Uninstall});
 }
 
 TEST(InstallFaults, UninstallWithMovies) {
@@ -67,8 +72,7 @@ TEST(InstallFaults, FirstInstallOverUsersOwnHookFiles) {
 // so the rollback undoes it.
 TEST(InstallFaults, FlushFailsAfterAMove) {
     RunEveryFailurePoint({"first install", nullptr, test::WithMovies(true), {}}, Fault::FlushAfterMove);
-    RunEveryFailurePoint({"update, movies on", InstallWithMovies, test::WithMovies(true), {}},
-                         Fault::FlushAfterMove);
+    RunEveryFailurePoint({"update, movies on", InstallWithMovies, test::WithMovies(true), {}}, Fault::FlushAfterMove);
     RunEveryFailurePoint({"first install over the user's hook files", UsersOwnHookFiles, Components{}, {}},
                          Fault::FlushAfterMove);
 }
@@ -81,13 +85,12 @@ TEST(InstallFaults, FlushOfANewFileFails) {
 }
 
 TEST(InstallFaults, AllocationFailureInAnyOperationOfAFirstInstall) {
-    RunEveryFailurePoint({"first install, allocation failure", nullptr, test::WithMovies(true), {},
-                          Injection::Throw});
+    RunEveryFailurePoint({"first install, allocation failure", nullptr, test::WithMovies(true), {}, Injection::Throw});
 }
 
 TEST(InstallFaults, AllocationFailureInAnyOperationOfAnUpdate) {
-    RunEveryFailurePoint({"update, allocation failure", InstallWithMovies, test::WithMovies(false), {},
-                          Injection::Throw});
+    RunEveryFailurePoint(
+        {"update, allocation failure", InstallWithMovies, test::WithMovies(false), {}, Injection::Throw});
 }
 
 }  // namespace

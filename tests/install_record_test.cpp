@@ -76,11 +76,8 @@ TEST_F(InstallRecordTest, ReaderSkipsWhatItDoesNotUnderstand) {
     const InstallRecord expected = {
         // A byte-order mark is no blank: it stays part of the first line,
         // which then is no section line and has no equals sign.
-        {"", "orphan value"},
-        {"path", "C:\\Games\\VT4 = old"},
-        {"empty", ""},
-        {"tool_version", "3.0.0"},
-        {"last", "without line end"},
+        {"", "orphan value"},      {"path", "C:\\Games\\VT4 = old"}, {"empty", ""},
+        {"tool_version", "3.0.0"}, {"last", "without line end"},
     };
     EXPECT_EQ(record, expected);
 }

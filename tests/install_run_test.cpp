@@ -56,22 +56,26 @@ protected:
 
 TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     ASSERT_EQ(Install(), RunResult::Success) << test::Narrow(log_);
-    EXPECT_TRUE(Logged(L"Vanteon 5-style controls: off\nMouse aim point and Gyro Aim: off\n"
-                       L"Full company in campaign missions: off\n"
-                       L"Direct3D 11 renderer and per-pixel lighting: on (Ctrl+F10 in a mission switches the new look)\n"));
+    EXPECT_TRUE(
+        Logged(L"Vanteon 5-style controls: off\nMouse aim point and Gyro Aim: off\n"
+               L"Full company in campaign missions: off\n"
+               L"Direct3D 11 renderer and per-pixel lighting: on (Ctrl+F10 in a mission switches the new look)\n"));
     EXPECT_TRUE(Logged(L"Upscaled movies: off\n"));
-    EXPECT_TRUE(Logged(L"\nPlan:\n  - patch display keys -> 1024x768, 32-bit; quality settings at their highest\n"
-                       L"  - install dinput.dll ("));
+    EXPECT_TRUE(
+        Logged(L"\nPlan:\n  - patch display keys -> 1024x768, 32-bit; quality settings at their highest\n"
+               L"  - install dinput.dll ("));
     // Under Wine the Windows build also sets the game's DLL overrides.
     const bool underWine = platform::RunningUnderWine();
     const std::wstring overrides =
         underWine ? L"  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe "
                     L"(HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides)\n"
                   : L"";
-    EXPECT_TRUE(Logged(L"  - install vt4hook.ini\n" +
-                       platform::DisplayPath(L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n") +
-                       L"  - create Vanteon 4 Hirelings (Windowed).lnk\n" +
-                       overrides + L"  - backups: options.ini.vt4patch-backup\n\n"));
+    EXPECT_TRUE(
+        Logged(L"  - install vt4hook.ini\n" +
+               platform::DisplayPath(
+                   L"  - set aside Assets\\Binaries\\imagehlp.dll (NVIDIA Hardware Error; restored on uninstall)\n") +
+               L"  - create Vanteon 4 Hirelings (Windowed).lnk\n" + overrides +
+               L"  - backups: options.ini.vt4patch-backup\n\n"));
     EXPECT_TRUE(Logged(platform::DisplayPath(L"Set aside Assets\\Binaries\\imagehlp.dll (restored on uninstall)\n")));
     EXPECT_TRUE(Logged(L"\nInstalled:\n  dinput.dll   "));
     // The native build's folder lies in no prefix: the game needs the
@@ -82,7 +86,8 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
               L"  Steam launch options:  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" %command%\n"
               L"  Wine:                  WINEDLLOVERRIDES=\"dinput,ddraw=n,b\" wine VT4Hire.exe -window\n"
             : L"\nLaunch with the new shortcut, or:\n  VT4Hire.exe -window\n";
-    EXPECT_TRUE(Logged(L"  record      " + platform::DisplayPath(dir_.path() + L"\\vt4patch-install.ini") + L"\n" + closing));
+    EXPECT_TRUE(
+        Logged(L"  record      " + platform::DisplayPath(dir_.path() + L"\\vt4patch-install.ini") + L"\n" + closing));
     EXPECT_FALSE(Logged(L"warning:"));
 
     EXPECT_EQ(test::ReadBytes(dir_ / "dinput.dll"), Payload(PayloadDinput));
@@ -100,10 +105,10 @@ TEST_F(InstallRun, FirstInstallPrintsThePlanAndWritesEverything) {
     if (underWine) {
         EXPECT_EQ(Record().at("wine.dll_overrides"), "set");
     }
-    EXPECT_EQ(keys, (std::set<std::string>{"aside.imagehlp.dll", "backup.options.ini", "file.ddraw.dll",
-                                           "file.dinput.dll", "file.shortcut", "file.vt4hook.ini", "hd_movies",
-                                           "hd_textures", "install_path", "installed_utc", "target_sha256",
-                                           "tool_version"}));
+    EXPECT_EQ(keys,
+              (std::set<std::string>{"aside.imagehlp.dll", "backup.options.ini", "file.ddraw.dll", "file.dinput.dll",
+                                     "file.shortcut", "file.vt4hook.ini", "hd_movies", "hd_textures", "install_path",
+                                     "installed_utc", "target_sha256", "tool_version"}));
     const InstallRecord record = Record();
     EXPECT_EQ(record.at("tool_version"), "3.0.0");
     EXPECT_EQ(record.at("target_sha256"), SupportedExeDigest);
@@ -127,8 +132,9 @@ TEST_F(InstallRun, PatchOwnDllIsNotBackedUpAndAStaleBackupMakesRoom) {
     test::WriteText(dir_ / "options.ini.vt4patch-backup", "oldest backup");
     const std::string options = test::ReadText(dir_ / "options.ini");
     ASSERT_EQ(Install(), RunResult::Success);
-    EXPECT_TRUE(Logged(L"  - keep the older backup options.ini.vt4patch-backup as options.ini.vt4patch-backup-1\n"
-                       L"  - backups: options.ini.vt4patch-backup ddraw.dll.vt4patch-backup\n"));
+    EXPECT_TRUE(
+        Logged(L"  - keep the older backup options.ini.vt4patch-backup as options.ini.vt4patch-backup-1\n"
+               L"  - backups: options.ini.vt4patch-backup ddraw.dll.vt4patch-backup\n"));
     EXPECT_FALSE(test::Exists(dir_ / "dinput.dll.vt4patch-backup"));
     EXPECT_EQ(test::ReadText(dir_ / "ddraw.dll.vt4patch-backup"), "user's ddraw");
     EXPECT_EQ(test::ReadText(dir_ / "options.ini.vt4patch-backup-1"), "oldest backup");
@@ -170,20 +176,21 @@ TEST_F(InstallRun, FailedMoveOfDdrawRollsBack) {
     test::fault::FailPath(L"\\ddraw.dll");  // the move of ddraw.dll.vt4patch-new onto ddraw.dll
     EXPECT_EQ(Install(), RunResult::Failed);
     test::fault::Reset();
-    EXPECT_TRUE(Logged(L"error: could not install ddraw.dll\nRolling back...\n"
-                       L"Rollback complete. Backups were not deleted.\n"));
+    EXPECT_TRUE(
+        Logged(L"error: could not install ddraw.dll\nRolling back...\n"
+               L"Rollback complete. Backups were not deleted.\n"));
     EXPECT_FALSE(test::Exists(dir_ / "ddraw.dll.vt4patch-new"));
-    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())),
-              "added: options.ini.vt4patch-backup\n");
+    EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "added: options.ini.vt4patch-backup\n");
 }
 
 TEST_F(InstallRun, ARestoreThatFailsDuringTheRollbackIsReported) {
-    test::fault::FailPath(L"vt4patch-install.ini");           // the record cannot be written
+    test::fault::FailPath(L"vt4patch-install.ini");            // the record cannot be written
     test::fault::FailNthOn(dir_.path() + L"\\dinput.dll", 2);  // nor the new dinput.dll removed again
     EXPECT_EQ(Install(), RunResult::Failed);
     test::fault::Reset();
     EXPECT_TRUE(Logged(L"warning: could not restore dinput.dll\n")) << test::Narrow(log_);
-    EXPECT_TRUE(Logged(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n"));
+    EXPECT_TRUE(
+        Logged(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n"));
     EXPECT_FALSE(Logged(L"Rollback complete."));
     EXPECT_TRUE(test::Exists(dir_ / "dinput.dll"));
 }
@@ -208,8 +215,7 @@ TEST_F(InstallRun, AnUpdateLeavesIdenticalHookFilesAloneSoAFullDiskRollsBackComp
     test::fault::Reset();
     test::fault::FailPath(L"vt4patch-install.ini");
     // Written, moved, and the third time (a rollback writing them back) no room.
-    for (const wchar_t* name : hookFiles)
-        test::fault::FailNthOn(dir_.path() + L"\\" + name + L".vt4patch-new", 3);
+    for (const wchar_t* name : hookFiles) test::fault::FailNthOn(dir_.path() + L"\\" + name + L".vt4patch-new", 3);
     EXPECT_EQ(Install(), RunResult::Failed);
     const auto operations = test::fault::Operations();
     test::fault::Reset();
@@ -225,8 +231,9 @@ TEST_F(InstallRun, UsersOwnDllsComeBackAfterUninstall) {
     test::WriteText(dir_ / "dinput.dll", "user's own dinput");
     test::WriteText(dir_ / "ddraw.dll", "user's own ddraw");
     ASSERT_EQ(Install(), RunResult::Success);
-    EXPECT_TRUE(Logged(L"  - backups: options.ini.vt4patch-backup dinput.dll.vt4patch-backup "
-                       L"ddraw.dll.vt4patch-backup\n"));
+    EXPECT_TRUE(
+        Logged(L"  - backups: options.ini.vt4patch-backup dinput.dll.vt4patch-backup "
+               L"ddraw.dll.vt4patch-backup\n"));
     ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_EQ(test::ReadText(dir_ / "dinput.dll"), "user's own dinput");
     EXPECT_EQ(test::ReadText(dir_ / "ddraw.dll"), "user's own ddraw");

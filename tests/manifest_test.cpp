@@ -43,15 +43,15 @@ TEST_F(ManifestText, LineFormsAreParsedAsTheyShouldBe) {
         int verified, missing, mismatch, entries;
     } cases[] = {
         {a + " *a.dat\n", 1, 0, 0, 1},
-        {Upper(a) + " *a.dat\n", 1, 0, 0, 1},                 // upper-case digest
-        {a + "  a.dat\n", 1, 0, 0, 1},                        // two spaces, no asterisk
-        {a + " * *a.dat\r\n", 1, 0, 0, 1},                    // mixed blanks and asterisks, CR
-        {b + " *sub/b.dat", 1, 0, 0, 1},                      // forward slash, no final LF
+        {Upper(a) + " *a.dat\n", 1, 0, 0, 1},                        // upper-case digest
+        {a + "  a.dat\n", 1, 0, 0, 1},                               // two spaces, no asterisk
+        {a + " * *a.dat\r\n", 1, 0, 0, 1},                           // mixed blanks and asterisks, CR
+        {b + " *sub/b.dat", 1, 0, 0, 1},                             // forward slash, no final LF
         {"   # " + a + " *a.dat\n\n" + a + "*a.dat\n", 0, 0, 0, 0},  // comment, empty, no space
-        {a + " *sub\n", 0, 1, 0, 1},                          // a directory counts as missing
+        {a + " *sub\n", 0, 1, 0, 1},                                 // a directory counts as missing
         {a + " *gone.dat\n", 0, 1, 0, 1},
         {b + " *a.dat\n", 0, 0, 1, 1},
-        {a.substr(1) + " *a.dat\n", 0, 0, 1, 1},              // wrong length never matches
+        {a.substr(1) + " *a.dat\n", 0, 0, 1, 1},  // wrong length never matches
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -71,10 +71,9 @@ TEST_F(ManifestText, PrintsEachProblemWithItsFullPath) {
     LogCapture capture;
     VerifyManifestText(dir_.path(), b + " *a.dat\n" + a + " *none/x.dat\n");
     const std::wstring full = dir_.path() + L"\\a.dat";
-    const std::wstring expected =
-        L"  mismatch: " + full + L"\n            expected " + Utf8ToWide(b) +
-        L"\n            actual   " + Utf8ToWide(a) + L"\n  missing : " + dir_.path() +
-        L"\\none\\x.dat\nCore manifest: 0 verified, 1 missing, 1 mismatch (2 entries)\n";
+    const std::wstring expected = L"  mismatch: " + full + L"\n            expected " + Utf8ToWide(b) +
+                                  L"\n            actual   " + Utf8ToWide(a) + L"\n  missing : " + dir_.path() +
+                                  L"\\none\\x.dat\nCore manifest: 0 verified, 1 missing, 1 mismatch (2 entries)\n";
     EXPECT_EQ(capture.text(), platform::DisplayPath(expected));
 }
 

@@ -243,10 +243,8 @@ protected:
         stepOperations_ = fault::Count() - before;
         reported_ = changes.Entries();
         fault::Reset();
-        if (ok)
-            changes.Complete();
-        else
-            changes.RollBack();
+        if (ok) changes.Complete();
+        else changes.RollBack();
         log_ = log.text();
         return ok;
     }
@@ -323,8 +321,9 @@ TEST_F(MoviesTest, RepeatedRunWritesNothing) {
 TEST_F(MoviesTest, UsersOwnFileIsKeptAndNotRecorded) {
     WriteText(Movie(0), "my own intro");  // the folder is the user's too
     ASSERT_TRUE(Apply(true, {}));
-    EXPECT_NE(log_.find(platform::DisplayPath(L"Keeping your own vt4patch-hd\\" + Utf8ToWide(movies_[0].fileName) + L"\n")),
-              std::wstring::npos)
+    EXPECT_NE(
+        log_.find(platform::DisplayPath(L"Keeping your own vt4patch-hd\\" + Utf8ToWide(movies_[0].fileName) + L"\n")),
+        std::wstring::npos)
         << Narrow(log_);
     EXPECT_NE(log_.find(L"Upscaled movies: 20 installed, 0 already up to date\n"), std::wstring::npos);
     EXPECT_EQ(ReadText(Movie(0)), "my own intro");
@@ -527,7 +526,8 @@ TEST_F(MoviesTest, FailedMovieRollsTheRunBack) {
         SCOPED_TRACE(c.name);
         fault::Reset();
         EXPECT_FALSE(Apply(true, {}, c.arrange));
-        EXPECT_EQ(log_, platform::DisplayPath(c.error) + L"Rolling back...\nRollback complete. Backups were not deleted.\n");
+        EXPECT_EQ(log_,
+                  platform::DisplayPath(c.error) + L"Rolling back...\nRollback complete. Backups were not deleted.\n");
         // Nothing is left: no movie, no temporary file, no folder.
         EXPECT_EQ(test::DiffSnapshots({}, test::TakeSnapshot(dir_.path())), "");
     }

@@ -139,8 +139,8 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
             step(file.Append("two\n", 4));
         }
         step(true);
-        step(platform::WriteShortcut(link, {dir / "VT4Hire.exe", L"-window", dir.path(), L"", 0,
-                                            L"Vanteon 4", L""}) == platform::ShortcutError::None);
+        step(platform::WriteShortcut(link, {dir / "VT4Hire.exe", L"-window", dir.path(), L"", 0, L"Vanteon 4", L""}) ==
+             platform::ShortcutError::None);
         const unsigned char* data = nullptr;
         std::size_t size = 0;
         step(platform::FindPayload(101, data, size));

@@ -183,7 +183,7 @@ const char kAllDisplayValid[] =
 // The five display keys with one line replaced by `line`.
 std::string DisplayWith(const std::string& key, const std::string& line) {
     std::vector<std::string> lines = {"[graphics options]", "videodriverindex=1", "screenwidth=800",
-                                      "screenheight=600", "bitdepth=16", "windowed=false"};
+                                      "screenheight=600",   "bitdepth=16",        "windowed=false"};
     for (auto& l : lines)
         if (l.rfind(key + "=", 0) == 0) l = line;
     return CrLf(lines);
@@ -197,8 +197,7 @@ std::vector<EditCase> RepairCases() {
          std::nullopt, 0},
         {"windowed=banana is never judged", true, true, DisplayWith("windowed", "windowed=banana"), std::nullopt, 0},
         {"only windowed missing: nothing written", true, true,
-         "[graphics options]\nvideodriverindex=0\nscreenwidth=800\nscreenheight=600\nbitdepth=32\n", std::nullopt,
-         0},
+         "[graphics options]\nvideodriverindex=0\nscreenwidth=800\nscreenheight=600\nbitdepth=32\n", std::nullopt, 0},
         {"valid value keeps its spelling", true, true,
          DisplayWith("screenwidth", " ScreenWidth =\t1280 ") + "[other]\nscreenwidth=1\n", std::nullopt, 0},
         {"width 320 repaired", true, true, DisplayWith("screenwidth", "screenwidth=320"),
@@ -265,7 +264,8 @@ std::vector<EditCase> RepairCases() {
         {"quality keys are left alone", true, true,
          DisplayWith("bitdepth", "bitdepth=8") + "lightmaps=false\r\nlod=7\r\n",
          DisplayWith("bitdepth", "bitdepth=32") + "lightmaps=false\r\nlod=7\r\n", 1},
-        {"without a count every call rewrites", true, false, "[graphics options]\nvideodriverindex=0\n"
+        {"without a count every call rewrites", true, false,
+         "[graphics options]\nvideodriverindex=0\n"
          "screenwidth=800\nscreenheight=600\nbitdepth=32",
          "[graphics options]\r\nvideodriverindex=0\r\nscreenwidth=800\r\nscreenheight=600\r\nbitdepth=32\r\n"
          "windowed=true\r\n",
@@ -284,16 +284,16 @@ std::vector<EditCase> RepairCases() {
         const char* fixed;
     };
     const Validity validity[] = {
-        {"videodriverindex", "15", true, "0"},     {"videodriverindex", "16", false, "0"},
-        {"videodriverindex", "0", true, "0"},      {"videodriverindex", "-1", false, "0"},
-        {"screenwidth", "480", true, "1024"},      {"screenwidth", "479", false, "1024"},
-        {"screenwidth", "16384", true, "1024"},    {"screenwidth", "16385", false, "1024"},
-        {"screenwidth", "", false, "1024"},        {"screenwidth", "1 280", false, "1024"},
-        {"screenwidth", "001024", true, "1024"},   {"screenwidth", "+1024", false, "1024"},
-        {"screenheight", "480", true, "768"},      {"screenheight", "16384", true, "768"},
-        {"screenheight", "300", false, "768"},     {"screenheight", "999999", false, "768"},
-        {"bitdepth", "16", true, "32"},            {"bitdepth", "32", true, "32"},
-        {"bitdepth", "24", false, "32"},           {"bitdepth", "032", true, "32"},
+        {"videodriverindex", "15", true, "0"},   {"videodriverindex", "16", false, "0"},
+        {"videodriverindex", "0", true, "0"},    {"videodriverindex", "-1", false, "0"},
+        {"screenwidth", "480", true, "1024"},    {"screenwidth", "479", false, "1024"},
+        {"screenwidth", "16384", true, "1024"},  {"screenwidth", "16385", false, "1024"},
+        {"screenwidth", "", false, "1024"},      {"screenwidth", "1 280", false, "1024"},
+        {"screenwidth", "001024", true, "1024"}, {"screenwidth", "+1024", false, "1024"},
+        {"screenheight", "480", true, "768"},    {"screenheight", "16384", true, "768"},
+        {"screenheight", "300", false, "768"},   {"screenheight", "999999", false, "768"},
+        {"bitdepth", "16", true, "32"},          {"bitdepth", "32", true, "32"},
+        {"bitdepth", "24", false, "32"},         {"bitdepth", "032", true, "32"},
         {"bitdepth", "thirtytwo", false, "32"},
     };
     for (const auto& v : validity) {
@@ -393,7 +393,9 @@ TEST_F(OptionsIniTest, EverythingOutsideTheManagedKeysSurvives) {
 }
 
 TEST_F(OptionsIniTest, RewriteKeepsBytesBeyondAscii) {
-    const std::string before = "[\xC3\x9C" "ber]\nname=J\xC3\xB6rg\xE9\n[graphics options]\xC2\xA0\nscreenwidth=1\n";
+    const std::string before =
+        "[\xC3\x9C"
+        "ber]\nname=J\xC3\xB6rg\xE9\n[graphics options]\xC2\xA0\nscreenwidth=1\n";
     WriteText(IniPath(), before);
     std::wstring error;
     int count = -1;
@@ -401,7 +403,8 @@ TEST_F(OptionsIniTest, RewriteKeepsBytesBeyondAscii) {
     EXPECT_EQ(count, 4);
     // What follows the "]" does not count, as for the game's reader.
     const std::string start =
-        "[\xC3\x9C" "ber]\r\nname=J\xC3\xB6rg\xE9\r\n[graphics options]\xC2\xA0\r\nscreenwidth=1024\r\n";
+        "[\xC3\x9C"
+        "ber]\r\nname=J\xC3\xB6rg\xE9\r\n[graphics options]\xC2\xA0\r\nscreenwidth=1024\r\n";
     EXPECT_EQ(ReadText(IniPath()).substr(0, start.size()), start);
 }
 
@@ -477,7 +480,8 @@ TEST_F(OptionsIniTest, TheEditLandsWhereTheGameReadsAndTheEncodingStays) {
         {"UTF-16, big-endian", Utf16(text, true), "\xFE\xFF\0;\0 \0s"},
         {"UTF-16 with CR alone", Utf16(crOnly(text), false), "\xFF\xFE;\0"},
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF; settings\r\n"},
-        {"UTF-8 mark before the header", "\xEF\xBB\xBF" + text.substr(12), "\xEF\xBB\xBF[graphics options] ; video\r\n"},
+        {"UTF-8 mark before the header", "\xEF\xBB\xBF" + text.substr(12),
+         "\xEF\xBB\xBF[graphics options] ; video\r\n"},
         {"ANSI with CR alone", crOnly(text), "; settings\r\n"},
     };
     for (const bool repair : {true, false}) {

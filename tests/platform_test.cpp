@@ -591,7 +591,9 @@ TEST(PlatformText, Utf8RoundTrips) {
     const Case cases[] = {
         {"", L""},
         {"plain ASCII", L"plain ASCII"},
-        {"Gr\xC3\xB6\xC3\x9F" "e", L"Gr\u00F6\u00DFe"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         L"Gr\u00F6\u00DFe"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", L"\u65E5\u672C"},
         {"x\xF0\x9F\x98\x80y", L"x\U0001F600y"},
         {std::string("nul\0inside", 10), std::wstring(L"nul\0inside", 10)},
@@ -605,7 +607,9 @@ TEST(PlatformText, Utf8RoundTrips) {
 
 TEST(PlatformText, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(platform::Utf8ToWide("\xFF"), L"\uFFFD");
-    EXPECT_EQ(platform::Utf8ToWide("a\x80" "b"), L"a\uFFFDb");
+    EXPECT_EQ(platform::Utf8ToWide("a\x80"
+                                   "b"),
+              L"a\uFFFDb");
 }
 
 // ---- Fault switch ----------------------------------------------------------------------------
@@ -621,7 +625,11 @@ TEST_F(PlatformFiles, EveryMutatingOperationCountsOnce) {
         {"RemoveFile", [&] { return platform::RemoveFile(At("m.txt")); }},
         {"MakeDirectory", [&] { return platform::MakeDirectory(At("d")); }},
         {"RemoveEmptyDirectory", [&] { return platform::RemoveEmptyDirectory(At("d")); }},
-        {"OutputFile::Create", [&] { platform::OutputFile out; return out.Create(At("o.bin")); }},
+        {"OutputFile::Create",
+         [&] {
+             platform::OutputFile out;
+             return out.Create(At("o.bin"));
+         }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
@@ -655,7 +663,11 @@ TEST_F(PlatformFiles, FailPathLeavesEverythingAsItWas) {
         {"move onto it", [&] { return platform::MoveFileTo(At("src.txt"), At("sub/target.bin"), true); }},
         {"move it away", [&] { return platform::MoveFileTo(At("sub/target.bin"), At("new.bin"), false); }},
         {"remove it", [&] { return platform::RemoveFile(At("sub/target.bin")); }},
-        {"create it", [&] { platform::OutputFile out; return out.Create(At("sub/target.bin")); }},
+        {"create it",
+         [&] {
+             platform::OutputFile out;
+             return out.Create(At("sub/target.bin"));
+         }},
         {"make a folder", [&] { return platform::MakeDirectory(At("sub/new")); }},
         {"remove a folder", [&] { return platform::RemoveEmptyDirectory(At("sub/empty")); }},
     };

@@ -17,8 +17,12 @@ TEST(PrefixOptions, PrefixAndAppIdAreReadWhereTheyApply) {
         CommandAction action;
         std::wstring prefix, appId, folder, problem;
     } cases[] = {
-        {{L"install", L"--prefix", L"/p/pfx", L"--appid", L"2981350", L"--yes"}, CommandAction::Install, L"/p/pfx",
-         L"2981350", L"", L""},
+        {{L"install", L"--prefix", L"/p/pfx", L"--appid", L"2981350", L"--yes"},
+         CommandAction::Install,
+         L"/p/pfx",
+         L"2981350",
+         L"",
+         L""},
         {{L"install", L"game", L"--prefix", L"pfx"}, CommandAction::Install, L"pfx", L"", L"game", L""},
         {{L"uninstall", L"--appid", L"7"}, CommandAction::Uninstall, L"", L"7", L"", L""},
         {{L"status", L"--appid", L"4294967295"}, CommandAction::Status, L"", L"4294967295", L"", L""},
@@ -26,7 +30,11 @@ TEST(PrefixOptions, PrefixAndAppIdAreReadWhereTheyApply) {
         {{L"install", L"--prefix", L""}, CommandAction::Usage, L"", L"", L"", L"--prefix needs a folder"},
         {{L"install", L"--appid"}, CommandAction::Usage, L"", L"", L"", L"--appid needs a number"},
         {{L"install", L"--appid", L"12a"}, CommandAction::Usage, L"", L"", L"", L"--appid needs a number: 12a"},
-        {{L"install", L"--appid", L"12345678901"}, CommandAction::Usage, L"", L"", L"",
+        {{L"install", L"--appid", L"12345678901"},
+         CommandAction::Usage,
+         L"",
+         L"",
+         L"",
          L"--appid needs a number: 12345678901"},
         {{L"uninstall", L"--prefix", L"pfx"}, CommandAction::Uninstall, L"pfx", L"", L"", L""},
         {{L"status", L"--prefix=pfx"}, CommandAction::Status, L"pfx", L"", L"", L""},

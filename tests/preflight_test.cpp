@@ -50,8 +50,7 @@ TEST_F(Preflight, FreshSampleGamePasses) {
 TEST_F(Preflight, MissingFolderOrAFileInsteadFails) {
     for (const std::wstring& folder : {dir_ / "nothing-here", dir_ / "VT4Hire.exe"}) {
         EXPECT_EQ(Run(folder), RunResult::Failed);
-        EXPECT_EQ(log_, L"vt4patch 3.0.0 - install\nInstall: " + folder +
-                            L"\n\nerror: install directory not found\n");
+        EXPECT_EQ(log_, L"vt4patch 3.0.0 - install\nInstall: " + folder + L"\n\nerror: install directory not found\n");
     }
 }
 
@@ -82,15 +81,17 @@ TEST_F(Preflight, ChangedAndMissingCoreFilesAreAllReported) {
     EXPECT_EQ(Run(dir_.path()), RunResult::UnsupportedInstall);
     EXPECT_TRUE(Logged(platform::DisplayPath(L"  mismatch: " + dir_.path() + L"\\VT4Core.dll\n            expected ")));
     EXPECT_TRUE(Logged(platform::DisplayPath(L"  missing : " + dir_.path() + L"\\Assets\\Binaries\\vt4input.dll\n")));
-    EXPECT_TRUE(Logged(L"Core manifest: 30 verified, 1 missing, 1 mismatch (32 entries)\n"
-                       L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n"));
+    EXPECT_TRUE(
+        Logged(L"Core manifest: 30 verified, 1 missing, 1 mismatch (32 entries)\n"
+               L"\nerror: this install does not match the supported 3.1c baseline. Nothing was changed.\n"));
 }
 
 TEST_F(Preflight, MissingEmbeddedManifestRefusesTheFolder) {
     test::fault::HidePayload(PayloadCoreManifest);
     EXPECT_EQ(Run(dir_.path()), RunResult::UnsupportedInstall);
-    EXPECT_TRUE(Logged(L"error: embedded core manifest is missing\n"
-                       L"\nerror: this install does not match the supported 3.1c baseline."));
+    EXPECT_TRUE(
+        Logged(L"error: embedded core manifest is missing\n"
+               L"\nerror: this install does not match the supported 3.1c baseline."));
 }
 
 TEST_F(Preflight, MissingHookPayloadFails) {

@@ -179,8 +179,7 @@ TEST_F(ReplacePipelineTest, AnAllocationFailureAnywhereLeavesNoThreadAndNoTempor
                 for (std::size_t i = 0; i < 3; ++i) Add(pipeline, i);
                 pipeline.Finish();
                 ADD_FAILURE() << "no exception";
-            } catch (const std::bad_alloc&) {
-            }
+            } catch (const std::bad_alloc&) {}
             moved = pipeline.Moved();
         }
         EXPECT_EQ(Differences(moved), "");

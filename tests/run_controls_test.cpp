@@ -48,10 +48,11 @@ TEST(DryRun, InstallAndUninstallPrintTheirPlanAndChangeNothing) {
     LogCapture capture;
     EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(true), DryRun()), RunResult::Success);
     std::wstring log = capture.text();
-    EXPECT_EQ(log.rfind(L"vt4patch 3.0.0 - install\nInstall: " + dir.path() + L"\nFound in the current directory\n\n", 0),
-              0u)
+    EXPECT_EQ(
+        log.rfind(L"vt4patch 3.0.0 - install\nInstall: " + dir.path() + L"\nFound in the current directory\n\n", 0), 0u)
         << Narrow(log);
-    EXPECT_NE(log.find(platform::DisplayPath(L"  - install 21 upscaled movies in vt4patch-hd\\ (")), std::wstring::npos);
+    EXPECT_NE(log.find(platform::DisplayPath(L"  - install 21 upscaled movies in vt4patch-hd\\ (")),
+              std::wstring::npos);
     EXPECT_NE(log.find(L"\n\nDry run: nothing was changed.\n"), std::wstring::npos);
     EXPECT_EQ(log.find(L"Apply the patch?"), std::wstring::npos);
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir.path())), "");

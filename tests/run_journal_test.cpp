@@ -70,17 +70,15 @@ TEST(RunJournalRead, WhatAJournalReadsAs) {
         {"a new file with its digest", header + Line("new\ta.txt\t" + std::string(64, 'c')), JournalRead::Read, 1,
          false},
         {"a digest that is none", header + Line("new\ta.txt\tC0FFEE"), JournalRead::Damaged, 0, false},
-        {"a folder with a digest", header + Line("folder\td\t" + std::string(64, 'c')), JournalRead::Damaged, 0,
+        {"a folder with a digest", header + Line("folder\td\t" + std::string(64, 'c')), JournalRead::Damaged, 0, false},
+        {"an entry undone by its number", header + newA + Line("folder\td") + Line("undone\t0"), JournalRead::Read, 1,
          false},
-        {"an entry undone by its number", header + newA + Line("folder\td") + Line("undone\t0"), JournalRead::Read,
-         1, false},
         {"an entry undone twice", header + newA + Line("undone\t0") + Line("undone\t0"), JournalRead::Damaged, 0,
          false},
         {"an undone number of no entry", header + newA + Line("undone\t7"), JournalRead::Damaged, 0, false},
         {"an entry after the commit", header + Line("commit") + newA, JournalRead::Damaged, 0, false},
-        {"the last undone by its number, then one without", header + newA + Line("folder\td") + Line("undone\t1") +
-                                                                  Line("undone"),
-         JournalRead::Read, 0, false},
+        {"the last undone by its number, then one without",
+         header + newA + Line("folder\td") + Line("undone\t1") + Line("undone"), JournalRead::Read, 0, false},
         {"one without after all are undone", header + newA + Line("undone\t0") + Line("undone"), JournalRead::Damaged,
          0, false},
     };
@@ -148,8 +146,8 @@ protected:
         ASSERT_TRUE(platform::MakeDirectory(At("vt4patch-hd")));
         ASSERT_TRUE(journal.NoteNew(At("vt4patch-hd/intro.mp4")));
         test::WriteText(At("vt4patch-hd/intro.mp4"), "movie");
-        ASSERT_TRUE(journal.NoteMove(At("Assets/Binaries/imagehlp.dll"),
-                                     At("Assets/Binaries/imagehlp.dll.vt4patch-disabled")));
+        ASSERT_TRUE(
+            journal.NoteMove(At("Assets/Binaries/imagehlp.dll"), At("Assets/Binaries/imagehlp.dll.vt4patch-disabled")));
         ASSERT_TRUE(platform::MoveFileTo(At("Assets/Binaries/imagehlp.dll"),
                                          At("Assets/Binaries/imagehlp.dll.vt4patch-disabled"), false));
         ASSERT_TRUE(journal.NoteNew(At("vt4hook.ini")));
@@ -205,7 +203,8 @@ TEST_F(InterruptedRun, ACommittedRunOnlyHasItsSetAsideFilesDeleted) {
     ASSERT_TRUE(journal.Begin(dir_.path()));
     ASSERT_TRUE(platform::MakeDirectory(At("vt4patch-hd-textures")));
     test::WriteText(At("vt4patch-hd-textures/a.dds"), "older bundle");
-    ASSERT_TRUE(journal.NoteAside(At("vt4patch-hd-textures/a.dds"), At("vt4patch-hd-textures/a.dds.vt4patch-replaced")));
+    ASSERT_TRUE(
+        journal.NoteAside(At("vt4patch-hd-textures/a.dds"), At("vt4patch-hd-textures/a.dds.vt4patch-replaced")));
     ASSERT_TRUE(platform::MoveFileTo(At("vt4patch-hd-textures/a.dds"),
                                      At("vt4patch-hd-textures/a.dds.vt4patch-replaced"), false));
     ASSERT_TRUE(journal.Commit());
@@ -310,12 +309,13 @@ TEST_F(KilledInstall, AJournalNamingWhatThePatchNeverWritesChangesNothingThere) 
 // A committed run's set-aside files go; a backup named as one stays.
 TEST_F(KilledInstall, ACommittedJournalNeverDropsABackupAsASetAsideFile) {
     test::WriteText(dir_ / "dinput.dll.vt4patch-backup", "the player's own dinput.dll");
-    test::WriteText(dir_ / "vt4patch-journal.txt",
-                    std::string(kHeader) + Line("aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup") +
-                        Line("commit"));
-    EXPECT_EQ(Recover(), "warning: " + test::Narrow(platform::DisplayPath(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup"))) +
-                             " is not a file the patch writes; it was left as it is\n"
-                             "Finished the clean-up of an interrupted run that had completed\n");
+    test::WriteText(
+        dir_ / "vt4patch-journal.txt",
+        std::string(kHeader) + Line("aside\tvt4patch-hd-textures/a.dds\tdinput.dll.vt4patch-backup") + Line("commit"));
+    EXPECT_EQ(Recover(),
+              "warning: " + test::Narrow(platform::DisplayPath(JoinPath(dir_.path(), L"dinput.dll.vt4patch-backup"))) +
+                  " is not a file the patch writes; it was left as it is\n"
+                  "Finished the clean-up of an interrupted run that had completed\n");
     EXPECT_EQ(test::ReadText(dir_ / "dinput.dll.vt4patch-backup"), "the player's own dinput.dll");
 }
 
@@ -323,8 +323,8 @@ TEST_F(KilledInstall, ACommittedJournalNeverDropsABackupAsASetAsideFile) {
 // file's name.
 TEST_F(KilledInstall, AnOlderJournalWithoutDigestsStillUndoes) {
     test::WriteText(dir_ / "dinput.dll", "proxy");
-    test::WriteText(dir_ / "vt4patch-journal.txt", std::string(kHeader) + Line("new\tdinput.dll") +
-                                                       Line("new\tvt4hook.ini") + Line("undone"));
+    test::WriteText(dir_ / "vt4patch-journal.txt",
+                    std::string(kHeader) + Line("new\tdinput.dll") + Line("new\tvt4hook.ini") + Line("undone"));
     EXPECT_EQ(Recover(), "Undid an interrupted run: 1 change(s) reverted\n");
     EXPECT_FALSE(test::Exists(dir_ / "dinput.dll"));
 }
@@ -339,7 +339,7 @@ TEST(RunJournalNotes, AReplacedFileIsUndoneByWhatTheRunNotedBefore) {
     const struct {
         const char* name;
         std::vector<std::pair<const char*, std::string>> newFiles;  // noted first, with their digests
-        const char* keptFrom;  // the keep entry's source; null: no keep entry
+        const char* keptFrom;                                       // the keep entry's source; null: no keep entry
     } cases[] = {
         {"made by this run", {{"a.dll", ""}}, nullptr},
         {"made by this run, with a digest", {{"a.dll", digest}}, nullptr},
@@ -493,9 +493,9 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
         {
             LogCapture log;
             changes.Complete();
-            EXPECT_EQ(test::Narrow(log.text()).find("the next run removes the files this run set aside") !=
-                          std::string::npos,
-                      !readable);
+            EXPECT_EQ(
+                test::Narrow(log.text()).find("the next run removes the files this run set aside") != std::string::npos,
+                !readable);
         }
         test::fault::Reset();
         EXPECT_EQ(HasInterruptedRun(dir_.path()), !readable);
@@ -531,8 +531,9 @@ TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNex
         LogCapture log;
         changes.Complete();
         const std::wstring aside = JoinPath(JoinPath(dir_.path(), L"vt4patch-hd"), L"intro.mp4.vt4patch-replaced");
-        EXPECT_NE(test::Narrow(log.text()).find("warning: could not remove " + test::Narrow(platform::DisplayPath(aside))),
-                  std::string::npos)
+        EXPECT_NE(
+            test::Narrow(log.text()).find("warning: could not remove " + test::Narrow(platform::DisplayPath(aside))),
+            std::string::npos)
             << test::Narrow(log.text());
     }
     EXPECT_TRUE(HasInterruptedRun(dir_.path()));
@@ -540,8 +541,9 @@ TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNex
     {
         LogCapture log;
         EXPECT_FALSE(RecoverInterruptedRun(dir_.path()));
-        EXPECT_NE(test::Narrow(log.text()).find("error: could not finish the clean-up of an interrupted run that "
-                                                "had completed"),
+        EXPECT_NE(test::Narrow(log.text())
+                      .find("error: could not finish the clean-up of an interrupted run that "
+                            "had completed"),
                   std::string::npos)
             << test::Narrow(log.text());
     }
@@ -604,12 +606,14 @@ TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
     const std::string damaged = std::string(kHeader) + Line("new\tdinput.dll").substr(0, 12) + "X\n";
     test::WriteText(dir / "vt4patch-journal.txt", damaged);
     const test::Snapshot before = test::TakeSnapshot(dir.path());
-    const std::string error = "error: " + test::Narrow(platform::DisplayPath(JoinPath(dir.path(), L"vt4patch-journal.txt"))) +
-                              ", the journal of an interrupted run, is damaged; it was kept and nothing was changed\n";
+    const std::string error =
+        "error: " + test::Narrow(platform::DisplayPath(JoinPath(dir.path(), L"vt4patch-journal.txt"))) +
+        ", the journal of an interrupted run, is damaged; it was kept and nothing was changed\n";
     for (const bool install : {true, false}) {
         SCOPED_TRACE(install ? "install" : "uninstall");
         LogCapture log;
-        const RunResult result = install ? RunInstall(dir.path(), true, test::WithMovies(true)) : RunUninstall(dir.path(), true);
+        const RunResult result =
+            install ? RunInstall(dir.path(), true, test::WithMovies(true)) : RunUninstall(dir.path(), true);
         EXPECT_EQ(result, RunResult::Failed);
         EXPECT_NE(test::Narrow(log.text()).find(error), std::string::npos) << test::Narrow(log.text());
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
@@ -622,8 +626,9 @@ TEST(DamagedJournal, OneThatCannotBeReadStopsTheRun) {
     ASSERT_TRUE(platform::MakeDirectory(dir / "vt4patch-journal.txt"));
     LogCapture log;
     EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(false)), RunResult::Failed);
-    EXPECT_NE(test::Narrow(log.text()).find("error: could not read " + test::Narrow(JoinPath(dir.path(), L"vt4patch-journal.txt")) +
-                                             ", the journal of an interrupted run; it was kept and nothing was changed\n"),
+    EXPECT_NE(test::Narrow(log.text())
+                  .find("error: could not read " + test::Narrow(JoinPath(dir.path(), L"vt4patch-journal.txt")) +
+                        ", the journal of an interrupted run; it was kept and nothing was changed\n"),
               std::string::npos);
     EXPECT_TRUE(IsDirectory(dir / "vt4patch-journal.txt"));
 }

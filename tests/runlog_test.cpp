@@ -77,9 +77,8 @@ TEST_F(ConfirmTest, OnlyAFirstYMeansYes) {
         const char* input;
         bool yes;
     } cases[] = {
-        {"y\n", true},  {"Y\n", true},   {"yes\n", true}, {"Yes\n", true},  {"y", true},
-        {"n\n", false}, {"\n", false},   {" y\n", false}, {"no\n", false},  {"", false},
-        {"x y\n", false},
+        {"y\n", true}, {"Y\n", true},   {"yes\n", true}, {"Yes\n", true}, {"y", true},      {"n\n", false},
+        {"\n", false}, {" y\n", false}, {"no\n", false}, {"", false},     {"x y\n", false},
     };
     for (const auto& c : cases) {
         Answer(c.input);

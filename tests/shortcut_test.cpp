@@ -17,8 +17,8 @@ namespace {
 
 namespace fault = test::fault;
 using test::Bytes;
-using test::LinkFields;
 using test::Exists;
+using test::LinkFields;
 using test::Narrow;
 using test::ReadBytes;
 using test::TakeSnapshot;
@@ -62,8 +62,7 @@ struct FolderCase {
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
-class WindowedShortcutFolderTest : public WindowedShortcutTest,
-                                   public ::testing::WithParamInterface<FolderCase> {};
+class WindowedShortcutFolderTest : public WindowedShortcutTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(WindowedShortcutFolderTest, CarriesTheWindowedFields) {
     const std::wstring gameDir = Game() + GetParam().suffix;
@@ -77,7 +76,8 @@ TEST_P(WindowedShortcutFolderTest, CarriesTheWindowedFields) {
     EXPECT_EQ(Narrow(link.target), Narrow(exe));
     EXPECT_EQ(link.target.find(L"\\\\"), std::wstring::npos);
     EXPECT_EQ(Narrow(link.arguments), "-window");
-    EXPECT_EQ(Narrow(link.workingDirectory), Narrow(test::SeenOnDriveZ(Game())));  // the held folder's path, no separator after it
+    EXPECT_EQ(Narrow(link.workingDirectory),
+              Narrow(test::SeenOnDriveZ(Game())));  // the held folder's path, no separator after it
     EXPECT_EQ(Narrow(link.iconPath), Narrow(exe));
     EXPECT_EQ(link.iconIndex, 0);
     EXPECT_EQ(Narrow(link.description), "Vanteon 4: Hirelings (windowed)");

@@ -74,15 +74,17 @@ TEST_F(Status, AFreshInstallIsAsRecorded) {
     EXPECT_EQ(Check(true), StatusResult::AsRecorded) << Narrow(log_);
     EXPECT_TRUE(Logged(L"vt4patch 3.0.0 - status\nInstall: " + dir_.path() + L"\n\n"));
     EXPECT_TRUE(Logged(L"\nRelease: 3.1c, supported\nPatch: installed, version 3.0.0, "));
-    EXPECT_TRUE(Logged(L"Components: upscaled movies\n\nFiles:\n  ok       dinput.dll\n  ok       ddraw.dll\n"
-                       L"  ok       vt4hook.ini\n  ok       Vanteon 4 Hirelings (Windowed).lnk\n"
-                       L"  ok       Assets\\Binaries\\imagehlp.dll.vt4patch-disabled\n"
-                       L"  ok       options.ini.vt4patch-backup\n"));
+    EXPECT_TRUE(
+        Logged(L"Components: upscaled movies\n\nFiles:\n  ok       dinput.dll\n  ok       ddraw.dll\n"
+               L"  ok       vt4hook.ini\n  ok       Vanteon 4 Hirelings (Windowed).lnk\n"
+               L"  ok       Assets\\Binaries\\imagehlp.dll.vt4patch-disabled\n"
+               L"  ok       options.ini.vt4patch-backup\n"));
     const std::vector<MovieEntry> movies = LoadMovieList();
     ASSERT_FALSE(movies.empty());
     EXPECT_TRUE(Logged(L"  ok       vt4patch-hd\\" + Utf8ToWide(movies[0].fileName) + L"\n"));
-    EXPECT_TRUE(Logged(L"  ok       vt4patch-textures.txt\n  ok       vt4patch-hd-textures\\mech\\hull.dds\n"
-                       L"  ok       vt4patch-hd-normals\\mech\\hull_n.dds\n\nAll "));
+    EXPECT_TRUE(
+        Logged(L"  ok       vt4patch-textures.txt\n  ok       vt4patch-hd-textures\\mech\\hull.dds\n"
+               L"  ok       vt4patch-hd-normals\\mech\\hull_n.dds\n\nAll "));
     // Lines of the list that lead out of the texture folders are not files of the patch.
     EXPECT_FALSE(Logged(L"VT4Hire.exe\n")) << Narrow(log_);
     EXPECT_FALSE(Logged(L"win.ini"));
@@ -155,8 +157,9 @@ TEST_F(Status, ARunCutShortIsReported) {
         const wchar_t* line;
     } const cases[] = {
         {"pending", false, L"error: a run was cut short here (its journal "},
-        {"damaged", true, L", the journal of an interrupted run, is damaged or cannot be read; every install and "
-                          L"uninstall stops until the game folder is put right by hand and the journal deleted\n"},
+        {"damaged", true,
+         L", the journal of an interrupted run, is damaged or cannot be read; every install and "
+         L"uninstall stops until the game folder is put right by hand and the journal deleted\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +214,8 @@ protected:
             }
             platform::RegistryValue value;
             value.type = platform::kRegistryString;
-            for (const char c : std::string(mode) + '\0') value.data.insert(value.data.end(), {static_cast<unsigned char>(c), 0});
+            for (const char c : std::string(mode) + '\0')
+                value.data.insert(value.data.end(), {static_cast<unsigned char>(c), 0});
             ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, Utf8ToWide(dll), value));
             return;
         }
@@ -260,10 +264,8 @@ TEST_F(StatusOverrides, MissingOrBuiltinOverridesAreProblems) {
         // Only the problem is listed.
         EXPECT_FALSE(Logged("  ok  ")) << log_;
         // Put back as installed for the next case.
-        if (platform::RunningUnderWine())
-            SetMode(c.dll, "native,builtin");
-        else
-            WriteText(UserReg(), installed);
+        if (platform::RunningUnderWine()) SetMode(c.dll, "native,builtin");
+        else WriteText(UserReg(), installed);
         EXPECT_EQ(Check(), StatusResult::AsRecorded) << log_;
     }
 }

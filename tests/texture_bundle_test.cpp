@@ -14,8 +14,8 @@ using test::TempDir;
 const std::string kPrefix = "VT4Hire-ModernizationPatch-Textures-";
 
 // A part with no entries: only its header counts for discovery.
-void Part(const TempDir& dir, const std::string& name, std::uint32_t number, std::uint32_t count,
-          std::uint8_t idByte, std::int64_t sizeError = 0) {
+void Part(const TempDir& dir, const std::string& name, std::uint32_t number, std::uint32_t count, std::uint8_t idByte,
+          std::int64_t sizeError = 0) {
     bundle::PartHeader header;
     header.partNumber = number;
     header.partCount = count;
@@ -52,8 +52,8 @@ TEST(TextureBundle, HeaderRulesDecideWhatCountsAsAPart) {
         std::uint32_t number, count;
         bool accepted;
     };
-    for (const Case& c : {Case{1000, 1000, true}, Case{1, 1001, false}, Case{0, 3, false}, Case{4, 3, false},
-                          Case{1, 1, true}}) {
+    for (const Case& c :
+         {Case{1000, 1000, true}, Case{1, 1001, false}, Case{0, 3, false}, Case{4, 3, false}, Case{1, 1, true}}) {
         SCOPED_TRACE(std::to_string(c.number) + " of " + std::to_string(c.count));
         Part(dir, "x.vt4tex", c.number, c.count, 0x22);
         EXPECT_EQ(ReadBundleHeader(dir / "x.vt4tex", part), c.accepted);

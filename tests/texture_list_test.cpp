@@ -28,8 +28,8 @@ TEST(TextureList, WrittenWithTheBundleIdAndCrLfLines) {
     TempDir dir;
     TextureBundle bundle;
     bundle.bundleId = "00112233445566778899aabbccddeeff";
-    ASSERT_TRUE(WriteTextureList(dir.path(), bundle,
-                                 {L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-normals\\sub\\b.dds"}));
+    ASSERT_TRUE(
+        WriteTextureList(dir.path(), bundle, {L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-normals\\sub\\b.dds"}));
     EXPECT_EQ(test::ReadText(dir / "vt4patch-textures.txt"),
               "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle "
               "00112233445566778899aabbccddeeff; uninstall removes these files\r\n"
@@ -160,7 +160,8 @@ TEST(TextureList, RemovesEveryEmptiedFolderOfManyFolders) {
     std::vector<std::string> files;
     for (int set = 0; set < 30; ++set)
         for (int tile = 0; tile < 12; ++tile) {
-            const std::string path = "vt4patch-hd-normals/set" + std::to_string(set) + "/tile" + std::to_string(tile) + "/n.dds";
+            const std::string path =
+                "vt4patch-hd-normals/set" + std::to_string(set) + "/tile" + std::to_string(tile) + "/n.dds";
             files.push_back(path);
             list += path + "\r\n";
         }
@@ -210,7 +211,8 @@ TEST(TextureList, AFolderThatFailsToGoWhenLeftGoesAtTheEnd) {
     for (const wchar_t* failing : {L"vt4patch-hd-textures\\a\\x", L"vt4patch-hd-textures\\a", L"vt4patch-hd-normals"}) {
         SCOPED_TRACE(WideToUtf8(failing));
         TempDir copy;
-        Files(copy, {"vt4patch-hd-textures/a/x/1.dds", "vt4patch-hd-textures/a/y/2.dds", "vt4patch-hd-normals/b/3.dds"});
+        Files(copy,
+              {"vt4patch-hd-textures/a/x/1.dds", "vt4patch-hd-textures/a/y/2.dds", "vt4patch-hd-normals/b/3.dds"});
         test::WriteText(copy / "vt4patch-textures.txt", test::ReadText(dir / "vt4patch-textures.txt"));
         test::fault::Reset();
         test::fault::FailNthOn(JoinPath(copy.path(), failing), 1);
@@ -299,7 +301,8 @@ TEST(TextureList, ReadsAListOfManyBlocksLineByLine) {
     std::string text = "# a long list\r\n";
     std::vector<std::wstring> expected;
     for (int i = 0; i < 6000; ++i) {
-        const std::string path = "vt4patch-hd-textures/set" + std::to_string(i % 37) + "/tile_" + std::to_string(i) + ".dds";
+        const std::string path =
+            "vt4patch-hd-textures/set" + std::to_string(i % 37) + "/tile_" + std::to_string(i) + ".dds";
         text += (i % 2 ? path : "  " + path + " ") + (i % 3 ? "\r\n" : "\n");
         std::wstring relative = Utf8ToWide(path);
         for (wchar_t& c : relative)
@@ -333,7 +336,8 @@ TEST(TextureList, ALineInOtherLetterCaseLeavesTheRestoredUsersFile) {
 TEST(TextureList, KeepSetSparesFilesTheirFoldersAndTheList) {
     TempDir dir;
     Files(dir, {"vt4patch-hd-textures/m/a.dds", "vt4patch-hd-normals/n/c.dds"});
-    test::WriteText(dir / "vt4patch-textures.txt", "#\r\nvt4patch-hd-textures\\m\\a.dds\r\nvt4patch-hd-normals\\n\\c.dds\r\n");
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\m\\a.dds\r\nvt4patch-hd-normals\\n\\c.dds\r\n");
     const std::set<std::wstring> all = {L"vt4patch-hd-textures\\m\\a.dds", L"vt4patch-hd-normals\\n\\c.dds"};
     EXPECT_EQ(Remove(dir, &all), L"");
     EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/m/a.dds"));
@@ -352,7 +356,8 @@ TEST(TextureList, KeepSetSparesFilesTheirFoldersAndTheList) {
 TEST(TextureList, KeepSetMatchesPathsInAnyLetterCase) {
     TempDir dir;
     Files(dir, {"vt4patch-hd-textures/ui/button.dds", "vt4patch-hd-textures/old.dds"});
-    test::WriteText(dir / "vt4patch-textures.txt", "#\r\nvt4patch-hd-textures\\UI\\Button.DDS\r\nvt4patch-hd-textures\\old.dds\r\n");
+    test::WriteText(dir / "vt4patch-textures.txt",
+                    "#\r\nvt4patch-hd-textures\\UI\\Button.DDS\r\nvt4patch-hd-textures\\old.dds\r\n");
     const std::set<std::wstring> keep = {L"vt4patch-hd-textures\\ui\\button.dds"};
     RunChanges changes;
     ASSERT_TRUE(changes.Begin(dir.path()));

@@ -70,8 +70,8 @@ const std::string kGameShortcut = "L game's own shortcut";
 const std::string kHookIni = "[hook]\r\nvt5_controls=1\r\n";
 const std::string kPatchedOptions = "[graphics options]\r\nscreenwidth=1920\r\n";
 const std::string kWindowedShortcut = "L windowed shortcut";
-const std::vector<std::pair<std::string, std::string>> kMovies = {
-    {"intro.mp4", "upscaled intro"}, {"briefing.mp4", "upscaled briefing"}};
+const std::vector<std::pair<std::string, std::string>> kMovies = {{"intro.mp4", "upscaled intro"},
+                                                                  {"briefing.mp4", "upscaled briefing"}};
 
 const wchar_t kPlanHead[] =
     L"Plan:\n"
@@ -80,7 +80,8 @@ const wchar_t kPlanHead[] =
     L"  - remove vt4hook.ini\n"
     L"  - remove Vanteon 4 Hirelings (Windowed).lnk\n";
 // Paths show with the system's separator.
-const std::wstring kMoviePlanLine = platform::DisplayPath(L"  - remove the upscaled movies the patch installed in vt4patch-hd\\\n");
+const std::wstring kMoviePlanLine =
+    platform::DisplayPath(L"  - remove the upscaled movies the patch installed in vt4patch-hd\\\n");
 const std::wstring kTexturePlanLine =
     platform::DisplayPath(L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n");
 const wchar_t kPlanEnd[] = L"  - restore backups\n\n";
@@ -88,9 +89,7 @@ const wchar_t kNoRecord[] = L"No install record found; removing known hook files
 
 class UninstallTest : public testing::Test {
 protected:
-    void TearDown() override {
-        test::fault::Reset();
-    }
+    void TearDown() override { test::fault::Reset(); }
 
     std::wstring At(const std::string& relative) const { return dir_ / relative; }
     std::wstring Header() const { return L"vt4patch 3.0.0 - uninstall\nInstall: " + dir_.path() + L"\n\n"; }
@@ -116,7 +115,8 @@ protected:
     // the game runs, and the install record.
     void PatchByHand() {
         const bool gameShortcut = Exists(At("Shortcut to VT4Hire.exe.lnk"));
-        for (const char* name : {"options.ini", "dinput.dll", "ddraw.dll", "vt4hook.ini", "Shortcut to VT4Hire.exe.lnk"})
+        for (const char* name :
+             {"options.ini", "dinput.dll", "ddraw.dll", "vt4hook.ini", "Shortcut to VT4Hire.exe.lnk"})
             BackUp(name);
 
         WriteText(At("options.ini"), kPatchedOptions);
@@ -177,8 +177,7 @@ TEST_F(UninstallTest, PutsTheFolderBackAsItWasBeforeThePatch) {
 
     EXPECT_EQ(Run(), RunResult::Success);
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
-    EXPECT_EQ(log_, Header() + kPlanHead + kMoviePlanLine + kPlanEnd +
-                        L"Removed 2 upscaled movie(s)\n" +
+    EXPECT_EQ(log_, Header() + kPlanHead + kMoviePlanLine + kPlanEnd + L"Removed 2 upscaled movie(s)\n" +
                         platform::DisplayPath(L"Restored Assets\\Binaries\\imagehlp.dll\n") +
                         L"Restored options.ini\n"
                         L"Restored previous dinput.dll\n"
@@ -237,13 +236,20 @@ TEST_F(UninstallTest, RestoresOnlyAfterEveryRemovalAndDeletesTheRecordLast) {
     test::MakeSampleGame(dir_.path());
     AddUserFiles();
     PatchByHand();
-    const std::vector<std::string> removed = {
-        "dinput.dll", "ddraw.dll", "vt4hook.ini", "vt4hook-pilots.ini", "vt4hook-input.ini",
-        "vt4patch-hd/intro.mp4", "vt4patch-hd/briefing.mp4", "vt4patch-hd", "vt4hook-20250309.log",
-        "vt4hook-logs", "Vanteon 4 Hirelings (Windowed).lnk"};
-    const std::vector<std::string> backups = {
-        "options.ini.vt4patch-backup", "dinput.dll.vt4patch-backup", "ddraw.dll.vt4patch-backup",
-        "vt4hook.ini.vt4patch-backup", "Shortcut to VT4Hire.exe.lnk.vt4patch-backup"};
+    const std::vector<std::string> removed = {"dinput.dll",
+                                              "ddraw.dll",
+                                              "vt4hook.ini",
+                                              "vt4hook-pilots.ini",
+                                              "vt4hook-input.ini",
+                                              "vt4patch-hd/intro.mp4",
+                                              "vt4patch-hd/briefing.mp4",
+                                              "vt4patch-hd",
+                                              "vt4hook-20250309.log",
+                                              "vt4hook-logs",
+                                              "Vanteon 4 Hirelings (Windowed).lnk"};
+    const std::vector<std::string> backups = {"options.ini.vt4patch-backup", "dinput.dll.vt4patch-backup",
+                                              "ddraw.dll.vt4patch-backup", "vt4hook.ini.vt4patch-backup",
+                                              "Shortcut to VT4Hire.exe.lnk.vt4patch-backup"};
     std::vector<std::string> watched = removed;
     watched.insert(watched.end(), backups.begin(), backups.end());
     watched.push_back("vt4patch-install.ini");
@@ -286,7 +292,8 @@ TEST_F(UninstallTest, AProxyDllThatIsNotOursStaysWithItsBackup) {
         bool restored;
     } const cases[] = {
         {"ours, no backup: removed", PayloadText(PayloadDinput), false, std::nullopt, false, 0, false, false},
-        {"ours, backup: the user's DLL comes back", PayloadText(PayloadDinput), true, kUserDinput, false, 0, false, true},
+        {"ours, backup: the user's DLL comes back", PayloadText(PayloadDinput), true, kUserDinput, false, 0, false,
+         true},
         {"gone already, backup: the user's DLL comes back", std::nullopt, true, kUserDinput, false, 0, false, true},
         {"replaced, no backup: stays", replaced, false, replaced, false, 1, false, false},
         {"replaced, backup: both stay", replaced, true, replaced, true, 2, true, false},
@@ -307,9 +314,9 @@ TEST_F(UninstallTest, AProxyDllThatIsNotOursStaysWithItsBackup) {
         const std::wstring named = JoinPath(dir_.path(), L"dinput.dll");
         EXPECT_EQ(Count(log_, L"warning: " + named + L" does not match the installed hook; leaving it\n"),
                   c.mismatchWarnings);
-        EXPECT_EQ(Count(log_, L"warning: left " + named + L" in place; backup kept as " + named +
-                                  L".vt4patch-backup\n"),
-                  c.leftWarning ? 1u : 0u);
+        EXPECT_EQ(
+            Count(log_, L"warning: left " + named + L" in place; backup kept as " + named + L".vt4patch-backup\n"),
+            c.leftWarning ? 1u : 0u);
         EXPECT_EQ(Count(log_, L"Restored previous dinput.dll\n"), c.restored ? 1u : 0u);
         EXPECT_EQ(Count(log_, L"warning:"), c.mismatchWarnings + (c.leftWarning ? 1 : 0));
         EXPECT_NE(log_.find(L"\nUninstall complete.\n"), std::wstring::npos);
@@ -350,7 +357,8 @@ TEST_F(UninstallTest, WithoutARecordOnlyTheKnownHookFilesGo) {
     PatchByHand();
     Remove(At("vt4patch-install.ini"));
     // Without a record the configuration goes only as the patch writes it.
-    WriteText(At("vt4hook.ini"), BuildHookConfig(dir_.path(), PayloadText(PayloadHookTemplate), true, false, false).text);
+    WriteText(At("vt4hook.ini"),
+              BuildHookConfig(dir_.path(), PayloadText(PayloadHookTemplate), true, false, false).text);
 
     EXPECT_EQ(Run(), RunResult::Success);
     EXPECT_EQ(log_.find(Header() + kNoRecord + kPlanHead + kPlanEnd), 0u);

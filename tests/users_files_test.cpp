@@ -216,10 +216,9 @@ TEST_F(UsersFiles, WithoutARecordTheHookConfigurationGoesOnlyWhenItIsThePatchs) 
 TEST_F(UsersFiles, ASecondUninstallKeepsAConfigurationThatOpensLikeTheTemplate) {
     std::vector<unsigned char> hookTemplate;
     ASSERT_TRUE(LoadPayload(PayloadHookTemplate, hookTemplate));
-    const std::string own =
-        std::string(hookTemplate.begin(),
-                    std::find(hookTemplate.begin(), hookTemplate.end(), static_cast<unsigned char>('\r'))) +
-        "\r\n[controls]\r\nvt5=1\r\n";
+    const std::string own = std::string(hookTemplate.begin(), std::find(hookTemplate.begin(), hookTemplate.end(),
+                                                                        static_cast<unsigned char>('\r'))) +
+                            "\r\n[controls]\r\nvt5=1\r\n";
     Write("vt4hook.ini", own);
     ASSERT_EQ(Install(), RunResult::Success);
     ASSERT_EQ(Read("vt4hook.ini.vt4patch-backup"), own);

@@ -12,8 +12,10 @@ TEST(VirtualStore, OnlyFoldersBelowProgramFilesHaveAShadowFolder) {
         const wchar_t* gameDir;
         const wchar_t* shadow;
     } cases[] = {
-        {L"C:\\Program Files (x86)\\Vanteon 4", L"C:\\Users\\Hana\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Vanteon 4"},
-        {L"C:\\Program Files\\Brasswick\\Vanteon 4\\", L"C:\\Users\\Hana\\AppData\\Local\\VirtualStore\\Program Files\\Brasswick\\Vanteon 4"},
+        {L"C:\\Program Files (x86)\\Vanteon 4",
+         L"C:\\Users\\Hana\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Vanteon 4"},
+        {L"C:\\Program Files\\Brasswick\\Vanteon 4\\",
+         L"C:\\Users\\Hana\\AppData\\Local\\VirtualStore\\Program Files\\Brasswick\\Vanteon 4"},
         {L"d:/PROGRAM FILES/Vanteon 4", L"C:\\Users\\Hana\\AppData\\Local\\VirtualStore\\PROGRAM FILES\\Vanteon 4"},
         {L"C:\\Program Files", L"C:\\Users\\Hana\\AppData\\Local\\VirtualStore\\Program Files"},
         {L"C:\\Program Files Games\\Vanteon 4", L""},

@@ -58,81 +58,107 @@ const std::string kOurs = "\"ddraw\"=\"native,builtin\"\n\"dinput\"=\"native,bui
 INSTANTIATE_TEST_SUITE_P(
     Texts, UserRegEdit,
     ::testing::Values(
-        EditCase{"NoAppDefaultsKey", kHeader + kConsole,
+        EditCase{"NoAppDefaultsKey",
+                 kHeader + kConsole,
                  kHeader + kConsole + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs,
-                 true, {}},
-        EditCase{"EmptyFile", "", "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs, true,
+                 true,
                  {}},
-        EditCase{"KeyWithOtherValuesBeforeAnotherKey",
-                 kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n\"d3d9\"=\"native\"\n" + kAfter,
-                 kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n\"d3d9\"=\"native\"\n" + kOurs +
-                     kAfter,
-                 false, {}},
-        EditCase{"EmptyKeyAtTheEnd", kHeader + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n",
-                 kHeader + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n" + kOurs, false, {}},
+        EditCase{
+            "EmptyFile", "", "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs, true, {}},
+        EditCase{
+            "KeyWithOtherValuesBeforeAnotherKey",
+            kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n\"d3d9\"=\"native\"\n" + kAfter,
+            kHeader + kConsole + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n\"d3d9\"=\"native\"\n" + kOurs + kAfter,
+            false,
+            {}},
+        EditCase{"EmptyKeyAtTheEnd",
+                 kHeader + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n",
+                 kHeader + "\n" + kOurKeyLine + "#time=1da2f9b3c4d5e6f\n" + kOurs,
+                 false,
+                 {}},
         EditCase{"ValuesSetToBuiltinByTheUser",
                  kHeader + "\n" + kOurKeyLine + "#time=1\n\"DDraw\"=\"builtin\"\n\"dinput\"=\"builtin\"\n" + kAfter,
-                 kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + kAfter, false,
+                 kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + kAfter,
+                 false,
                  {{"ddraw", "\"DDraw\"=\"builtin\""}, {"dinput", "\"dinput\"=\"builtin\""}}},
         EditCase{"OneValueThereTheOtherAdded",
                  kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"\"\n\"xinput1_3\"=\"native\"\n",
                  kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"native,builtin\"\n\"xinput1_3\"=\"native\"\n" +
                      "\"ddraw\"=\"native,builtin\"\n",
-                 false, {{"dinput", "\"dinput\"=\"\""}}},
+                 false,
+                 {{"dinput", "\"dinput\"=\"\""}}},
         EditCase{"KeyNameInOtherCaseAndCrLf",
                  "WINE REGISTRY Version 2\r\n\r\n[software\\\\wine\\\\appdefaults\\\\vt4hire.EXE\\\\dlloverrides]\r\n"
                  "\"ddraw\"=\"builtin\"\r\n",
                  "WINE REGISTRY Version 2\r\n\r\n[software\\\\wine\\\\appdefaults\\\\vt4hire.EXE\\\\dlloverrides]\r\n"
                  "\"ddraw\"=\"native,builtin\"\r\n\"dinput\"=\"native,builtin\"\r\n",
-                 false, {{"ddraw", "\"ddraw\"=\"builtin\""}}},
+                 false,
+                 {{"ddraw", "\"ddraw\"=\"builtin\""}}},
         // A value spread over lines (hex data) counts as one, and a look-alike
         // key (another program, a deeper key) is not ours.
         EditCase{"ContinuedValueAndLookAlikeKeys",
-                 kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides\\\\Deeper]\n"
-                           "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
-                           "\"ddraw\"=\"builtin\"\n\n" +
+                 kHeader +
+                     "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides\\\\Deeper]\n"
+                     "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
+                     "\"ddraw\"=\"builtin\"\n\n" +
                      kOurKeyLine + "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00\n" + kAfter,
-                 kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides\\\\Deeper]\n"
-                           "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
-                           "\"ddraw\"=\"builtin\"\n\n" +
+                 kHeader +
+                     "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides\\\\Deeper]\n"
+                     "\"ddraw\"=\"builtin\"\n\n[Software\\\\Wine\\\\AppDefaults\\\\other.exe\\\\DllOverrides]\n"
+                     "\"ddraw\"=\"builtin\"\n\n" +
                      kOurKeyLine + kOurs + kAfter,
-                 false, {{"ddraw", "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00"}}},
+                 false,
+                 {{"ddraw", "\"ddraw\"=hex(2):62,00,75,00,\\\n  69,00,00,00"}}},
         // A value ending in a backslash takes the next line with it, a blank
         // one too: a new value goes in front, where it is no part of it, and
         // the undo puts both lines back.
-        EditCase{"ContinuedValueOntoABlankLine", kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"\\\n" + kAfter,
+        EditCase{"ContinuedValueOntoABlankLine",
+                 kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"\\\n" + kAfter,
                  kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1),
-                 false, {{"dinput", "\"dinput\"=\"\\\n"}}},
+                 false,
+                 {{"dinput", "\"dinput\"=\"\\\n"}}},
         // An earlier value ending in a backslash, put back, would take the
         // next line with it: the undo takes the values out before it.
         EditCase{"EarlierValueEndingInABackslashBeforeAKey",
                  kHeader + "\n" + kOurKeyLine + "\"ddraw\"=hex:01,\\\n" + kAfter.substr(1),
-                 kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1), false,
+                 kHeader + "\n" + kOurKeyLine + kOurs + kAfter.substr(1),
+                 false,
                  {{"ddraw", "\"ddraw\"=hex:01,\\"}}},
         // A last line without its line end stays so: the new key goes before
         // the first key, and a new value before the key's other values.
-        EditCase{"NoFinalLineEnd", kHeader + kConsole.substr(0, kConsole.size() - 1),
+        EditCase{"NoFinalLineEnd",
+                 kHeader + kConsole.substr(0, kConsole.size() - 1),
                  kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" + kOurs +
                      kConsole.substr(0, kConsole.size() - 1),
-                 true, {}},
+                 true,
+                 {}},
         // Without a key to go before, the new key goes at the end and the
         // file still ends without a line end, so that the undo knows to take
         // away the one the key's blank line needed.
-        EditCase{"NoKeyAndNoFinalLineEnd", kHeader.substr(0, kHeader.size() - 1),
+        EditCase{"NoKeyAndNoFinalLineEnd",
+                 kHeader.substr(0, kHeader.size() - 1),
                  kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" +
                      kOurs.substr(0, kOurs.size() - 1),
-                 true, {}},
+                 true,
+                 {}},
         // A carriage return that ends the file is no half of a line end.
-        EditCase{"NoKeyAndACarriageReturnAtTheEnd", "WINE REGISTRY Version 2\n#arch=win64\r",
+        EditCase{"NoKeyAndACarriageReturnAtTheEnd",
+                 "WINE REGISTRY Version 2\n#arch=win64\r",
                  "WINE REGISTRY Version 2\n#arch=win64\r\r\n\n"
                  "[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n" +
                      kOurs.substr(0, kOurs.size() - 1),
-                 true, {}},
-        EditCase{"NoFinalLineEndAfterOurKeyLine", kHeader + "\n" + kOurKeyLine.substr(0, kOurKeyLine.size() - 1),
-                 kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"native,builtin\"\n\"ddraw\"=\"native,builtin\"", false,
+                 true,
                  {}},
-        EditCase{"NoFinalLineEndInOurKey", kHeader + "\n" + kOurKeyLine + "#time=1\n\"d3d9\"=\"native\"",
-                 kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + "\"d3d9\"=\"native\"", false, {}}),
+        EditCase{"NoFinalLineEndAfterOurKeyLine",
+                 kHeader + "\n" + kOurKeyLine.substr(0, kOurKeyLine.size() - 1),
+                 kHeader + "\n" + kOurKeyLine + "\"dinput\"=\"native,builtin\"\n\"ddraw\"=\"native,builtin\"",
+                 false,
+                 {}},
+        EditCase{"NoFinalLineEndInOurKey",
+                 kHeader + "\n" + kOurKeyLine + "#time=1\n\"d3d9\"=\"native\"",
+                 kHeader + "\n" + kOurKeyLine + "#time=1\n" + kOurs + "\"d3d9\"=\"native\"",
+                 false,
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UserRegText, OnlyTheTextFormWineWritesIsEdited) {
@@ -155,8 +181,9 @@ TEST(UserRegUndo, LeavesValuesTheUserChangedSinceAndKeepsAKeyThatStillHoldsValue
     changed.replace(changed.find("\"ddraw\"=\"native,builtin\""), 24, "\"ddraw\"=\"builtin\"");
     changed += "\"d3d9\"=\"native\"\n";
     EXPECT_EQ(RemoveWineOverridesFromUserReg(changed, undo),
-              kHeader + "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n"
-                        "\"ddraw\"=\"builtin\"\n\"d3d9\"=\"native\"\n");
+              kHeader +
+                  "\n[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]\n"
+                  "\"ddraw\"=\"builtin\"\n\"d3d9\"=\"native\"\n");
 }
 
 TEST(UserRegUndo, AKeyRewrittenByWineInTheMiddleGoesWithItsMetadata) {

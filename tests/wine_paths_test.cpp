@@ -33,8 +33,7 @@ const WinePrefix kPrefix{L"/home/pilot/.wine",
 class WinePathMap : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(WinePathMap, MapsAsWineDoes) {
-    EXPECT_EQ(test::Narrow(platform::WindowsPathInPrefix(GetParam().path, kPrefix)),
-              test::Narrow(GetParam().windows));
+    EXPECT_EQ(test::Narrow(platform::WindowsPathInPrefix(GetParam().path, kPrefix)), test::Narrow(GetParam().windows));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"DeeperDriveWins", L"/media/cdrom/setup", L"E:\\setup"},
         MapCase{"NameThatOnlyStartsLikeADrive", L"/mnt/games2/VT4", L"Z:\\mnt\\games2\\VT4"},
         MapCase{"ElsewhereUnderZ", L"/home/pilot/Games/VT4/VT4Hire.exe", L"Z:\\home\\pilot\\Games\\VT4\\VT4Hire.exe"},
-        MapCase{"InsideThePrefixButNotOnADrive", L"/home/pilot/.wine/other/VT4", L"Z:\\home\\pilot\\.wine\\other\\VT4"}),
+        MapCase{"InsideThePrefixButNotOnADrive", L"/home/pilot/.wine/other/VT4",
+                L"Z:\\home\\pilot\\.wine\\other\\VT4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WinePathMapWithoutLinks, DriveCStillCountsAndTheRestFallsBackToZ) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the native build, the native build with sanitizers and the Windows
 # build, and runs every test: natively, under the sanitizers, and under Wine;
-# then builds the fuzz targets and runs each over its seeds. At the end it
+# then builds the fuzz targets and runs each over its seeds; and checks the
+# code's format and its tidy checks (tools/check-style.sh). At the end it
 # prints how long each build and each test stage took; a failed stage fails
 # the script (after the table).
 # ThreadSanitizer (native-tsan) builds and runs the texture extraction tests
@@ -72,6 +73,7 @@ stage() {
     stage_start=$(date +%s)
     case $1 in
         "build "*) build "${1#build }" ;;
+        "check style") sh tools/check-style.sh build/native ;;
         "test "*) run_tests "${1#test }" ;;
     esac
     stage_rc=$?
@@ -114,6 +116,7 @@ test win32
 build fuzz
 test fuzz
 build native
+check style
 test native
 build native-asan
 test native-asan
@@ -124,7 +127,7 @@ failed_builds=" "
 # Started again by the run below in a process namespace of its own: only the
 # native line.
 if [ "${1:-}" = --native-line ]; then
-    track "build native" "test native" "build native-asan" "test native-asan" "build native-tsan" "test native-tsan"
+    track "build native" "check style" "test native" "build native-asan" "test native-asan" "build native-tsan" "test native-tsan"
     exit 0
 fi
 
@@ -147,7 +150,7 @@ if [ $isolated = yes ]; then
     unshare --pid --fork --mount-proc sh "$PWD/tools/run-tests.sh" --native-line
 else
     echo "No process namespace here: the native tests run after the Windows tests."
-    track "build native" "build native-asan" "build native-tsan"
+    track "build native" "check style" "build native-asan" "build native-tsan"
     wait "$side"
     track "test native" "test native-asan" "test native-tsan"
 fi

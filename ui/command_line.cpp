@@ -50,8 +50,8 @@ CommandLineChoices ReadProcessCommandLine() {
     return ParseCommandLine(args);
 }
 
-std::wstring BuildRelaunchParameters(const std::wstring& folder, bool vt5Controls, bool fullCompany,
-                                     bool hdMovies, bool hdTextures) {
+std::wstring BuildRelaunchParameters(const std::wstring& folder, bool vt5Controls, bool fullCompany, bool hdMovies,
+                                     bool hdTextures) {
     std::size_t trailing = 0;
     while (trailing < folder.size() && folder[folder.size() - 1 - trailing] == L'\\') ++trailing;
     std::wstring parameters = L"--dir \"" + folder + std::wstring(trailing, L'\\') + L"\"";

@@ -29,7 +29,7 @@ CommandLineChoices ReadProcessCommandLine();
 // The relaunch parameters: the quoted folder, then a switch for each choice.
 // Backslashes ending the folder are doubled so that the closing quote stays a
 // quote for the new instance's splitting.
-std::wstring BuildRelaunchParameters(const std::wstring& folder, bool vt5Controls, bool fullCompany,
-                                     bool hdMovies, bool hdTextures);
+std::wstring BuildRelaunchParameters(const std::wstring& folder, bool vt5Controls, bool fullCompany, bool hdMovies,
+                                     bool hdTextures);
 
 }  // namespace vt4::ui

@@ -5,9 +5,7 @@
 
 namespace vt4::ui {
 
-std::wstring TitleText() {
-    return std::wstring(L"Vanteon 4 Hirelings Modernization Patch (") + ToolVersion + L")";
-}
+std::wstring TitleText() { return std::wstring(L"Vanteon 4 Hirelings Modernization Patch (") + ToolVersion + L")"; }
 
 std::wstring MoviesLabel(bool moviesPresent, std::uint64_t mebibytes) {
     if (!moviesPresent) return L"Upscaled movies (not included in this build)";

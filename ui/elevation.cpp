@@ -23,11 +23,10 @@ bool CanWriteToFolder(const std::wstring& folder) {
 
 bool EnsureWritableFolder(const std::wstring& folder) {
     if (CanWriteToFolder(folder)) return true;
-    const int answer =
-        MessageBoxW(Setup.mainWindow,
-                    L"Windows does not allow changes in this folder without administrator rights.\n\n"
-                    L"Restart the installer as administrator?",
-                    L"Administrator rights needed", MB_ICONQUESTION | MB_YESNO);
+    const int answer = MessageBoxW(Setup.mainWindow,
+                                   L"Windows does not allow changes in this folder without administrator rights.\n\n"
+                                   L"Restart the installer as administrator?",
+                                   L"Administrator rights needed", MB_ICONQUESTION | MB_YESNO);
     if (answer == IDYES && RelaunchElevated(folder)) DestroyWindow(Setup.mainWindow);
     return false;
 }
@@ -35,9 +34,9 @@ bool EnsureWritableFolder(const std::wstring& folder) {
 bool RelaunchElevated(const std::wstring& folder) {
     const std::wstring program = platform::ModulePath();
     if (program.empty() || program.size() >= MAX_PATH) return false;  // no whole path to start
-    const std::wstring parameters = BuildRelaunchParameters(folder, IsTicked(Setup.vt5Box),
-                                                            IsTicked(Setup.fullCompanyBox),
-                                                            IsTicked(Setup.moviesBox), IsTicked(Setup.texturesBox));
+    const std::wstring parameters =
+        BuildRelaunchParameters(folder, IsTicked(Setup.vt5Box), IsTicked(Setup.fullCompanyBox),
+                                IsTicked(Setup.moviesBox), IsTicked(Setup.texturesBox));
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
     info.lpVerb = L"runas";

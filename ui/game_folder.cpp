@@ -60,8 +60,8 @@ std::wstring FullPath(const std::wstring& path) {
 std::vector<std::wstring> GameFolderCandidates(const DiscoveryInputs& inputs) {
     std::vector<std::wstring> candidates{inputs.moduleDirectory, inputs.currentDirectory};
     if (!inputs.moduleDirectory.empty())
-        candidates.push_back(JoinPath(JoinPath(JoinPath(inputs.moduleDirectory, L".."), ReleaseGroupFolderName),
-                                      ReleaseFolderName));
+        candidates.push_back(
+            JoinPath(JoinPath(JoinPath(inputs.moduleDirectory, L".."), ReleaseGroupFolderName), ReleaseFolderName));
     if (inputs.haveProgramFilesX86) candidates.push_back(DefaultReleaseFolder(inputs.programFilesX86));
     if (inputs.haveProgramFiles) candidates.push_back(DefaultReleaseFolder(inputs.programFiles));
     return candidates;

@@ -29,8 +29,7 @@ const wchar_t kWindowedDescription[] =
     L"frame rate, audio, terrain and second-monitor fixes. The game draws through Direct3D 11 with "
     L"per-pixel lighting (Ctrl+F10 in a mission switches the new look off).";
 const wchar_t kDecayText[] = L"Throttle Decay setting (included)";
-const wchar_t kDecayDescription[] =
-    L"Adds a Throttle Decay On/Off switch to Options > Game. Off until you turn it on.";
+const wchar_t kDecayDescription[] = L"Adds a Throttle Decay On/Off switch to Options > Game. Off until you turn it on.";
 const wchar_t kVt5Text[] = L"Vanteon 5-style controls (optional)";
 const wchar_t kVt5Description[] =
     L"VT5-style key layout (X full stop, P power, numpad throttle presets), faster W/S throttle, and mouse "
@@ -48,11 +47,10 @@ constexpr DWORD kTabCheckbox = WS_TABSTOP | BS_AUTOCHECKBOX;
 
 HWND Create(const ControlSpec& spec, const std::wstring& text) {
     const int dpi = Setup.dpi;
-    HWND control = CreateWindowExW(0, spec.className, text.c_str(), WS_CHILD | WS_VISIBLE | spec.style,
-                                   ScaleToDpi(spec.x, dpi), ScaleToDpi(spec.y, dpi),
-                                   ScaleToDpi(spec.width, dpi), ScaleToDpi(spec.height, dpi),
-                                   Setup.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                   GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateWindowExW(
+        0, spec.className, text.c_str(), WS_CHILD | WS_VISIBLE | spec.style, ScaleToDpi(spec.x, dpi),
+        ScaleToDpi(spec.y, dpi), ScaleToDpi(spec.width, dpi), ScaleToDpi(spec.height, dpi), Setup.mainWindow,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleW(nullptr), nullptr);
     HFONT font = Setup.messageFont;
     if (spec.font == FontKind::Title && Setup.titleFont) font = Setup.titleFont;
     if (spec.font == FontKind::Log && Setup.logFont) font = Setup.logFont;
@@ -66,16 +64,13 @@ void Fix(HWND checkbox) {
     EnableWindow(checkbox, FALSE);
 }
 
-std::uint64_t MovieMebibytes() {
-    return MovieSizeMebibytes(MovieSizeBytes(LoadMovieList()));
-}
+std::uint64_t MovieMebibytes() { return MovieSizeMebibytes(MovieSizeBytes(LoadMovieList())); }
 
 }  // namespace
 
 int ScaleToDpi(int units, int dpi) { return MulDiv(units, dpi, 96); }
 
-void BuildControls(const std::wstring& folder, bool vt5Controls, bool fullCompany, bool hdMovies,
-                   bool hdTextures) {
+void BuildControls(const std::wstring& folder, bool vt5Controls, bool fullCompany, bool hdMovies, bool hdTextures) {
     Setup.lastFolder = folder;
 
     // Creation order is the Tab order.
@@ -84,8 +79,7 @@ void BuildControls(const std::wstring& folder, bool vt5Controls, bool fullCompan
            L"For Vanteon 4: Hirelings 3.1c (Brasswick). Only the game's old imagehlp.dll is set aside; "
            L"uninstall puts everything back.");
     Create({L"STATIC", 0, 16, 76, 400, 18, 0}, L"Game folder (contains VT4Hire.exe):");
-    Setup.folderField =
-        Create({L"EDIT", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 16, 96, 480, 24, IdFolder}, folder);
+    Setup.folderField = Create({L"EDIT", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 16, 96, 480, 24, IdFolder}, folder);
     Setup.browseButton = Create({L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 504, 95, 92, 26, IdBrowse}, L"Browse...");
     Setup.statusLine = Create({L"STATIC", 0, 16, 126, 580, 20, IdStatus}, L"");
     Create({L"BUTTON", BS_GROUPBOX, 16, 154, 580, 412, 0}, L"Components");
@@ -104,18 +98,17 @@ void BuildControls(const std::wstring& folder, bool vt5Controls, bool fullCompan
     Create({L"STATIC", 0, 50, 393, 530, 32, 0}, kFullCompanyDescription);
 
     const std::uint64_t movieMebibytes = Setup.moviesPresent ? MovieMebibytes() : 0;
-    Setup.moviesBox = Create({L"BUTTON", kTabCheckbox, 30, 432, 550, 20, IdMovies},
-                             MoviesLabel(Setup.moviesPresent, movieMebibytes));
+    Setup.moviesBox =
+        Create({L"BUTTON", kTabCheckbox, 30, 432, 550, 20, IdMovies}, MoviesLabel(Setup.moviesPresent, movieMebibytes));
     SetTicked(Setup.moviesBox, Setup.moviesPresent && hdMovies);
     Create({L"STATIC", 0, 50, 453, 530, 32, 0}, kMoviesDescription);
 
-    Setup.texturesBox =
-        Create({L"BUTTON", kTabCheckbox, 30, 492, 550, 20, IdTextures}, TexturesLabel(Setup.bundle));
+    Setup.texturesBox = Create({L"BUTTON", kTabCheckbox, 30, 492, 550, 20, IdTextures}, TexturesLabel(Setup.bundle));
     SetTicked(Setup.texturesBox, hdTextures);
     Create({L"STATIC", 0, 50, 513, 530, 48, 0}, TexturesDescription(Setup.bundle));
 
-    Setup.logPane = Create({L"EDIT", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 16,
-                            578, 580, 114, IdLog, FontKind::Log},
+    Setup.logPane = Create({L"EDIT", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 16, 578, 580,
+                            114, IdLog, FontKind::Log},
                            L"");
     Setup.playButton = Create({L"BUTTON", WS_TABSTOP, 16, 704, 96, 30, IdPlay}, L"Play");
     Setup.installButton = Create({L"BUTTON", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 704, 96, 30, IdInstall}, L"Install");

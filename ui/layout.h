@@ -15,7 +15,6 @@ int ScaleToDpi(int units, int dpi);
 // Creates every control of the main window once, with the start-up folder and
 // choices; the status line, the Install caption and the enabled states are
 // left to the first state refresh.
-void BuildControls(const std::wstring& folder, bool vt5Controls, bool fullCompany, bool hdMovies,
-                   bool hdTextures);
+void BuildControls(const std::wstring& folder, bool vt5Controls, bool fullCompany, bool hdMovies, bool hdTextures);
 
 }  // namespace vt4::ui

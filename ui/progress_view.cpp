@@ -56,10 +56,8 @@ std::wstring ProgressTitle(unsigned percent) { return std::to_wstring(percent) +
 
 void ShowProgress(const std::wstring& line, unsigned percent) {
     g_line = line;
-    if (g_lineStart < 0)
-        PutLineUp();
-    else
-        ReplaceFrom(g_lineStart, g_line.c_str());
+    if (g_lineStart < 0) PutLineUp();
+    else ReplaceFrom(g_lineStart, g_line.c_str());
     SetWindowTextW(Setup.mainWindow, ProgressTitle(percent).c_str());
     if (ITaskbarList3* taskbar = Taskbar()) {
         taskbar->SetProgressState(Setup.mainWindow, TBPF_NORMAL);

@@ -40,24 +40,21 @@ void StartRun(RunMode mode) {
                 mode == RunMode::Uninstall ? L"Uninstall" : L"Installation failed", MB_ICONWARNING | MB_OK);
 }
 
-ResultMessage RunResultMessage(RunResult result, RunMode mode, bool vt5Controls, bool fullCompany,
-                               bool moviesShown) {
+ResultMessage RunResultMessage(RunResult result, RunMode mode, bool vt5Controls, bool fullCompany, bool moviesShown) {
     if (mode == RunMode::Uninstall) {
         if (result == RunResult::Success) return {L"Uninstall", L"The patch was removed.", MB_ICONINFORMATION};
         return {L"Uninstall", L"Uninstall did not complete. See the log for details.", MB_ICONWARNING};
     }
     switch (result) {
-    case RunResult::Success:
-        break;
-    case RunResult::GameRunning:
-        return {L"Installation failed", L"Close Vanteon 4 and try again.", MB_ICONWARNING};
-    case RunResult::UnsupportedInstall:
-        return {L"Installation failed",
-                L"This is not an unmodified Vanteon 4: Hirelings 3.1c install. Nothing was changed.",
-                MB_ICONWARNING};
-    default:
-        return {L"Installation failed", L"See the log for details. Nothing was left half installed.",
-                MB_ICONWARNING};
+        case RunResult::Success: break;
+        case RunResult::GameRunning: return {L"Installation failed", L"Close Vanteon 4 and try again.", MB_ICONWARNING};
+        case RunResult::UnsupportedInstall:
+            return {L"Installation failed",
+                    L"This is not an unmodified Vanteon 4: Hirelings 3.1c install. Nothing was changed.",
+                    MB_ICONWARNING};
+        default:
+            return {L"Installation failed", L"See the log for details. Nothing was left half installed.",
+                    MB_ICONWARNING};
     }
     std::wstring text =
         L"The patch is installed.\n\n"
@@ -66,11 +63,13 @@ ResultMessage RunResultMessage(RunResult result, RunMode mode, bool vt5Controls,
         L"the new look off and back on\n"
         L"\u2022 Throttle Decay: Options > Game (off until you turn it on)";
     if (vt5Controls)
-        text += L"\n\u2022 Vanteon 5-style controls: new pilots get them automatically; for an existing pilot "
-                L"press DEFAULT in Options > Controls, then OK";
+        text +=
+            L"\n\u2022 Vanteon 5-style controls: new pilots get them automatically; for an existing pilot "
+            L"press DEFAULT in Options > Controls, then OK";
     if (fullCompany)
-        text += L"\n\u2022 Full company: campaign missions with lancemates take up to 7; the Secondary Lance "
-                L"needs a lance commander";
+        text +=
+            L"\n\u2022 Full company: campaign missions with lancemates take up to 7; the Secondary Lance "
+            L"needs a lance commander";
     if (moviesShown)
         text += L"\n\u2022 Upscaled movies: the intros, campaign movies and menu loops play in high resolution";
     text += L"\n\nPress Play to start the game.";
@@ -81,9 +80,8 @@ void ShowRunResult(RunResult result, RunMode mode) {
     Setup.busy = false;
     RefreshState();
     // After the refresh the checkboxes show what the folder's files now say.
-    const ResultMessage message =
-        RunResultMessage(result, mode, IsTicked(Setup.vt5Box), IsTicked(Setup.fullCompanyBox),
-                         Setup.moviesPresent && IsTicked(Setup.moviesBox));
+    const ResultMessage message = RunResultMessage(result, mode, IsTicked(Setup.vt5Box), IsTicked(Setup.fullCompanyBox),
+                                                   Setup.moviesPresent && IsTicked(Setup.moviesBox));
     MessageBoxW(Setup.mainWindow, message.text.c_str(), message.caption.c_str(), message.icon | MB_OK);
 }
 

@@ -23,7 +23,6 @@ struct ResultMessage {
 
 // The message box for a finished run. The three choices are the checkboxes
 // after the run (the movies one only counts when the build has movies).
-ResultMessage RunResultMessage(RunResult result, RunMode mode, bool vt5Controls, bool fullCompany,
-                               bool moviesShown);
+ResultMessage RunResultMessage(RunResult result, RunMode mode, bool vt5Controls, bool fullCompany, bool moviesShown);
 
 }  // namespace vt4::ui

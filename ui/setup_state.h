@@ -16,12 +16,12 @@ struct SetupWindowState {
     HFONT messageFont = nullptr;
     HFONT titleFont = nullptr;
     HFONT logFont = nullptr;
-    TextureOffer bundle;          // found next to the program at start-up
-    bool moviesPresent = false;   // the embedded movie list has a row
-    std::wstring lastFolder;      // the folder the checkboxes were last set for
-    bool busy = false;            // a run is active
-    bool exeSupported = false;    // the folder holds the supported VT4Hire.exe
-    bool installed = false;       // ... and an install record
+    TextureOffer bundle;         // found next to the program at start-up
+    bool moviesPresent = false;  // the embedded movie list has a row
+    std::wstring lastFolder;     // the folder the checkboxes were last set for
+    bool busy = false;           // a run is active
+    bool exeSupported = false;   // the folder holds the supported VT4Hire.exe
+    bool installed = false;      // ... and an install record
 
     HWND folderField = nullptr;
     HWND browseButton = nullptr;

@@ -9,12 +9,12 @@
 namespace vt4::ui {
 
 struct TextureOffer {
-    bool complete = false;         // every part is there and fully downloaded
-    std::size_t partsFound = 0;    // part files found; 0 when none
+    bool complete = false;       // every part is there and fully downloaded
+    std::size_t partsFound = 0;  // part files found; 0 when none
     std::uint64_t unpackedBytes = 0;
-    std::wstring problem;          // why a found bundle is not complete
-    bool noDecompressor = false;   // complete, but the system cannot decode it
-    bool underWine = false;        // the program runs under Wine
+    std::wstring problem;         // why a found bundle is not complete
+    bool noDecompressor = false;  // complete, but the system cannot decode it
+    bool underWine = false;       // the program runs under Wine
 
     // The textures can be installed from it.
     bool Offered() const { return complete && !noDecompressor; }

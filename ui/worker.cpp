@@ -28,8 +28,7 @@ DWORD WINAPI RunWorker(void* parameter) {
                                  ? RunInstall(options->gameDir, options->components, controls)
                                  : RunUninstall(options->gameDir, controls);
     if (SUCCEEDED(com)) CoUninitialize();
-    PostMessageW(Setup.mainWindow, WM_RUN_DONE, static_cast<WPARAM>(result),
-                 static_cast<LPARAM>(options->mode));
+    PostMessageW(Setup.mainWindow, WM_RUN_DONE, static_cast<WPARAM>(result), static_cast<LPARAM>(options->mode));
     return 0;
 }
 

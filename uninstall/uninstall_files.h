@@ -39,7 +39,6 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
 // is gone), vt4hook.ini and the game's shortcut. Without `recordIsTrue` (the
 // record on disk still names what was removed) vt4hook.ini's backup stays, as
 // the next uninstall would take the restored file for the patch's.
-void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue,
-                    UninstallLeft& left);
+void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue, UninstallLeft& left);
 
 }  // namespace vt4

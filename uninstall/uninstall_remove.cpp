@@ -77,9 +77,10 @@ void RemoveProxyDll(const std::wstring& gameDir, const wchar_t* name, const char
 }  // namespace
 
 void WarnStays(const std::wstring& path) {
-    LogError(L"warning: could not remove %ls (it could not be deleted; read-only, or held open by another "
-             L"program); it stays\n",
-             platform::DisplayPath(path).c_str());
+    LogError(
+        L"warning: could not remove %ls (it could not be deleted; read-only, or held open by another "
+        L"program); it stays\n",
+        platform::DisplayPath(path).c_str());
 }
 
 bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest) {

@@ -65,8 +65,7 @@ void RestoreExistingShortcut(const std::wstring& gameDir) {
 
 }  // namespace
 
-void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue,
-                    UninstallLeft& left) {
+void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue, UninstallLeft& left) {
     RestoreOptionsIni(gameDir);
     RestoreProxyDll(gameDir, DinputName, digests.dinput);
     RestoreProxyDll(gameDir, DdrawName, digests.ddraw);

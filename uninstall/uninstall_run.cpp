@@ -107,7 +107,8 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     const InstallRecord& overrides = !haveRecord && ReadOverridesLeft(gameDir, left) ? left : record;
     // The prefix the install used, unless named again.
     const WineOverridesRemoval removal = DecideWineOverridesRemoval(
-        gameDir, overrides, !controls.winePrefix.empty() ? controls.winePrefix : RecordedWinePrefix(overrides, gameDir));
+        gameDir, overrides,
+        !controls.winePrefix.empty() ? controls.winePrefix : RecordedWinePrefix(overrides, gameDir));
     PrintPlan(gameDir, record, removal);
     RunResult result = RunResult::Failed;
     if (!GoAhead(controls, L"Remove the patch?", result)) return result;
@@ -135,14 +136,16 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     if (stays.any) {
         if (!WriteLeftRecord(recordPath, stays, kept && !noted ? overrides : InstallRecord()))
             LogError(L"warning: could not rewrite %ls\n", recordPath.c_str());
-        LogPrint(L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "
-                 L"removed.\n");
+        LogPrint(
+            L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "
+            L"removed.\n");
         return RunResult::Failed;
     }
     if ((!kept || noted) && !RemoveIfThere(recordPath)) {
         WarnStays(recordPath);
-        LogPrint(L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "
-                 L"removed.\n");
+        LogPrint(
+            L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "
+            L"removed.\n");
         return RunResult::Failed;
     }
     if (kept) {

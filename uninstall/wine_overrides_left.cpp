@@ -45,9 +45,9 @@ std::wstring Commands(const std::wstring& prefix, const WineOverridesUndo& undo,
         std::string earlier;
         commands += L"  WINEPREFIX=" + platform::QuoteForShell(prefix) + L" wine reg ";
         if (EarlierMode(undo, value.dll, earlier))
-            commands += L"add " + key + L" /v " + dll + L" /d " + platform::QuoteForShell(Utf8ToWide(earlier)) + L" /f\n";
-        else
-            commands += L"delete " + key + L" /v " + dll + L" /f\n";
+            commands +=
+                L"add " + key + L" /v " + dll + L" /d " + platform::QuoteForShell(Utf8ToWide(earlier)) + L" /f\n";
+        else commands += L"delete " + key + L" /v " + dll + L" /f\n";
     }
     return commands;
 }
@@ -89,13 +89,14 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
     if (!removal.foreignUserReg.empty())
         LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; left it alone\n",
                  removal.foreignUserReg.c_str());
-    LogError(L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for VT4Hire.exe "
-             L"stay in its user.reg; %ls\n"
-             L"  Remove them now through the running server with:\n%ls",
-             prefix.c_str(),
-             noted ? (L"the next install or uninstall removes them (noted in " + shown + L")").c_str()
-                   : L"the install record stays, so that the next uninstall removes them",
-             Commands(prefix, removal.undo, values).c_str());
+    LogError(
+        L"warning: a wineserver is running for the Wine prefix %ls, so the DLL overrides for VT4Hire.exe "
+        L"stay in its user.reg; %ls\n"
+        L"  Remove them now through the running server with:\n%ls",
+        prefix.c_str(),
+        noted ? (L"the next install or uninstall removes them (noted in " + shown + L")").c_str()
+              : L"the install record stays, so that the next uninstall removes them",
+        Commands(prefix, removal.undo, values).c_str());
     return true;
 }
 

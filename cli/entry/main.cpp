@@ -269,9 +269,10 @@ bool ChooseFolder(const vt4::cli::Command& command, const wchar_t* name, std::ws
         if (index < 0) {
             if (chosen.empty()) {
                 status = static_cast<int>(vt4::RunResult::Failed);
-                vt4::LogError(L"error: no game folder found in the current directory, in a Wine prefix, in Steam "
-                              L"or in Heroic\nName it: vt4patch %ls <game folder>\n",
-                              name);
+                vt4::LogError(
+                    L"error: no game folder found in the current directory, in a Wine prefix, in Steam "
+                    L"or in Heroic\nName it: vt4patch %ls <game folder>\n",
+                    name);
             } else {
                 ListGames(chosen, name, command);
             }
@@ -307,8 +308,8 @@ int Find(bool json) {
     for (std::size_t i = 0; i < games.size(); ++i) {
         std::wstring patch = states[i].state;
         if (!states[i].version.empty()) patch += L", version " + vt4::Utf8ToWide(states[i].version);
-        vt4::LogPrint(L"%ls\n  in %ls\n  patch: %ls\n", games[i].folder.c_str(),
-                      vt4::DescribePlace(games[i]).c_str(), patch.c_str());
+        vt4::LogPrint(L"%ls\n  in %ls\n  patch: %ls\n", games[i].folder.c_str(), vt4::DescribePlace(games[i]).c_str(),
+                      patch.c_str());
     }
     return 0;
 }
@@ -384,8 +385,8 @@ vt4::Components UpdateComponents(const vt4::cli::Command& command, const std::ws
     Item items[] = {
         {components.vt5Controls, command.typed.vt5Controls, vt4::ReadHookSetting(folder, L"controls", L"vt5"),
          L"Vanteon 5-style controls"},
-        {components.fullCompany, command.typed.fullCompany,
-         vt4::ReadHookSetting(folder, L"campaign", L"full_company"), L"full company"},
+        {components.fullCompany, command.typed.fullCompany, vt4::ReadHookSetting(folder, L"campaign", L"full_company"),
+         L"full company"},
         {components.hdMovies, command.typed.hdMovies, vt4::ReadRecordSwitch(folder, vt4::record_key::HdMovies),
          L"upscaled movies"},
         {components.hdTextures, command.typed.hdTextures, vt4::ReadRecordSwitch(folder, vt4::record_key::HdTextures),
@@ -437,30 +438,30 @@ int Run(vt4::cli::Command command) {
     if (!ChooseFolder(command, name, folder, controls, status)) return status;
     vt4::RunResult result = vt4::RunResult::Success;
     switch (command.action) {
-    case CommandAction::Install: {
-        std::wstring note;
-        const vt4::Components components = UpdateComponents(command, folder, note);
-        if (!note.empty()) controls.foundNote += (controls.foundNote.empty() ? L"" : L"\n") + note;
-        if (controls.bundleDir.empty() && !ChooseBundleFolder(components.hdTextures, controls)) return kUsageError;
-        result = vt4::RunInstall(folder, components, controls);
-        break;
-    }
-    case CommandAction::Uninstall:
-        // A folder that holds neither the game nor anything the patch noted
-        // is not the game folder: nothing there is the patch's to remove, and
-        // not even the lock file is made there.
-        if (!vt4::IsFile(vt4::JoinPath(folder, vt4::GameExeName)) &&
-            !vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName)) &&
-            !vt4::IsFile(vt4::JoinPath(folder, vt4::WineOverridesLeftName))) {
-            vt4::LogError(L"error: VT4Hire.exe not found in the game folder, and no install record: nothing to "
-                          L"uninstall in %ls\n",
-                          vt4::platform::DisplayPath(folder).c_str());
-            return static_cast<int>(vt4::RunResult::Failed);
+        case CommandAction::Install: {
+            std::wstring note;
+            const vt4::Components components = UpdateComponents(command, folder, note);
+            if (!note.empty()) controls.foundNote += (controls.foundNote.empty() ? L"" : L"\n") + note;
+            if (controls.bundleDir.empty() && !ChooseBundleFolder(components.hdTextures, controls)) return kUsageError;
+            result = vt4::RunInstall(folder, components, controls);
+            break;
         }
-        result = vt4::RunUninstall(folder, controls);
-        break;
-    default:
-        return Status(folder, command, controls);
+        case CommandAction::Uninstall:
+            // A folder that holds neither the game nor anything the patch noted
+            // is not the game folder: nothing there is the patch's to remove, and
+            // not even the lock file is made there.
+            if (!vt4::IsFile(vt4::JoinPath(folder, vt4::GameExeName)) &&
+                !vt4::IsFile(vt4::JoinPath(folder, vt4::InstallRecordName)) &&
+                !vt4::IsFile(vt4::JoinPath(folder, vt4::WineOverridesLeftName))) {
+                vt4::LogError(
+                    L"error: VT4Hire.exe not found in the game folder, and no install record: nothing to "
+                    L"uninstall in %ls\n",
+                    vt4::platform::DisplayPath(folder).c_str());
+                return static_cast<int>(vt4::RunResult::Failed);
+            }
+            result = vt4::RunUninstall(folder, controls);
+            break;
+        default: return Status(folder, command, controls);
     }
     // The question found no answer: standard input is closed or not a
     // terminal, as under a script or a launcher.
@@ -504,8 +505,9 @@ int RunCommand(const std::vector<std::wstring>& args) {
 // closes when it ends: it shows its usage and waits for Enter.
 int DoubleClicked() {
     vt4::LogPrint(kHelp, vt4::ToolVersion);
-    vt4::LogPrint(L"\nvt4patch is a console program: run it from a command prompt, or start the setup program "
-                  L"for the window.\nPress Enter to close this window.\n");
+    vt4::LogPrint(
+        L"\nvt4patch is a console program: run it from a command prompt, or start the setup program "
+        L"for the window.\nPress Enter to close this window.\n");
     wchar_t line[32];
     std::fgetws(line, 32, stdin);
     return 0;

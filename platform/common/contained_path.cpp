@@ -33,14 +33,14 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name) {
 
 const wchar_t* ContainmentText(Containment why) {
     switch (why) {
-    case Containment::Inside: return L"inside the game folder";
-    case Containment::BadName: return L"not a name below the game folder";
-    case Containment::LinkedFolder: return L"a folder on the way is a link";
-    case Containment::NotAFolder: return L"a name on the way is not a folder";
-    case Containment::NotAFile: return L"not a regular file";
-    case Containment::HardLinked: return L"the file has more than one name (a hard link)";
-    case Containment::Outside: return L"it leads out of the game folder";
-    case Containment::Unreadable: return L"a folder on the way cannot be read";
+        case Containment::Inside: return L"inside the game folder";
+        case Containment::BadName: return L"not a name below the game folder";
+        case Containment::LinkedFolder: return L"a folder on the way is a link";
+        case Containment::NotAFolder: return L"a name on the way is not a folder";
+        case Containment::NotAFile: return L"not a regular file";
+        case Containment::HardLinked: return L"the file has more than one name (a hard link)";
+        case Containment::Outside: return L"it leads out of the game folder";
+        case Containment::Unreadable: return L"a folder on the way cannot be read";
     }
     return L"refused";
 }

@@ -174,13 +174,13 @@ bool BuildShellLink(const ShortcutFields& fields, Bytes& out) {
     w.U32(kHeaderSize);
     w.Raw(kLinkClsid, sizeof kLinkClsid);
     w.U32(flags);
-    w.U32(0);       // file attributes of the target: not known here
-    w.Zeros(24);    // creation, access and write times
-    w.U32(0);       // file size
+    w.U32(0);     // file attributes of the target: not known here
+    w.Zeros(24);  // creation, access and write times
+    w.U32(0);     // file size
     w.U32(static_cast<std::uint32_t>(fields.iconIndex));
     w.U32(kShowNormal);
-    w.U16(0);       // hot key
-    w.Zeros(10);    // reserved
+    w.U16(0);     // hot key
+    w.Zeros(10);  // reserved
 
     if (flags & kHasLinkInfo) WriteLinkInfo(w, target);
     // String data, in the order the format fixes; counts exclude terminators.

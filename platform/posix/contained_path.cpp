@@ -69,8 +69,7 @@ Containment ResolveContainedPath(const std::wstring& gameDir, const std::wstring
         }
         path = contained::Join(path, Utf8ToWide(found));
         if (last) {
-            if (use == ContainedUse::Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-                return Containment::NotAFile;
+            if (use == ContainedUse::Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return Containment::NotAFile;
             if (use == ContainedUse::Change && st.st_nlink > 1) return Containment::HardLinked;
             exists = true;
             full = path;

@@ -94,9 +94,7 @@ int CreateForWriting(const std::string& native) {
     return OpenRetry(native, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
-bool IsReadOnlyFile(const struct stat& st) {
-    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
-}
+bool IsReadOnlyFile(const struct stat& st) { return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
 
 bool IsReadOnlyPath(const std::string& native) {
     struct stat st;

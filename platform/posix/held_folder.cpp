@@ -120,8 +120,8 @@ HeldName LookIn(const HeldFolder& folder, const std::wstring& name) {
 Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, HeldFolder& out) {
     const HeldName found = LookIn(folder, name);
     if (found.kind == HeldKind::Link) return Containment::LinkedFolder;
-    if (found.kind != HeldKind::Folder) return found.kind == HeldKind::Missing ? Containment::Unreadable
-                                                                                : Containment::NotAFolder;
+    if (found.kind != HeldKind::Folder)
+        return found.kind == HeldKind::Missing ? Containment::Unreadable : Containment::NotAFolder;
     const int fd =
         ::openat(Handle(folder), NativeName(found.name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -285,8 +285,7 @@ bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
 bool Backend::RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
     const std::string native = NativeName(name);
     struct stat st;
-    if (::fstatat(Handle(folder), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    if (::fstatat(Handle(folder), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
     const bool removed = ::unlinkat(Handle(folder), native.c_str(), AT_REMOVEDIR) == 0;
     Changed(folder, native);
     return removed;

@@ -104,24 +104,21 @@ bool FolderExists(const std::wstring& path) {
 
 ProfileFile LoadProfile(const std::wstring& path, std::wstring& text) {
     switch (GetPathKind(path)) {
-    case PathKind::File: {
-        Bytes bytes;
-        if (!ReadWholeFile(path, bytes)) return ProfileFile::Unreadable;
-        text = DecodeProfile(bytes);
-        return ProfileFile::Read;
-    }
-    case PathKind::Missing:
-        return FolderExists(path) ? ProfileFile::Absent : ProfileFile::Unreadable;
-    case PathKind::Directory:
-        break;
+        case PathKind::File: {
+            Bytes bytes;
+            if (!ReadWholeFile(path, bytes)) return ProfileFile::Unreadable;
+            text = DecodeProfile(bytes);
+            return ProfileFile::Read;
+        }
+        case PathKind::Missing: return FolderExists(path) ? ProfileFile::Absent : ProfileFile::Unreadable;
+        case PathKind::Directory: break;
     }
     return ProfileFile::Unreadable;
 }
 
 // The value of `key` in the first section named `section`; nothing when that
 // section lacks the key or the key's line has no "=".
-std::optional<std::wstring_view> FindValue(std::wstring_view text, std::wstring_view section,
-                                           std::wstring_view key) {
+std::optional<std::wstring_view> FindValue(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
     section = Trim(UpToNul(section));
     key = Trim(UpToNul(key));
     bool inSection = section.empty();  // the lines before the first header
@@ -142,8 +139,7 @@ std::optional<std::wstring_view> FindValue(std::wstring_view text, std::wstring_
         if (!inSection) continue;
 
         const std::size_t equals = line.find(L'=');
-        const std::wstring_view name =
-            equals == std::wstring_view::npos ? line : TrimRight(line.substr(0, equals));
+        const std::wstring_view name = equals == std::wstring_view::npos ? line : TrimRight(line.substr(0, equals));
         if (!SameName(UpToNul(name), key)) continue;
         if (equals == std::wstring_view::npos) return std::nullopt;
         return UpToNul(TrimLeft(line.substr(equals + 1)));
@@ -154,8 +150,7 @@ std::optional<std::wstring_view> FindValue(std::wstring_view text, std::wstring_
 // Copies a value into a buffer of `chars` characters (at least 1).
 std::wstring CopyEntry(std::wstring_view value, std::size_t chars) {
     bool quoted = false;
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
-        value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
         quoted = true;
         value.remove_prefix(1);
     }
@@ -177,10 +172,10 @@ std::int32_t ParseInteger(std::wstring_view s) {
     std::uint32_t base = 10;
     if (s.size() - i >= 2 && s[i] == L'0') {
         switch (s[i + 1]) {
-        case L'x': base = 16; break;
-        case L'o': base = 8; break;
-        case L'b': base = 2; break;
-        default: break;
+            case L'x': base = 16; break;
+            case L'o': base = 8; break;
+            case L'b': base = 2; break;
+            default: break;
         }
         if (base != 10) i += 2;
     }
@@ -199,27 +194,23 @@ std::int32_t ParseInteger(std::wstring_view s) {
 
 }  // namespace
 
-std::wstring ReadProfileString(const std::wstring& section, const std::wstring& key,
-                               const std::wstring& defaultValue, std::size_t bufferChars,
-                               const std::wstring& path) {
+std::wstring ReadProfileString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue,
+                               std::size_t bufferChars, const std::wstring& path) {
     if (bufferChars == 0) return {};
     const std::wstring_view fallback = StripDefault(UpToNul(defaultValue));
     std::wstring text;
     switch (LoadProfile(path, text)) {
-    case ProfileFile::Read: {
-        const std::optional<std::wstring_view> value = FindValue(text, section, key);
-        return CopyEntry(value ? *value : fallback, bufferChars);
-    }
-    case ProfileFile::Absent:
-        return CopyEntry(fallback, bufferChars);
-    case ProfileFile::Unreadable:
-        break;
+        case ProfileFile::Read: {
+            const std::optional<std::wstring_view> value = FindValue(text, section, key);
+            return CopyEntry(value ? *value : fallback, bufferChars);
+        }
+        case ProfileFile::Absent: return CopyEntry(fallback, bufferChars);
+        case ProfileFile::Unreadable: break;
     }
     return std::wstring(fallback.substr(0, bufferChars - 1));
 }
 
-int ReadProfileInt(const std::wstring& section, const std::wstring& key, int defaultValue,
-                   const std::wstring& path) {
+int ReadProfileInt(const std::wstring& section, const std::wstring& key, int defaultValue, const std::wstring& path) {
     const std::wstring value = ReadProfileString(section, key, L"", kIntBufferChars, path);
     if (value.empty()) return defaultValue;
     return ParseInteger(value);

@@ -24,9 +24,7 @@ ssize_t SystemSendFile(int out, int in, off_t* inOffset, std::size_t size) {
     return ::sendfile(out, in, inOffset, size);
 }
 
-ssize_t SystemReadAt(int in, void* data, std::size_t size, off_t offset) {
-    return ::pread(in, data, size, offset);
-}
+ssize_t SystemReadAt(int in, void* data, std::size_t size, off_t offset) { return ::pread(in, data, size, offset); }
 
 // The ways of copying, best first.
 enum class Method { KernelCopy, SendFile, ReadWrite };
@@ -47,8 +45,7 @@ void StartWriteback(int out, off_t start, std::size_t done, std::size_t size) {
 
 // One read into `buffer` and its write to `out`; the bytes moved, 0 when `in`
 // has ended, -1 on failure.
-ssize_t ReadThenWrite(const CopyCalls& calls, int in, off_t at, int out, std::size_t size,
-                      unsigned char* buffer) {
+ssize_t ReadThenWrite(const CopyCalls& calls, int in, off_t at, int out, std::size_t size, unsigned char* buffer) {
     ssize_t n;
     do {
         n = calls.readAt(in, buffer, std::min(size, kMiB), at);

@@ -59,7 +59,8 @@ ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFie
     if (!out.valid()) return ShortcutError::Save;
     // A shortcut saved over the user's own keeps its mode and owner.
     const bool saved = posix::WriteFully(out.get(), bytes.data(), bytes.size(), posix::kMiB) &&
-                       (!existing || posix::TakeModeAndOwner(out.get(), st)) && posix::SyncFd(out.get()) && out.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
+                       (!existing || posix::TakeModeAndOwner(out.get(), st)) && posix::SyncFd(out.get()) &&
+                       out.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!saved) {
         out.Close();
         ::unlink(temp.c_str());

@@ -23,13 +23,13 @@ char32_t DecodeOne(const std::string& text, std::size_t& i) {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;         // no overlong forms
-        else if (lead == 0xED) high = 0x9F;   // no surrogates
+        if (lead == 0xE0) low = 0xA0;        // no overlong forms
+        else if (lead == 0xED) high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;         // no overlong forms
-        else if (lead == 0xF4) high = 0x8F;   // nothing above U+10FFFF
+        if (lead == 0xF0) low = 0x90;        // no overlong forms
+        else if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
     } else {
         return kReplacement;
     }

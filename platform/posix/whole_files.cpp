@@ -76,8 +76,8 @@ bool CopyContents(int from, int to) {
 bool FillCopy(int from, const struct stat& source, Fd& to, const std::string& native) {
     bool filled = false;
     try {
-        filled = CopyContents(from, to.get()) && posix::TakeModeAndOwner(to.get(), source) &&
-                 posix::SyncFd(to.get()) && to.Close();
+        filled = CopyContents(from, to.get()) && posix::TakeModeAndOwner(to.get(), source) && posix::SyncFd(to.get()) &&
+                 to.Close();
     } catch (...) {
         ::unlink(native.c_str());
         throw;
@@ -144,8 +144,7 @@ bool Backend::WriteWholeFile(const std::wstring& path, const void* data, std::si
 bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
     Fd source(posix::OpenRegularFile(posix::ResolvePath(from)));
     struct stat sourceStat;
-    if (!source.valid() || ::fstat(source.get(), &sourceStat) != 0)
-        return false;
+    if (!source.valid() || ::fstat(source.get(), &sourceStat) != 0) return false;
 
     const std::string target = posix::ResolvePath(to);
     if (!overwrite) {
@@ -157,8 +156,7 @@ bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool 
     }
 
     struct stat targetStat;
-    if (::stat(target.c_str(), &targetStat) == 0 &&
-        (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)))
+    if (::stat(target.c_str(), &targetStat) == 0 && (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)))
         return false;
     // The copy is made under a temporary name beside the target and renamed
     // over it, so the target is never seen half-written.
@@ -193,8 +191,7 @@ bool Backend::MoveFileTo(const std::wstring& from, const std::wstring& to, bool 
         if (S_ISDIR(targetStat.st_mode) || posix::IsReadOnlyFile(targetStat)) return false;
         // The file that takes the name is the file that had it: its mode and
         // owner stay (a private user.reg stays private, a user's file theirs).
-        if (S_ISREG(sourceStat.st_mode) && S_ISREG(targetStat.st_mode) &&
-            !posix::TakeModeAndOwner(source, targetStat))
+        if (S_ISREG(sourceStat.st_mode) && S_ISREG(targetStat.st_mode) && !posix::TakeModeAndOwner(source, targetStat))
             return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) return false;

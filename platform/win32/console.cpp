@@ -21,8 +21,7 @@ bool WriteToConsole(HANDLE console, const std::wstring& text) {
         // Never split a surrogate pair between two calls.
         if (piece < text.size() - at && text[at + piece - 1] >= 0xD800 && text[at + piece - 1] <= 0xDBFF) --piece;
         DWORD written = 0;
-        if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(piece), &written, nullptr) ||
-            written == 0)
+        if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(piece), &written, nullptr) || written == 0)
             return false;
         at += written;
     }
@@ -48,8 +47,7 @@ int WriteStream(DWORD which, std::FILE* stream, const std::wstring& text) {
     const HANDLE handle = GetStdHandle(which);
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EOF;
     DWORD mode = 0;
-    const bool ok = GetConsoleMode(handle, &mode) ? WriteToConsole(handle, text)
-                                                  : WriteBytes(handle, WideToUtf8(text));
+    const bool ok = GetConsoleMode(handle, &mode) ? WriteToConsole(handle, text) : WriteBytes(handle, WideToUtf8(text));
     return ok ? 0 : EOF;
 }
 

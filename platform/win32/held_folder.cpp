@@ -76,8 +76,8 @@ NtCreateFileFn NtCreate() {
 HANDLE Handle(const HeldFolder& folder) { return HeldBackend::Get(folder); }
 
 // Opens `name` relative to `folder`; `missing` when there is no such name.
-HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
-              ULONG disposition, ULONG options, bool* missing = nullptr) {
+HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+              ULONG options, bool* missing = nullptr) {
     if (missing) *missing = false;
     if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return INVALID_HANDLE_VALUE;
     if (const NtCreateFileFn create = NtCreate()) {
@@ -152,8 +152,9 @@ void HeldFolder::Close() {
 
 bool OpenGameFolder(const std::wstring& path, HeldFolder& folder) {
     // The game folder itself may lie behind a junction or a drive mapping.
-    const HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                      kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -180,7 +181,8 @@ Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, Hel
     bool missing = false;
     const HANDLE handle = OpenIn(folder, name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES, kShareAll,
                                  kOpen, kForBackup, &missing);
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return missing ? Containment::Unreadable : Containment::NotAFolder;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
+        return missing ? Containment::Unreadable : Containment::NotAFolder;
     const HeldName found = Examine(handle, name);
     if (found.kind != HeldKind::Folder) {
         CloseHandle(handle);
@@ -281,8 +283,8 @@ DWORD AttributesOnHandle(HANDLE handle) {
 class HeldReadOnlyLift {
 public:
     HeldReadOnlyLift(const HeldFolder& folder, const std::wstring& name) : folder_(folder), name_(name) {
-        win32::FileHandle file(OpenIn(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen,
-                                      kNonDirectoryFile));
+        win32::FileHandle file(
+            OpenIn(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen, kNonDirectoryFile));
         if (file.valid()) Lift(file.get());
     }
     // The lift made on `handle`, a file already open for the change (with
@@ -309,8 +311,8 @@ public:
     void GiveBack() {
         done_ = true;
         if (!lifted_) return;
-        win32::FileHandle file(OpenIn(folder_, name_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen,
-                                      kNonDirectoryFile));
+        win32::FileHandle file(
+            OpenIn(folder_, name_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen, kNonDirectoryFile));
         if (!file.valid()) return;
         const DWORD now = AttributesOnHandle(file.get());
         if (now == INVALID_FILE_ATTRIBUTES || (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) return;
@@ -402,7 +404,8 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     info->FileNameLength = static_cast<DWORD>(toName.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, toName.data(), toName.size() * sizeof(wchar_t));
     IO_STATUS_BLOCK status{};
-    moved = NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
+    moved =
+        NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
     if (moved && lift) lift->GiveBack();
     return moved;
 }

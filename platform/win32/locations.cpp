@@ -17,8 +17,7 @@ bool Backend::FreeBytesForUser(const std::wstring& path, std::uint64_t& bytes) {
 bool FullPath(const std::wstring& path, std::wstring& full) {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0) return false;
         if (length < buffer.size()) {  // fitted: the length leaves out the NUL
             buffer.resize(length);
@@ -68,8 +67,7 @@ bool GetEnvVar(const std::wstring& name, std::wstring& value) {
     std::wstring buffer(256, L'\0');
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        const DWORD length =
-            GetEnvironmentVariableW(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length = GetEnvironmentVariableW(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             // 0 is both "not set" (or another failure) and an empty value.
             if (GetLastError() != ERROR_SUCCESS) return false;

@@ -57,8 +57,8 @@ CabinetCompression LoadCabinetCompression() {
     table.createDecompressor = GetProcAddress(library, "CreateDecompressor");
     table.decompress = GetProcAddress(library, "Decompress");
     table.closeDecompressor = GetProcAddress(library, "CloseDecompressor");
-    table.available = table.createCompressor && table.compress && table.closeCompressor &&
-                      table.createDecompressor && table.decompress && table.closeDecompressor;
+    table.available = table.createCompressor && table.compress && table.closeCompressor && table.createDecompressor &&
+                      table.decompress && table.closeDecompressor;
     return table;
 }
 

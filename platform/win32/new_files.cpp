@@ -13,9 +13,8 @@ bool Backend::CreateNewFile(NewFile& file, const std::wstring& path) {
     // DeleteFileW removes a link itself, never what it leads to. A leftover
     // that is read-only stays: it is no file of the program's.
     const std::wstring systemPath = win32::SystemPath(path);
-    const bool cleared = win32::RetryWhileHeld(path, [&] {
-        return DeleteFileW(systemPath.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
-    });
+    const bool cleared = win32::RetryWhileHeld(
+        path, [&] { return DeleteFileW(systemPath.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND; });
     if (!cleared) return false;
     HANDLE handle = INVALID_HANDLE_VALUE;
     win32::RetryWhileHeld(path, [&] {

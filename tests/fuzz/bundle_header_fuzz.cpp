@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const TextureBundle bundle = FindTextureBundle(fuzz::ScratchPath("bundles"));
-    VT4_FUZZ_REQUIRE(std::is_sorted(bundle.parts.begin(), bundle.parts.end(),
-                                    [](const BundlePart& a, const BundlePart& b) { return a.partNumber < b.partNumber; }));
+    VT4_FUZZ_REQUIRE(
+        std::is_sorted(bundle.parts.begin(), bundle.parts.end(),
+                       [](const BundlePart& a, const BundlePart& b) { return a.partNumber < b.partNumber; }));
     if (bundle.complete) {
         VT4_FUZZ_REQUIRE(bundle.parts.size() == bundle.partCount && bundle.problem.empty());
         for (const BundlePart& part : bundle.parts) VT4_FUZZ_REQUIRE(part.sizeMatches);

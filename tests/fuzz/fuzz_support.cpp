@@ -57,8 +57,7 @@ std::wstring ScratchPath(const std::string& relative) {
 
 void ClearScratch() {
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Root(), error))
-        fs::remove_all(entry.path(), error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root(), error)) fs::remove_all(entry.path(), error);
 }
 
 void WriteScratchFile(const std::string& relative, const std::string& bytes) {

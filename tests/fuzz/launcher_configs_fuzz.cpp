@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string quoted;
     if (!prefix.empty() && Quoted(WideToUtf8(prefix), quoted)) {
-        const std::string game = "name: Vanteon 4\nslug: vanteon-4\ngame:\n  exe: /games/VT4/VT4Hire.exe\n  prefix: " +
-                                 quoted + "\nsystem:\n  prefix: /elsewhere\n";
+        const std::string game =
+            "name: Vanteon 4\nslug: vanteon-4\ngame:\n  exe: /games/VT4/VT4Hire.exe\n  prefix: " + quoted +
+            "\nsystem:\n  prefix: /elsewhere\n";
         VT4_FUZZ_REQUIRE(LutrisGamePrefix(game) == prefix);
     }
     if (!bottles.empty() && Quoted(WideToUtf8(bottles), quoted)) {

@@ -9,8 +9,7 @@
 using namespace vt4;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<MovieEntry> movies =
-        ParseMovieList(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::vector<MovieEntry> movies = ParseMovieList(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const MovieEntry& movie : movies) {
         VT4_FUZZ_REQUIRE(IsPlainMovieName(movie.fileName));
         VT4_FUZZ_REQUIRE(movie.fileName.size() <= 259 && !movie.digest.empty() && movie.digest.size() <= 79);

@@ -53,12 +53,12 @@ bool StartsWith(const std::string& text, const std::string& start) { return text
 bool IsPatchFile(std::string relative) {
     relative = Folded(relative);
     const std::string temporary = Name(NewSuffix);
-    if (relative.size() > temporary.size() && relative.compare(relative.size() - temporary.size(),
-                                                               temporary.size(), temporary) == 0)
+    if (relative.size() > temporary.size() &&
+        relative.compare(relative.size() - temporary.size(), temporary.size(), temporary) == 0)
         relative.resize(relative.size() - temporary.size());
-    for (const wchar_t* file : {DinputName, DdrawName, HookIniName, OptionsIniName, InstallRecordName,
-                                TextureListName, WindowedShortcutName, ExistingShortcutName, ImagehlpPath,
-                                ImagehlpAsidePath, RunJournalName})
+    for (const wchar_t* file :
+         {DinputName, DdrawName, HookIniName, OptionsIniName, InstallRecordName, TextureListName, WindowedShortcutName,
+          ExistingShortcutName, ImagehlpPath, ImagehlpAsidePath, RunJournalName})
         if (relative == Name(file)) return true;
     for (const wchar_t* file : {OptionsIniName, DinputName, DdrawName, HookIniName, ExistingShortcutName}) {
         const std::string backup = Name(file) + Name(BackupSuffix);
@@ -78,9 +78,8 @@ bool IsPatchFile(std::string relative) {
 // folders below the texture folders.
 bool IsPatchFolder(const std::string& relative) {
     const std::string folded = Folded(relative);
-    return folded == Name(MovieFolderName) || folded == Name(TextureFolderName) ||
-           folded == Name(NormalFolderName) || StartsWith(folded, Name(TextureFolderName) + "/") ||
-           StartsWith(folded, Name(NormalFolderName) + "/");
+    return folded == Name(MovieFolderName) || folded == Name(TextureFolderName) || folded == Name(NormalFolderName) ||
+           StartsWith(folded, Name(TextureFolderName) + "/") || StartsWith(folded, Name(NormalFolderName) + "/");
 }
 
 // Every folder below the scratch folder, links not followed.
@@ -98,12 +97,11 @@ std::vector<std::string> Folders() {
 void MakeFolder() {
     fuzz::ClearScratch();
     fuzz::MakePrefixes();
-    for (const char* name :
-         {"options.ini", "options.ini.vt4patch-backup", "dinput.dll", "ddraw.dll", "vt4hook.ini",
-          "vt4patch-install.ini", "vt4patch-textures.txt", "Vanteon 4 Hirelings (Windowed).lnk",
-          "Assets/Binaries/imagehlp.dll.vt4patch-disabled", "Assets/Binaries/VT4Core.dll", "Assets/data.pak",
-          "saves/slot1.sav", "vt4patch-hd/intro.bik", "vt4patch-hd/sub/notes.txt",
-          "vt4patch-hd-textures/ui/a.dds", "vt4patch-hd-textures/ui/a.dds.vt4patch-replaced"})
+    for (const char* name : {"options.ini", "options.ini.vt4patch-backup", "dinput.dll", "ddraw.dll", "vt4hook.ini",
+                             "vt4patch-install.ini", "vt4patch-textures.txt", "Vanteon 4 Hirelings (Windowed).lnk",
+                             "Assets/Binaries/imagehlp.dll.vt4patch-disabled", "Assets/Binaries/VT4Core.dll",
+                             "Assets/data.pak", "saves/slot1.sav", "vt4patch-hd/intro.bik", "vt4patch-hd/sub/notes.txt",
+                             "vt4patch-hd-textures/ui/a.dds", "vt4patch-hd-textures/ui/a.dds.vt4patch-replaced"})
         fuzz::WriteScratchFile(kGame + name, name);
     // The normal maps' folder is a link out of the game folder.
     fuzz::WriteScratchFile("outside/n.dds", "outside");
@@ -259,8 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::vector<std::string> folders;
-    std::set_symmetric_difference(foldersBefore.begin(), foldersBefore.end(), foldersAfter.begin(),
-                                  foldersAfter.end(), std::back_inserter(folders));
+    std::set_symmetric_difference(foldersBefore.begin(), foldersBefore.end(), foldersAfter.begin(), foldersAfter.end(),
+                                  std::back_inserter(folders));
     for (const std::string& folder : folders)
         VT4_FUZZ_REQUIRE(StartsWith(folder, kGame) && IsPatchFolder(folder.substr(kGame.size())));
     if (recovered) {

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VT4_FUZZ_REQUIRE(SameValues(state.values, read));
 
     if (!IsWineRegistryText(text)) {
-        VT4_FUZZ_REQUIRE(text.find('\0') != std::string::npos || (text.size() >= 2 && (text[0] == '\xFF' ||
-                                                                                           text[0] == '\xFE')));
+        VT4_FUZZ_REQUIRE(text.find('\0') != std::string::npos ||
+                         (text.size() >= 2 && (text[0] == '\xFF' || text[0] == '\xFE')));
         return 0;
     }
     WineOverridesUndo undo;

@@ -19,8 +19,8 @@ namespace vt4 {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Snapshot;
 using test::Settled;
+using test::Snapshot;
 using test::SweepFolders;
 
 // Runs the child on the work folder, ending it at operation `endAt` (0:
@@ -44,8 +44,8 @@ void ClearOverrides(const SweepFolders& folders) {
     if (platform::RunningUnderWine()) RunChild(folders, 0, {L"uninstall", L"<game>"});
 }
 
-const std::vector<std::wstring> kFirstInstall = {L"install", L"<game>", L"--hd-movies", L"--hd-textures",
-                                                 L"--bundles", L"<A>"};
+const std::vector<std::wstring> kFirstInstall = {L"install",       L"<game>",    L"--hd-movies",
+                                                 L"--hd-textures", L"--bundles", L"<A>"};
 
 SweepFolders* gFolders = nullptr;
 
@@ -144,15 +144,12 @@ protected:
             if (isInstall) ClearOverrides(folders);
             if (HasFailure()) return;
         }
-        std::cout << name << ": " << count << " mutating operations, " << Points(count).size()
-                  << " points tried, " << killed << " runs ended there, " << completed
-                  << " of them after the run had completed\n";
+        std::cout << name << ": " << count << " mutating operations, " << Points(count).size() << " points tried, "
+                  << killed << " runs ended there, " << completed << " of them after the run had completed\n";
     }
 };
 
-TEST_F(KilledRunTest, FirstInstallWithMoviesAndTextures) {
-    Sweep("first install", gFolders->fresh, kFirstInstall);
-}
+TEST_F(KilledRunTest, FirstInstallWithMoviesAndTextures) { Sweep("first install", gFolders->fresh, kFirstInstall); }
 
 TEST_F(KilledRunTest, UpdateThatRemovesMoviesAndReplacesTheBundle) {
     Sweep("update", gFolders->installed, {L"install", L"<game>", L"--hd-textures", L"--bundles", L"<B>"});

@@ -14,8 +14,8 @@ namespace vt4 {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Containment;
 using platform::ContainedUse;
+using platform::Containment;
 
 struct Folders {
     test::TempDir game, outside;
@@ -81,8 +81,7 @@ TEST(ContainedPath, GivesTheNamesAsTheFolderSpellsThem) {
     Folders f;
     std::wstring full;
     bool exists = false;
-    ASSERT_EQ(platform::ResolveContainedPath(f.game.path(), L"MODS\\maps\\ARENA.MAP", ContainedUse::Read, full,
-                                             exists),
+    ASSERT_EQ(platform::ResolveContainedPath(f.game.path(), L"MODS\\maps\\ARENA.MAP", ContainedUse::Read, full, exists),
               Containment::Inside);
     EXPECT_TRUE(exists);
     EXPECT_EQ(full, f.game.path() + L"\\Mods\\Maps\\arena.map");

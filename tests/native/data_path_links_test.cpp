@@ -72,10 +72,10 @@ TEST(DataPathLinks, RecoveryNeverFollowsAJournalPathThroughALinkedFolder) {
     EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
     EXPECT_EQ(outside.Changes(), "");
     // Named as the journal spells them.
-    for (const wchar_t* path : {L"vt4patch-hd-textures/empty", L"vt4patch-hd-textures/document.txt", L"vt4patch-hd-textures/beach.dds"})
+    for (const wchar_t* path :
+         {L"vt4patch-hd-textures/empty", L"vt4patch-hd-textures/document.txt", L"vt4patch-hd-textures/beach.dds"})
         EXPECT_TRUE(Logged(log, LeftAlone(game.path(), path, L"a folder on the way is a link"))) << test::Narrow(path);
     EXPECT_FALSE(test::Exists(game / "vt4patch-journal.txt"));
-
 }
 
 TEST(DataPathLinks, UninstallLeavesListedTexturesBehindLinksAndSecondNames) {
@@ -105,8 +105,8 @@ TEST(DataPathLinks, UninstallLeavesListedTexturesBehindLinksAndSecondNames) {
     EXPECT_TRUE(Logged(log, L"Removed 2 upscaled texture file(s)\n")) << test::Narrow(log.text());
     EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/own.dds"));
     EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals/mech"));
-    EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds",
-                                      L"a folder on the way is a link")));
+    EXPECT_TRUE(Logged(
+        log, LeftAlone(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds", L"a folder on the way is a link")));
     EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd-normals\\linked.dds",
                                       L"the file has more than one name (a hard link)")));
     EXPECT_TRUE(Logged(log, LeftAlone(game.path(), L"vt4patch-hd-normals\\direct.dds", L"not a regular file")));
@@ -146,7 +146,8 @@ TEST(DataPathLinks, MoviesAreNeverWrittenThroughALinkedMovieFolder) {
     test::LogCapture log;
     EXPECT_EQ(RunInstall(game.path(), true, test::WithMovies(true)), RunResult::Failed) << test::Narrow(log.text());
     EXPECT_EQ(outside.Changes(), "");
-    EXPECT_TRUE(Logged(log, L"warning: left " + platform::DisplayPath(JoinPath(game.path(), L"vt4patch-hd")) + L" alone: "))
+    EXPECT_TRUE(
+        Logged(log, L"warning: left " + platform::DisplayPath(JoinPath(game.path(), L"vt4patch-hd")) + L" alone: "))
         << test::Narrow(log.text());
     EXPECT_TRUE(Logged(log, L"error: could not create vt4patch-hd\n"));
     EXPECT_TRUE(Logged(log, L"Rollback complete. Backups were not deleted.\n"));
@@ -186,12 +187,11 @@ TEST(DataPathLinks, ExtractionNeverWritesThroughALinkedTextureFolder) {
     SharedFileList written;
     EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, written));
     EXPECT_EQ(outside.Changes(), "");
-    EXPECT_TRUE(Logged(log, L"error: could not write " +
-                                JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds") +
-                                L": a folder on the way is a link\n") ||
-                Logged(log, L"error: could not write " +
-                                JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\new\\deep.dds") +
-                                L": a folder on the way is a link\n"))
+    EXPECT_TRUE(
+        Logged(log, L"error: could not write " + JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds") +
+                        L": a folder on the way is a link\n") ||
+        Logged(log, L"error: could not write " + JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\new\\deep.dds") +
+                        L": a folder on the way is a link\n"))
         << test::Narrow(log.text());
 }
 

@@ -62,19 +62,16 @@ ssize_t Forced(Way& way, std::size_t& moved, std::size_t size, Real real) {
 
 const CopyCalls kForcedCalls{
     [](int in, off_t* at, int out, std::size_t size) {
-        return Forced(gScript.copyRange, gMoved[0], size, [&](std::size_t n) {
-            return platform::posix::SystemCopyCalls().copyRange(in, at, out, n);
-        });
+        return Forced(gScript.copyRange, gMoved[0], size,
+                      [&](std::size_t n) { return platform::posix::SystemCopyCalls().copyRange(in, at, out, n); });
     },
     [](int out, int in, off_t* at, std::size_t size) {
-        return Forced(gScript.sendFile, gMoved[1], size, [&](std::size_t n) {
-            return platform::posix::SystemCopyCalls().sendFile(out, in, at, n);
-        });
+        return Forced(gScript.sendFile, gMoved[1], size,
+                      [&](std::size_t n) { return platform::posix::SystemCopyCalls().sendFile(out, in, at, n); });
     },
     [](int in, void* data, std::size_t size, off_t at) {
-        return Forced(gScript.readAt, gMoved[2], size, [&](std::size_t n) {
-            return platform::posix::SystemCopyCalls().readAt(in, data, n, at);
-        });
+        return Forced(gScript.readAt, gMoved[2], size,
+                      [&](std::size_t n) { return platform::posix::SystemCopyCalls().readAt(in, data, n, at); });
     },
 };
 
@@ -171,8 +168,8 @@ TEST_F(RangeCopy, ASourceThatEndsEarlyFailsOnEveryWay) {
     const std::size_t tooMuch = source_.size() - kOffset + 1;
     test::Bytes out;
     EXPECT_FALSE(Copy(platform::posix::SystemCopyCalls(), out, tooMuch));
-    for (const Script& script : {Script{{0, EXDEV}, {SIZE_MAX, 0}, {SIZE_MAX, 0}},
-                                 Script{{0, EXDEV}, {0, EINVAL}, {SIZE_MAX, 0}}}) {
+    for (const Script& script :
+         {Script{{0, EXDEV}, {SIZE_MAX, 0}, {SIZE_MAX, 0}}, Script{{0, EXDEV}, {0, EINVAL}, {SIZE_MAX, 0}}}) {
         gScript = script;
         EXPECT_FALSE(Copy(kForcedCalls, out, tooMuch));
     }

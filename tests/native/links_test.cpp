@@ -44,10 +44,8 @@ TEST(PlantedLinks, TemporaryFilesAreCreatedNewAndNeverFollowALink) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::wstring victim = outside / (std::string("victim-") + name);
-        if (dangling)
-            EXPECT_FALSE(test::Exists(victim));
-        else
-            EXPECT_TRUE(test::ReadText(victim) == "outside the game folder");
+        if (dangling) EXPECT_FALSE(test::Exists(victim));
+        else EXPECT_TRUE(test::ReadText(victim) == "outside the game folder");
         dangling = !dangling;
         EXPECT_FALSE(IsLink(game / (std::string(name) + ".vt4patch-new")));
         EXPECT_FALSE(IsLink(game / name));

@@ -98,18 +98,20 @@ ShortcutFields Windowed(const std::wstring& folder, const std::wstring& exe, int
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LnkinfoTest,
-    ::testing::Values(
-        LnkinfoCase{"WindowsDrive", Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe"),
-                    Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe")},
-        // A Linux path, with the shortcut in no prefix: on Wine's drive Z:.
-        LnkinfoCase{"LinuxFolder",
-                    Windowed(L"/home/u/.wine/drive_c/Games/VT4", L"/home/u/.wine/drive_c/Games/VT4\\VT4Hire.exe"),
-                    Windowed(L"Z:\\home\\u\\.wine\\drive_c\\Games\\VT4",
-                             L"Z:\\home\\u\\.wine\\drive_c\\Games\\VT4\\VT4Hire.exe")},
-        // Not plain ASCII: the target's UTF-16 copy in the link information.
-        LnkinfoCase{"NonAscii",
-                    Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c", L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe", 2),
-                    Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c", L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe", 2)}),
+    ::testing::Values(LnkinfoCase{"WindowsDrive", Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe"),
+                                  Windowed(L"Z:\\tmp\\game\\", L"Z:\\tmp\\game\\VT4Hire.exe")},
+                      // A Linux path, with the shortcut in no prefix: on Wine's drive Z:.
+                      LnkinfoCase{
+                          "LinuxFolder",
+                          Windowed(L"/home/u/.wine/drive_c/Games/VT4", L"/home/u/.wine/drive_c/Games/VT4\\VT4Hire.exe"),
+                          Windowed(L"Z:\\home\\u\\.wine\\drive_c\\Games\\VT4",
+                                   L"Z:\\home\\u\\.wine\\drive_c\\Games\\VT4\\VT4Hire.exe")},
+                      // Not plain ASCII: the target's UTF-16 copy in the link information.
+                      LnkinfoCase{"NonAscii",
+                                  Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c",
+                                           L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe", 2),
+                                  Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c",
+                                           L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe", 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder in no Wine prefix: Wine's drive Z: stands for /, and the shortcut

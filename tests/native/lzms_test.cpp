@@ -44,11 +44,10 @@ TEST_F(Lzms, RoundTripsCompressedStoredAndMixedBlocks) {
         std::uint64_t blockBytes;
         bool compress;
     };
-    for (const Case& c : {Case{"one block", &content, bundle::DefaultBlockBytes, true},
-                          Case{"many blocks, short last", &content, 65536, true},
-                          Case{"stored blocks", &content, 100000, false},
-                          Case{"a block that does not shrink", &mixed, 4096, true},
-                          Case{"one-byte blocks", &random, 1, true}}) {
+    for (const Case& c :
+         {Case{"one block", &content, bundle::DefaultBlockBytes, true},
+          Case{"many blocks, short last", &content, 65536, true}, Case{"stored blocks", &content, 100000, false},
+          Case{"a block that does not shrink", &mixed, 4096, true}, Case{"one-byte blocks", &random, 1, true}}) {
         SCOPED_TRACE(c.name);
         const Bytes buffer = bundle::EncodeLzmsBuffer(
             c.data->data(), c.data->size(), c.blockBytes,
@@ -99,12 +98,21 @@ TEST_F(Lzms, DamagedBuffersAreRefused) {
         {"header size", [](Bytes& b) { b[4] = 32; }, n},
         {"algorithm", [](Bytes& b) { b[7] = 4; }, n},
         {"block size 0", [](Bytes& b) { std::memset(b.data() + 16, 0, 8); }, n},
-        {"block size above 64 MiB", [](Bytes& b) { b[19] = 0x04; b[16] = 1; }, n},
+        {"block size above 64 MiB",
+         [](Bytes& b) {
+             b[19] = 0x04;
+             b[16] = 1;
+         },
+         n},
         {"one byte fewer wanted", [](Bytes&) {}, n - 1},
         {"one byte more wanted", [](Bytes&) {}, n + 1},
         {"truncated block", [](Bytes& b) { b.pop_back(); }, n},
         {"bytes left over", [](Bytes& b) { b.push_back(0); }, n},
-        {"corrupt LZMS data", [](Bytes& b) { for (std::size_t i = 40; i < 400; ++i) b[i] ^= 0x5a; }, n},
+        {"corrupt LZMS data",
+         [](Bytes& b) {
+             for (std::size_t i = 40; i < 400; ++i) b[i] ^= 0x5a;
+         },
+         n},
         {"shorter than a header", [](Bytes& b) { b.resize(20); }, n},
     };
     for (const Case& c : cases) {

@@ -53,7 +53,8 @@ Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 // Names in a folder, sorted, as the file system spells them.
 std::vector<std::string> NamesIn(const std::wstring& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(folder))) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(fs::path(folder)))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -188,9 +189,7 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
         {"ReplaceFileContents",
          [](const std::wstring& file, const std::wstring&) { return ReplaceFileContents(file, "new", 3); }},
         {"MoveFileTo",
-         [](const std::wstring& file, const std::wstring& other) {
-             return platform::MoveFileTo(other, file, true);
-         }},
+         [](const std::wstring& file, const std::wstring& other) { return platform::MoveFileTo(other, file, true); }},
         {"WriteShortcut",
          [](const std::wstring& file, const std::wstring&) {
              return platform::WriteShortcut(file, {L"C:\\VT4Hire.exe", L"", L"", L"", 0, L"", L""}) ==
@@ -280,12 +279,14 @@ TEST(PosixFullPath, NormalisesWithForwardSlashes) {
 
 TEST(PosixText, IllFormedUtf8) {
     const std::pair<std::string, std::wstring> cases[] = {
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},                  // overlong
-        {"\xE0\x80\x80", L"\uFFFD\uFFFD\uFFFD"},        // overlong
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},        // a surrogate
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong
+        {"\xE0\x80\x80", L"\uFFFD\uFFFD\uFFFD"},            // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE2\x82", L"\uFFFD"},                          // cut short at the end
-        {"\xE2\x82" "A", L"\uFFFDA"},                     // cut short before a letter
+        {"\xE2\x82", L"\uFFFD"},                            // cut short at the end
+        {"\xE2\x82"
+         "A",
+         L"\uFFFDA"},  // cut short before a letter
         {"\xF0\x9F\x98", L"\uFFFD"},
         {"\xC3\xA9\xFE\xC3\xA9", L"\u00E9\uFFFD\u00E9"},
     };
@@ -300,7 +301,9 @@ TEST(PosixText, WideValuesWithoutACharacterBecomeReplacements) {
     text += static_cast<wchar_t>(0xD800);
     text += static_cast<wchar_t>(0x110000);
     text += L"b";
-    EXPECT_EQ(platform::WideToUtf8(text), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(platform::WideToUtf8(text),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(PosixText, WideToAnsiCutsAtACharacterBoundary) {
@@ -328,9 +331,10 @@ TEST(PosixText, WideToAnsiCutsAtACharacterBoundary) {
 // What the shell makes of a quoted word, as bytes.
 std::string ShellReads(const std::wstring& quoted) {
     const std::string command = "printf %s " + platform::WideToUtf8(quoted);
-    std::FILE* pipe = ::popen(("bash -c " + platform::WideToUtf8(platform::QuoteForShell(platform::Utf8ToWide(command))) +
-                               " 2>/dev/null").c_str(),
-                              "r");
+    std::FILE* pipe = ::popen(
+        ("bash -c " + platform::WideToUtf8(platform::QuoteForShell(platform::Utf8ToWide(command))) + " 2>/dev/null")
+            .c_str(),
+        "r");
     if (!pipe) return "(no shell)";
     std::string out;
     char chunk[256];
@@ -459,7 +463,13 @@ TEST(PosixProcess, AProgramWhoseFirstThreadEndedRunsWhileAnotherThreadDoes) {
     if (pid == 0) {
         ::prctl(PR_SET_NAME, name.c_str());
         pthread_t thread;
-        if (::pthread_create(&thread, nullptr, [](void*) -> void* { for (;;) ::pause(); }, nullptr) != 0) ::_exit(1);
+        if (::pthread_create(
+                &thread, nullptr,
+                [](void*) -> void* {
+                    for (;;) ::pause();
+                },
+                nullptr) != 0)
+            ::_exit(1);
         // The thread alone ends, without unwinding the test's own frames.
         ::syscall(SYS_exit, 0);
     }
@@ -612,8 +622,9 @@ TEST(FolderNameCache, FindsTheSmallestOfSeveralSpellings) {
         if (cached) cache = std::make_unique<platform::FolderNameCache>();
         const auto content = [&](const wchar_t* name) {
             platform::Bytes bytes;
-            return platform::ReadWholeFile(dir.path() + L"/TEX/" + name, bytes) ? std::string(bytes.begin(), bytes.end())
-                                                                                : std::string("(missing)");
+            return platform::ReadWholeFile(dir.path() + L"/TEX/" + name, bytes)
+                       ? std::string(bytes.begin(), bytes.end())
+                       : std::string("(missing)");
         };
         EXPECT_EQ(content(L"b.DDS"), "B.dds");
         EXPECT_EQ(content(L"BB.dds"), "bb.dds");

@@ -22,8 +22,9 @@ namespace {
 
 using test::TempDir;
 
-constexpr char kUserReg[] = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
-                            "#arch=win64\n";
+constexpr char kUserReg[] =
+    "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+    "#arch=win64\n";
 constexpr char kKey[] = "[Software\\\\Wine\\\\AppDefaults\\\\VT4Hire.exe\\\\DllOverrides]";
 
 class PrefixBesideRun : public ::testing::Test {

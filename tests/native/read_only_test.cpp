@@ -42,7 +42,11 @@ TEST(PosixReadOnly, EveryChangeOfAReadOnlyFileIsRefused) {
         {"copy over", [&] { return platform::CopyFileTo(source, target, true); }},
         {"delete", [&] { return platform::RemoveFile(target); }},
         {"whole-file write", [&] { return platform::WriteWholeFile(target, data.data(), data.size()); }},
-        {"output file", [&] { platform::OutputFile out; return out.Create(target); }},
+        {"output file",
+         [&] {
+             platform::OutputFile out;
+             return out.Create(target);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

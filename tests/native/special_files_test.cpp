@@ -51,8 +51,8 @@ TEST(SpecialFiles, AFifoNamedLikeABundlePartIsPassedOver) {
 
 TEST(SpecialFiles, LauncherFilesThatAreFifosOrTooLargeArePassedOver) {
     test::TempDir steam, library;
-    const std::string listing = "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + test::Narrow(library.path()) +
-                                "\"\n\t}\n}\n";
+    const std::string listing =
+        "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + test::Narrow(library.path()) + "\"\n\t}\n}\n";
     MakeFifo(steam / "steamapps/libraryfolders.vdf");
     test::WriteText(steam / "config/libraryfolders.vdf", listing);
     EXPECT_EQ(SteamLibraries(steam.path()), (std::vector<std::wstring>{steam.path(), library.path()}));

@@ -16,9 +16,11 @@ TEST(TextureProgress, ProgressLineAfterEvery2000QueuedEntriesNotCountingCopies) 
     TempDir bundles, game;
     std::vector<bundle::Bytes> entries;
     for (int i = 0; i < 4001; ++i)
-        entries.push_back(bundle::EncodeEntry(test::StoredEntry(
-            "vt4patch-hd-textures/t" + std::to_string(i / 100) + "/" + std::to_string(i) + ".dds", test::TextureBytes(i, 8))));
-    entries.push_back(bundle::EncodeEntry(test::CopyEntry("vt4patch-hd-textures/copy.dds", "vt4patch-hd-textures/t0/1.dds")));
+        entries.push_back(bundle::EncodeEntry(
+            test::StoredEntry("vt4patch-hd-textures/t" + std::to_string(i / 100) + "/" + std::to_string(i) + ".dds",
+                              test::TextureBytes(i, 8))));
+    entries.push_back(
+        bundle::EncodeEntry(test::CopyEntry("vt4patch-hd-textures/copy.dds", "vt4patch-hd-textures/t0/1.dds")));
     bundle::PartHeader header;
     header.fileCount = static_cast<std::uint32_t>(entries.size());
     header.bundleId.fill(0x5a);
@@ -32,7 +34,8 @@ TEST(TextureProgress, ProgressLineAfterEvery2000QueuedEntriesNotCountingCopies) 
     EXPECT_NE(log.find(L"  textures: 2000 of 4002 files\n"), std::wstring::npos);
     EXPECT_NE(log.find(L"  textures: 4000 of 4002 files\n"), std::wstring::npos);
     EXPECT_EQ(log.find(L"  textures: 4002 of"), std::wstring::npos);
-    EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/copy.dds"), test::ReadBytes(game / "vt4patch-hd-textures/t0/1.dds"));
+    EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/copy.dds"),
+              test::ReadBytes(game / "vt4patch-hd-textures/t0/1.dds"));
 }
 
 }  // namespace

@@ -87,9 +87,9 @@ TEST_F(FakePrefix, FoundFromAFolderInsideWithItsDriveLinks) {
     EXPECT_EQ(Narrow(prefix.root), Narrow(Prefix()));
     std::map<wchar_t, std::string> drives;
     for (const platform::DriveLink& drive : prefix.drives) drives[drive.letter] = Narrow(drive.target);
-    EXPECT_EQ(drives, (std::map<wchar_t, std::string>{{L'c', Native(Prefix()) + "/dosdevices/../drive_c"},
-                                                      {L'd', Native(dir_ / "library")},
-                                                      {L'z', "/"}}));
+    EXPECT_EQ(drives,
+              (std::map<wchar_t, std::string>{
+                  {L'c', Native(Prefix()) + "/dosdevices/../drive_c"}, {L'd', Native(dir_ / "library")}, {L'z', "/"}}));
     // Drive letters map as Wine maps them, for folders on the linked drive too.
     EXPECT_EQ(Narrow(platform::WindowsPathInPrefix(Game(), prefix)), "C:\\Games\\VT4");
     EXPECT_EQ(Narrow(platform::WindowsPathInPrefix(dir_ / "library/VT4", prefix)), "D:\\VT4");
@@ -180,9 +180,10 @@ protected:
 
 TEST_F(PrefixRun, InstallSetsTheOverridesAndUninstallPutsUserRegBack) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
-    EXPECT_TRUE(Logged("  - create Vanteon 4 Hirelings (Windowed).lnk\n"
-                       "  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe (" +
-                       Native(UserReg()) + ")\n"));
+    EXPECT_TRUE(
+        Logged("  - create Vanteon 4 Hirelings (Windowed).lnk\n"
+               "  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe (" +
+               Native(UserReg()) + ")\n"));
     EXPECT_TRUE(Logged("Set the Wine DLL overrides for VT4Hire.exe\n"));
     EXPECT_FALSE(Logged("warning:"));
     const std::string edited = test::ReadText(UserReg());
@@ -267,8 +268,9 @@ std::string WrittenByOthers(std::string text) {
 // the values the run set and puts back the earlier ones in the file as it is
 // now: what others wrote since stays.
 TEST_F(PrefixRun, TheUndoOfTheEditKeepsWhatOthersWroteSince) {
-    const std::string withoutOurKey = "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
-                                      "[Software\\\\Wine\\\\Direct3D] 1702737602\n\"renderer\"=\"gl\"\n";
+    const std::string withoutOurKey =
+        "WINE REGISTRY Version 2\n\n#arch=win64\n\n"
+        "[Software\\\\Wine\\\\Direct3D] 1702737602\n\"renderer\"=\"gl\"\n";
     for (const std::string& start : {std::string(kUserReg), withoutOurKey}) {
         for (const bool cutShort : {false, true}) {
             SCOPED_TRACE(start + (cutShort ? " cut short" : " failed"));
@@ -587,8 +589,9 @@ TEST_F(PrefixRun, UninstallWhileAWineserverRunsKeepsWhatRemovesTheOverridesLater
     capture_.Clear();
     EXPECT_EQ(RunStatus(Game()), StatusResult::AsRecorded);
     log_ = Narrow(capture_.text());
-    EXPECT_TRUE(Logged("Patch: not installed\nWine DLL overrides: left by an uninstall while a wineserver ran; the "
-                       "next install or uninstall removes them (vt4patch-wine-overrides.ini)\n"))
+    EXPECT_TRUE(
+        Logged("Patch: not installed\nWine DLL overrides: left by an uninstall while a wineserver ran; the "
+               "next install or uninstall removes them (vt4patch-wine-overrides.ini)\n"))
         << log_;
 
     // Still running: the next uninstall keeps them again.
@@ -699,8 +702,9 @@ TEST_F(PrefixRun, ARecordNamingAFileOutsideThePrefixTouchesNothingThere) {
 
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(outside)), "");
-    EXPECT_TRUE(Logged("warning: " + Native(outside) +
-                       "/notes.txt is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
+    EXPECT_TRUE(
+        Logged("warning: " + Native(outside) +
+               "/notes.txt is not the user.reg of the Wine prefix that holds this game folder; left it alone\n"))
         << log_;
     // This prefix's own overrides go, with the record's earlier values.
     EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
@@ -761,8 +765,8 @@ TEST_P(ServerProcess, IsFoundByWhatItWorksOn) {
     fs::create_directories(Native(dir_ / "other"));
     const std::string program = Native(dir_.path()) + "/" + c.program;
     fs::copy_file("/bin/sleep", program);
-    const std::string variable = std::string("WINEPREFIX=") +
-                                 (std::string(c.prefixVar) == "self" ? prefix : Native(dir_ / "other"));
+    const std::string variable =
+        std::string("WINEPREFIX=") + (std::string(c.prefixVar) == "self" ? prefix : Native(dir_ / "other"));
     const char* argv[] = {program.c_str(), "60", nullptr};
     const char* envSet[] = {variable.c_str(), nullptr};
     const char* envNone[] = {nullptr};

@@ -38,8 +38,7 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
     test::PowerCutPlan plan;
     if (!args[1].empty() && args[1].find_first_not_of(L"0123456789") == std::wstring::npos)
         plan.cutAt = std::stol(args[1]);
-    else
-        plan.cutBefore = WideToUtf8(args[1]);
+    else plan.cutBefore = WideToUtf8(args[1]);
     plan.seed = static_cast<unsigned>(std::stoul(args[2]));
     plan.state = std::stoul(args[3]);
     plan.states = test::PowerCutStates;

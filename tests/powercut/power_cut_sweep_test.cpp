@@ -41,8 +41,8 @@ struct Cut {
 // its exit status.
 int RunChild(const Folders& folders, const std::wstring& cut, std::size_t state,
              const std::vector<std::wstring>& command) {
-    std::vector<std::wstring> arguments{cut, L"23", std::to_wstring(state),
-                                        folders.report.wstring(), folders.counts.wstring()};
+    std::vector<std::wstring> arguments{cut, L"23", std::to_wstring(state), folders.report.wstring(),
+                                        folders.counts.wstring()};
     for (const std::wstring& word : test::SweepCommand(folders, command)) arguments.push_back(word);
     return test::RunSweepChild(folders, arguments);
 }
@@ -74,8 +74,8 @@ long CountedOperations(const Folders& folders, bool& inStep) {
     return count;
 }
 
-const std::vector<std::wstring> kFirstInstall = {L"install", L"<game>", L"--hd-movies", L"--hd-textures",
-                                                 L"--bundles", L"<A>"};
+const std::vector<std::wstring> kFirstInstall = {L"install",       L"<game>",    L"--hd-movies",
+                                                 L"--hd-textures", L"--bundles", L"<A>"};
 
 Folders* gFolders = nullptr;
 
@@ -96,7 +96,8 @@ protected:
         gFolders = nullptr;
     }
     void SetUp() override {
-        if (test::ProgramBesideTests("vt4powercutrun").empty()) GTEST_SKIP() << "vt4powercutrun is not next to the tests";
+        if (test::ProgramBesideTests("vt4powercutrun").empty())
+            GTEST_SKIP() << "vt4powercutrun is not next to the tests";
         ASSERT_NE(gFolders, nullptr) << "the first install on the sample failed";
     }
 
@@ -157,8 +158,8 @@ protected:
                     for (std::size_t k = 1; k < wantedStates && k < cut.states; ++k)
                         states.push_back(1 + (static_cast<std::size_t>(n) + k - 1) % (cut.states - 1));
                 ++tried;
-                const std::string where = std::string(name) + ", power cut at operation " + std::to_string(n) +
-                                          " (" + cut.operation + "), state " + std::to_string(s) + ": " + cut.state;
+                const std::string where = std::string(name) + ", power cut at operation " + std::to_string(n) + " (" +
+                                          cut.operation + "), state " + std::to_string(s) + ": " + cut.state;
                 SCOPED_TRACE(where);
                 const bool done = isInstall && Completed(folders, baseSnapshot);
                 completed += done;
@@ -173,8 +174,7 @@ protected:
                                   << " (exit status " << again << ")";
                     return;
                 }
-                EXPECT_EQ(test::DiffSnapshots(done ? twice : once, Settled(folders.work)), "")
-                    << "cut, then run again";
+                EXPECT_EQ(test::DiffSnapshots(done ? twice : once, Settled(folders.work)), "") << "cut, then run again";
                 EXPECT_FALSE(test::Exists((folders.work / test::kSweepJournal).wstring()));
                 if (status != 0) {
                     test::MakeFolderWritable(folders.work);

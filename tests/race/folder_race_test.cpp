@@ -90,8 +90,7 @@ private:
         while (!stop_) {
             Swap();  // the link in
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-            while (!stop_ && std::chrono::steady_clock::now() < until) {
-            }
+            while (!stop_ && std::chrono::steady_clock::now() < until) {}
             Swap();  // the folder back, for a moment
         }
     }
@@ -236,8 +235,7 @@ TEST_P(FolderRace, NothingOutsideTheGameFolderChanges) {
     }
     EXPECT_GE(runs, 20) << "too few runs in the time";
     EXPECT_GT(swaps, runs / 2) << "the attacker hardly ever swapped";
-    EXPECT_EQ(changed, 0) << "files outside changed in " << changed << " of " << runs << " runs, first:\n"
-                          << firstDiff;
+    EXPECT_EQ(changed, 0) << "files outside changed in " << changed << " of " << runs << " runs, first:\n" << firstDiff;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FolderRace, ::testing::ValuesIn(kCases),

@@ -66,8 +66,8 @@ bool RunChildProcess(const std::wstring& program, const std::vector<std::wstring
     // Made before the child runs; zero-filled.
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(EndingNote),
                                         EndingNoteName(process.dwProcessId).c_str());
-    auto* note = mapping ? static_cast<EndingNote*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(EndingNote)))
-                         : nullptr;
+    auto* note =
+        mapping ? static_cast<EndingNote*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(EndingNote))) : nullptr;
     ResumeThread(process.hThread);
     ULONGLONG endingSince = 0;
     while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {

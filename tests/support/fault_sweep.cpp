@@ -41,7 +41,8 @@ std::string UnexpectedChanges(const Snapshot& before, const Snapshot& after,
         if (!IsBackupName(name)) continue;
         if (!after.count(name)) expected.erase(name);  // moved to a numbered name, checked below
         bool kept = false;
-        for (const auto& [otherName, otherContent] : after) kept = kept || (IsBackupName(otherName) && otherContent == content);
+        for (const auto& [otherName, otherContent] : after)
+            kept = kept || (IsBackupName(otherName) && otherContent == content);
         if (!kept) lost += "lost: the bytes of " + name + "\n";
     }
     return lost + DiffSnapshots(expected, after);
@@ -171,14 +172,10 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
 
         LogCapture capture;
         test::fault::Reset();
-        if (scenario.injection == Injection::Throw)
-            test::fault::ThrowNth(n);
-        else if (fault == Fault::Operation)
-            test::fault::FailNth(n);
-        else if (fault == Fault::FlushAfterMove)
-            test::fault::FailFlushAfterMove(n);
-        else
-            test::fault::FailFlushOf(newFiles[static_cast<std::size_t>(n - 1)]);
+        if (scenario.injection == Injection::Throw) test::fault::ThrowNth(n);
+        else if (fault == Fault::Operation) test::fault::FailNth(n);
+        else if (fault == Fault::FlushAfterMove) test::fault::FailFlushAfterMove(n);
+        else test::fault::FailFlushOf(newFiles[static_cast<std::size_t>(n - 1)]);
         const RunResult result = Run(scenario, dir.path());
         // With several decoder threads the number of operations may vary from
         // run to run: the nth may not have come.
@@ -221,9 +218,10 @@ void RunEveryFailurePoint(const Scenario& scenario, Fault fault) {
             ++failedRuns;
             // Failing before anything changed: the journal not created, or a
             // backup copy (backups stay, and nothing else was changed).
-            const bool beforeChanges = (log.find(L"error: could not back up ") != std::wstring::npos ||
-                                        log.find(L"error: could not create vt4patch-journal.txt") != std::wstring::npos) &&
-                                       scenario.injection == Injection::Fail;
+            const bool beforeChanges =
+                (log.find(L"error: could not back up ") != std::wstring::npos ||
+                 log.find(L"error: could not create vt4patch-journal.txt") != std::wstring::npos) &&
+                scenario.injection == Injection::Fail;
             if (!beforeChanges) {
                 EXPECT_NE(log.find(L"Rolling back...\n"), std::wstring::npos) << Narrow(log);
                 EXPECT_NE(log.find(L"Rollback complete. Backups were not deleted.\n"), std::wstring::npos);

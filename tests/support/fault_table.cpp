@@ -102,7 +102,8 @@ bool OnThreadStart() {
 bool OnFlush(const std::wstring& path) {
     std::lock_guard<std::mutex> lock(gLock);
     const std::wstring a = Normalise(path);
-    const auto it = std::find_if(gFlushPaths.begin(), gFlushPaths.end(), [&](const std::wstring& p) { return EndsWith(a, p); });
+    const auto it =
+        std::find_if(gFlushPaths.begin(), gFlushPaths.end(), [&](const std::wstring& p) { return EndsWith(a, p); });
     if (it == gFlushPaths.end()) return false;
     gFlushPaths.erase(it);  // once: the rollback may write the same name again
     return true;
@@ -145,9 +146,7 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) 
 
 bool RemoveFile(const std::wstring& path) { return !OnMutation(path, std::wstring()) && Next().removeFile(path); }
 
-bool MakeDirectory(const std::wstring& path) {
-    return !OnMutation(path, std::wstring()) && Next().makeDirectory(path);
-}
+bool MakeDirectory(const std::wstring& path) { return !OnMutation(path, std::wstring()) && Next().makeDirectory(path); }
 
 bool RemoveEmptyDirectory(const std::wstring& path) {
     return !OnMutation(path, std::wstring()) && Next().removeEmptyDirectory(path);

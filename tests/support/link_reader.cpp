@@ -25,8 +25,11 @@ public:
         const struct {
             std::uint32_t flag;
             std::wstring* text;
-        } strings[] = {{0x04, &out.description}, {0x08, nullptr}, {0x10, &out.workingDirectory},
-                       {0x20, &out.arguments}, {0x40, &out.iconPath}};
+        } strings[] = {{0x04, &out.description},
+                       {0x08, nullptr},
+                       {0x10, &out.workingDirectory},
+                       {0x20, &out.arguments},
+                       {0x40, &out.iconPath}};
         for (const auto& s : strings) {
             if (!(flags & s.flag)) continue;
             std::wstring text;
@@ -90,7 +93,6 @@ private:
     const Bytes& b_;
     bool ok_ = true;
 };
-
 
 }  // namespace
 

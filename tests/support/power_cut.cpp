@@ -151,9 +151,7 @@ bool PowerCutLog::Holds(std::size_t file, const std::vector<unsigned char>& byte
     return file < nodes_.size() && !nodes_[file].folder && nodes_[file].current == bytes;
 }
 
-std::uint64_t PowerCutLog::SizeOf(std::size_t id) const {
-    return id < nodes_.size() ? nodes_[id].current.size() : 0;
-}
+std::uint64_t PowerCutLog::SizeOf(std::size_t id) const { return id < nodes_.size() ? nodes_[id].current.size() : 0; }
 
 std::string PowerCutLog::Spelled(const std::string& path) const {
     const auto lower = [](std::string text) {
@@ -316,12 +314,8 @@ void PowerCutLog::Collect(std::size_t folder, const std::string& prefix, const s
         const auto chosen = state.data.find(paths.at(id));
         const CutState::Data data = node.dirty && chosen != state.data.end() ? chosen->second : CutState::Data{};
         switch (data.fate) {
-            case DataFate::Dropped:
-                shown.bytes = node.durable;
-                break;
-            case DataFate::Kept:
-                shown.bytes = node.current;
-                break;
+            case DataFate::Dropped: shown.bytes = node.durable; break;
+            case DataFate::Kept: shown.bytes = node.current; break;
             case DataFate::TornZeros:
             case DataFate::TornOld: {
                 shown.bytes.assign(node.current.size(), 0);

@@ -466,8 +466,7 @@ bool MoveIn(const platform::HeldFolder& fromFolder, const std::wstring& fromName
         return done;
     }
     // Renamed, both folders flushed.
-    Check(gLog->Rename(source, target) && gLog->FlushFolder(ParentOf(target)) &&
-          gLog->FlushFolder(ParentOf(source)));
+    Check(gLog->Rename(source, target) && gLog->FlushFolder(ParentOf(target)) && gLog->FlushFolder(ParentOf(source)));
     return done;
 }
 

@@ -129,16 +129,14 @@ std::vector<long> SweepPoints(long count, long wanted) {
 std::optional<bool> RunCompleted(const SweepFolders& folders, const Snapshot& base) {
     JournalContents contents;
     switch (ReadRunJournal(folders.work.wstring(), {JournalWineRegistry, JournalWineUserReg}, contents)) {
-        case JournalRead::Read:
-            return contents.committed;
+        case JournalRead::Read: return contents.committed;
         case JournalRead::Missing: {
             const Snapshot now = Settled(folders.work);
             const auto record = now.find(kSweepRecord);
             const auto before = base.find(kSweepRecord);
             return record != now.end() && (before == base.end() || before->second != record->second);
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

@@ -53,8 +53,7 @@ private:
     bool initialised_ = false;
 };
 
-[[maybe_unused]] testing::Environment* const gComEnvironment =
-    testing::AddGlobalTestEnvironment(new ComEnvironment);
+[[maybe_unused]] testing::Environment* const gComEnvironment = testing::AddGlobalTestEnvironment(new ComEnvironment);
 
 }  // namespace
 
@@ -116,9 +115,7 @@ void WriteBytes(const std::wstring& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteText(const std::wstring& path, const std::string& text) {
-    WriteBytes(path, Bytes(text.begin(), text.end()));
-}
+void WriteText(const std::wstring& path, const std::string& text) { WriteBytes(path, Bytes(text.begin(), text.end())); }
 
 bool Exists(const std::wstring& path) {
     std::error_code ec;

@@ -63,8 +63,8 @@ TEST(TextureExtract, InstallsEveryEntryKindFromTwoParts) {
     TempDir bundles, game;
     const std::vector<test::TextureFile> files = test::SampleTextures(1);
     // Two parts, whether the entries are compressed (natively) or stored.
-    const auto parts = test::MakeBundle(bundles.path(), files,
-                                        {"3.0.0", 0x21, test::CanCompress() ? 60000u : 80000u, true});
+    const auto parts =
+        test::MakeBundle(bundles.path(), files, {"3.0.0", 0x21, test::CanCompress() ? 60000u : 80000u, true});
     ASSERT_EQ(parts.size(), 2u);
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
@@ -77,7 +77,8 @@ TEST(TextureExtract, InstallsEveryEntryKindFromTwoParts) {
     EXPECT_EQ(run.textureFiles.size(), files.size());
     EXPECT_NE(run.log.find(L"  textures: " + std::wstring(parts[0].substr(parts[0].find_last_of(L"\\/") + 1)) + L"\n"),
               std::wstring::npos);
-    EXPECT_NE(run.log.find(L"Upscaled textures: 6 files installed (0 MB)\n"), std::wstring::npos) << test::Narrow(run.log);
+    EXPECT_NE(run.log.find(L"Upscaled textures: 6 files installed (0 MB)\n"), std::wstring::npos)
+        << test::Narrow(run.log);
 }
 
 // The run's lines and the extraction's progress, in order.
@@ -99,7 +100,9 @@ private:
             return;
         }
         events.push_back(event);
-        const wchar_t* kind = event.kind == ProgressKind::Start ? L"start" : event.kind == ProgressKind::Finish ? L"finish" : L"advance";
+        const wchar_t* kind = event.kind == ProgressKind::Start    ? L"start"
+                              : event.kind == ProgressKind::Finish ? L"finish"
+                                                                   : L"advance";
         entries.push_back(kind);
     }
     std::mutex lock_;
@@ -309,7 +312,9 @@ std::vector<FailureCase> FailureCases() {
                            [path, good](const TempDir& b, const TempDir&) {
                                OnePart(b, {Encoded(Stored(good)), Encoded(Stored(path))});
                            },
-                           unexpected(path), nullptr, 0,
+                           unexpected(path),
+                           nullptr,
+                           0,
                            InPart1(L"unexpected path in the texture bundle: " + Utf8ToWide(path))};
     };
     const auto invalidHeader = InPart1(L"damaged: entry 1 has an invalid header");
@@ -327,47 +332,43 @@ std::vector<FailureCase> FailureCases() {
              entry.kind = 3;
              OnePart(b, {Encoded(entry)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); },
-         nullptr, 0, invalidHeader},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0, invalidHeader},
         {"path length 0",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = Stored("vt4patch-hd-textures/a.dds");
              entry.path.clear();
              OnePart(b, {Encoded(entry)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); },
-         nullptr, 0, invalidHeader},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0, invalidHeader},
         {"unpacked size above 2 GiB",
          [](const TempDir& b, const TempDir&) {
              bundle::Entry entry = Stored("vt4patch-hd-textures/a.dds");
              entry.unpackedSize = 0x80000001ull;
              OnePart(b, {Encoded(entry)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); },
-         nullptr, 0, invalidHeader},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0, invalidHeader},
         {"stored size above 2 GiB",
          [](const TempDir& b, const TempDir&) {
              const std::uint64_t stored = 0x80000001ull;
              OnePart(b, {bundle::EncodeEntry(Stored("vt4patch-hd-textures/a.dds"), &stored)});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); },
-         nullptr, 0, invalidHeader},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0, invalidHeader},
         {"truncated data",
          [good](const TempDir& b, const TempDir&) {
              bundle::Bytes entry = Encoded(Stored("vt4patch-hd-textures/a.dds", 5000));
              entry.resize(entry.size() - 1);
              OnePart(b, {Encoded(Stored(good)), entry});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); },
-         nullptr, 0, InPart1(L"damaged: entry 2 is cut short")},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0,
+         InPart1(L"damaged: entry 2 is cut short")},
         {"fewer entries than the header says",
          [good](const TempDir& b, const TempDir&) {
              bundle::PartHeader header = Header(1, 1, 2);
              header.entryCount = 2;
              test::WritePart(b / kPart1, header, {Encoded(Stored(good))});
          },
-         [](const TempDir& b, const TempDir&) { return Damaged(b); },
-         nullptr, 0, InPart1(L"damaged: entry 2 is cut short")},
+         [](const TempDir& b, const TempDir&) { return Damaged(b); }, nullptr, 0,
+         InPart1(L"damaged: entry 2 is cut short")},
         rejectedPath("dot dot", "vt4patch-hd-textures/../evil.dds"),
         rejectedPath("double slash", "vt4patch-hd-textures//a.dds"),
         rejectedPath("ends in a slash", "vt4patch-hd-textures/a/"),
@@ -500,7 +501,9 @@ std::vector<FailureCase> FailureCases() {
              OnePart(b, {Encoded(Stored(good)),
                          Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "vt4patch-hd-textures/none.dds"))});
          },
-         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds";
+         },
          nullptr, 0,
          Verified(L"copy of a file the bundle does not hold: vt4patch-hd-textures/c.dds from "
                   L"vt4patch-hd-textures/none.dds")},
@@ -512,7 +515,9 @@ std::vector<FailureCase> FailureCases() {
              OnePart(b, {Encoded(Stored(good)),
                          Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", "vt4patch-hd-textures/old.dds"))});
          },
-         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds"; },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds";
+         },
          nullptr, 0,
          Verified(L"copy of a file the bundle does not hold: vt4patch-hd-textures/c.dds from "
                   L"vt4patch-hd-textures/old.dds")},
@@ -521,9 +526,10 @@ std::vector<FailureCase> FailureCases() {
              OnePart(b, {Encoded(Stored(good)), Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", good)),
                          Encoded(test::CopyEntry("vt4patch-hd-textures/d.dds", "vt4patch-hd-textures/c.dds"))});
          },
-         [](const TempDir&, const TempDir& g) { return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\d.dds"; },
-         nullptr, 0,
-         Verified(L"copy of another copy: vt4patch-hd-textures/d.dds from vt4patch-hd-textures/c.dds")},
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\d.dds";
+         },
+         nullptr, 0, Verified(L"copy of another copy: vt4patch-hd-textures/d.dds from vt4patch-hd-textures/c.dds")},
         {"an allocation fails in a decoder thread",
          [good](const TempDir& b, const TempDir&) {
              OnePart(b, {Encoded(Stored(good))});
@@ -542,9 +548,10 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir& b, const TempDir&) {
              // The block's memory is asked for before it is decoded: only the
              // declared sizes matter.
-             OnePart(b, {Encoded(Redeclared(
-                            test::FramedEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(2, 3000), 1024),
-                            2 * kAllocationLimit, 2 * kAllocationLimit))});
+             OnePart(
+                 b,
+                 {Encoded(Redeclared(test::FramedEntry("vt4patch-hd-textures/a.dds", test::TextureBytes(2, 3000), 1024),
+                                     2 * kAllocationLimit, 2 * kAllocationLimit))});
          },
          [](const TempDir&, const TempDir&) {
              return std::wstring(L"not enough memory to unpack vt4patch-hd-textures/a.dds");
@@ -552,9 +559,7 @@ std::vector<FailureCase> FailureCases() {
          nullptr, kAllocationLimit, InPart1(L"not enough memory to unpack vt4patch-hd-textures/a.dds")},
         {"header promises one file more",
          [good](const TempDir& b, const TempDir&) { OnePart(b, {Encoded(Stored(good))}, 2); },
-         [](const TempDir&, const TempDir&) {
-             return std::wstring(L"the texture bundle lists 2 files but holds 1");
-         },
+         [](const TempDir&, const TempDir&) { return std::wstring(L"the texture bundle lists 2 files but holds 1"); },
          nullptr, 0, Verified(L"the texture bundle lists 2 files but holds 1")},
         {"a written file cannot be flushed",
          [good](const TempDir& b, const TempDir&) {
@@ -594,7 +599,8 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         test::fault::Reset();
         EXPECT_FALSE(run.ok);
         const std::wstring line = L"error: " + c.text(bundles, game) + L"\n";
-        EXPECT_NE(run.log.find(line), std::wstring::npos) << test::Narrow(run.log) << "\nexpected: " << test::Narrow(line);
+        EXPECT_NE(run.log.find(line), std::wstring::npos)
+            << test::Narrow(run.log) << "\nexpected: " << test::Narrow(line);
         EXPECT_EQ(run.log.find(L"error: "), run.log.rfind(L"error: ")) << test::Narrow(run.log);
         // Whatever was written is listed for the rollback.
         for (const std::wstring& file : run.textureFiles.Files()) EXPECT_TRUE(IsFile(file));
@@ -606,7 +612,8 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         verifyLimit.Lift();
         const std::wstring problem = c.verified(bundles);
         EXPECT_NE(std::find(problems.begin(), problems.end(), problem), problems.end())
-            << "expected: " << test::Narrow(problem) << "\n" << test::Narrow(JoinLines(problems));
+            << "expected: " << test::Narrow(problem) << "\n"
+            << test::Narrow(JoinLines(problems));
     }
 }
 
@@ -740,9 +747,8 @@ TEST(TextureExtract, FlushesEveryFolderOfItsFilesOnce) {
     for (const auto& [path, count] : flushed) {
         EXPECT_EQ(count, 1) << test::Narrow(path);
         // Below the test's folder, with '/' between names.
-        std::wstring below = path.compare(0, target.path().size(), target.path()) == 0
-                                 ? path.substr(target.path().size())
-                                 : path;
+        std::wstring below =
+            path.compare(0, target.path().size(), target.path()) == 0 ? path.substr(target.path().size()) : path;
         std::replace(below.begin(), below.end(), L'\\', L'/');
         seen.insert(below);
     }
@@ -759,9 +765,9 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
         test::WriteText(game / "vt4patch-hd-textures/good.dds", "the older bundle's");
         test::WriteText(game / "vt4patch-hd-textures/mine.dds", "the user's own");
         test::WriteText(game / "vt4patch-textures.txt", "# older\r\nvt4patch-hd-textures\\good.dds\r\n");
-        OnePart(bundles, {Encoded(Stored("vt4patch-hd-textures/good.dds")),
-                          Encoded(Stored("vt4patch-hd-textures/mine.dds")),
-                          Encoded(Stored("vt4patch-hd-textures/sub/deep/new.dds"))});
+        OnePart(bundles,
+                {Encoded(Stored("vt4patch-hd-textures/good.dds")), Encoded(Stored("vt4patch-hd-textures/mine.dds")),
+                 Encoded(Stored("vt4patch-hd-textures/sub/deep/new.dds"))});
         const auto before = test::TakeSnapshot(game.path());
         RunChanges changes;
         ASSERT_TRUE(changes.Begin(game.path()));
@@ -837,8 +843,8 @@ TEST(TextureExtract, EntriesDeclaringTwoGibibytesNeedOneBlockOfMemory) {
     TempDir bundles, game;
     std::vector<bundle::Bytes> entries;
     for (const char* name : {"vt4patch-hd-textures/a.dds", "vt4patch-hd-normals/b.dds"})
-        entries.push_back(Encoded(Redeclared(test::FramedEntry(name, test::TextureBytes(6, 3000), 4096),
-                                             0x80000000ull, kBlock)));
+        entries.push_back(
+            Encoded(Redeclared(test::FramedEntry(name, test::TextureBytes(6, 3000), 4096), 0x80000000ull, kBlock)));
     OnePart(bundles, entries);
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
@@ -858,9 +864,10 @@ TEST(TextureExtract, EntriesDeclaringTwoGibibytesNeedOneBlockOfMemory) {
     test::AllocationLimit verifyLimit(static_cast<std::size_t>(kBlock + (1 << 20)));
     bundle::VerifyBundle({bundles.path()}, problems);
     verifyLimit.Lift();
-    EXPECT_EQ(problems, (std::vector<std::wstring>{
-                            InFolder(bundles, kPart1) + L": damaged data in the texture bundle: vt4patch-hd-textures/a.dds",
-                            InFolder(bundles, kPart1) + L": damaged data in the texture bundle: vt4patch-hd-normals/b.dds"}));
+    EXPECT_EQ(problems,
+              (std::vector<std::wstring>{
+                  InFolder(bundles, kPart1) + L": damaged data in the texture bundle: vt4patch-hd-textures/a.dds",
+                  InFolder(bundles, kPart1) + L": damaged data in the texture bundle: vt4patch-hd-normals/b.dds"}));
 }
 
 }  // namespace

@@ -55,11 +55,20 @@ TEST(TextureFaults, EveryOperationOfEveryTextureRunFailsInTurn) {
 
     const test::Scenario scenarios[] = {
         {"first install with textures", usersOwnTexture, Textures(true), {}, test::Injection::Fail, first},
-        {"replacement by a newer bundle", installedAndUsersOwn, Textures(true), {}, test::Injection::Fail, newer.path()},
+        {"replacement by a newer bundle",
+         installedAndUsersOwn,
+         Textures(true),
+         {},
+         test::Injection::Fail,
+         newer.path()},
         {"textures switched off", installedAndUsersOwn, Textures(false), {}, test::Injection::Fail, first},
         {"uninstall with textures", installed, Components{}, {}, test::Injection::Fail, first, SweptRun::Uninstall},
-        {"first install with textures, allocation failure", usersOwnTexture, Textures(true), {},
-         test::Injection::Throw, first},
+        {"first install with textures, allocation failure",
+         usersOwnTexture,
+         Textures(true),
+         {},
+         test::Injection::Throw,
+         first},
     };
     for (const test::Scenario& scenario : scenarios) test::RunEveryFailurePoint(scenario);
 }

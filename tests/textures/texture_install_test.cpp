@@ -101,15 +101,16 @@ TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     test::MakeSampleGame(game.path());
     test::MakeSampleGame(fresh.path());
     const std::vector<test::TextureFile> first = test::SampleTextures(1);
-    ASSERT_EQ(test::MakeBundle(bundles.path(), first, {"3.0.0", 0x21, test::CanCompress() ? 60000u : 80000u, true})
-                  .size(),
-              2u);
+    ASSERT_EQ(
+        test::MakeBundle(bundles.path(), first, {"3.0.0", 0x21, test::CanCompress() ? 60000u : 80000u, true}).size(),
+        2u);
 
     RunOutput run = Install(game, bundles, true);
     ASSERT_EQ(run.result, RunResult::Success) << test::Narrow(run.log);
     EXPECT_TRUE(Has(run.log, L"Upscaled textures: on, from 2 bundle file(s) (Ctrl+F10 in game)\n"));
-    EXPECT_TRUE(Has(run.log, platform::DisplayPath(L"  - install 6 upscaled texture files in vt4patch-hd-textures\\ and "
-                                                   L"vt4patch-hd-normals\\ (0 MB)\n")));
+    EXPECT_TRUE(
+        Has(run.log, platform::DisplayPath(L"  - install 6 upscaled texture files in vt4patch-hd-textures\\ and "
+                                           L"vt4patch-hd-normals\\ (0 MB)\n")));
     EXPECT_TRUE(Has(run.log, L"Upscaled textures: 6 files installed (0 MB)\n")) << test::Narrow(run.log);
     ExpectFiles(game, first);
     EXPECT_TRUE(test::Exists(game / "vt4patch-textures.txt"));
@@ -150,7 +151,9 @@ TEST(TextureInstall, InstallKeepReplaceRemoveAndUninstallLeaveAFreshFolder) {
     ASSERT_EQ(Install(game, newer, true).result, RunResult::Success);
     LogCapture capture;
     ASSERT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(capture.text());
-    EXPECT_TRUE(Has(capture.text(), platform::DisplayPath(L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n")));
+    EXPECT_TRUE(Has(
+        capture.text(),
+        platform::DisplayPath(L"  - remove the upscaled textures (vt4patch-hd-textures\\, vt4patch-hd-normals\\)\n")));
     EXPECT_EQ(test::DiffSnapshots(test::TakeSnapshot(fresh.path()), test::TakeSnapshot(game.path())), "");
 }
 
@@ -185,8 +188,9 @@ TEST(TextureInstall, StatusLinesWhenNothingIsInstalled) {
     test::MakeSampleGame(game.path());
     RunOutput run = Install(game, empty, true);
     ASSERT_EQ(run.result, RunResult::Success);
-    EXPECT_TRUE(Has(run.log, L"Upscaled textures: not installed - the VT4Hire-ModernizationPatch-Textures-*.vt4tex "
-                             L"files were not found next to the installer\n"));
+    EXPECT_TRUE(Has(run.log,
+                    L"Upscaled textures: not installed - the VT4Hire-ModernizationPatch-Textures-*.vt4tex "
+                    L"files were not found next to the installer\n"));
     EXPECT_EQ(Record(game)["hd_textures"], "0");
 
     TempDir partial;
@@ -194,8 +198,9 @@ TEST(TextureInstall, StatusLinesWhenNothingIsInstalled) {
     std::filesystem::remove(std::filesystem::path(partial / "VT4Hire-ModernizationPatch-Textures-3.0.0-2of3.vt4tex"));
     run = Install(game, partial, true);
     ASSERT_EQ(run.result, RunResult::Success);
-    EXPECT_TRUE(Has(run.log, L"Upscaled textures: not installed - texture bundle part(s) 2of3 not found (all 3 "
-                             L".vt4tex files are needed)\n"))
+    EXPECT_TRUE(Has(run.log,
+                    L"Upscaled textures: not installed - texture bundle part(s) 2of3 not found (all 3 "
+                    L".vt4tex files are needed)\n"))
         << test::Narrow(run.log);
 }
 
@@ -210,7 +215,8 @@ TEST(TextureInstall, AFailedReplacementKeepsTheOlderBundleAndTheUsersFiles) {
     test::MakeBundle(newer.path(), NewerTextures(), {"3.0.0", 0x22, 0, true});
     const Snapshot before = test::TakeSnapshot(game.path());
 
-    for (const char* failing : {"vt4patch-install.ini", "vt4patch-textures.txt", "vt4patch-hd-normals\\terrain\\sand_n.dds"}) {
+    for (const char* failing :
+         {"vt4patch-install.ini", "vt4patch-textures.txt", "vt4patch-hd-normals\\terrain\\sand_n.dds"}) {
         SCOPED_TRACE(failing);
         test::fault::Reset();
         // The first write of that name fails; the rollback's own writes do not.
@@ -244,8 +250,8 @@ TEST(TextureInstall, TheUsersOwnFileUnderAnEntrysNameComesBackOnUninstall) {
         std::wstring inFolder = Utf8ToWide(path);
         std::replace(inFolder.begin(), inFolder.end(), L'/', L'\\');
         const std::wstring shown = platform::DisplayPath(inFolder);
-        EXPECT_TRUE(Has(run.log, L"Keeping your own " + shown + L" as " + shown +
-                                     L".vt4patch-backup; uninstall puts it back\n"))
+        EXPECT_TRUE(Has(run.log,
+                        L"Keeping your own " + shown + L" as " + shown + L".vt4patch-backup; uninstall puts it back\n"))
             << test::Narrow(run.log);
         EXPECT_EQ(test::ReadText(game / (path + ".vt4patch-backup")), "the user's own " + path);
     }

@@ -16,7 +16,9 @@ TEST(ConsoleQuote, AControlCharacterShowsAsAQuestionMark) {
         {L"C:\\Games\\Vanteon 4", L"\"C:\\Games\\Vanteon 4\""},
         {L"C:\\Games\\", L"\"C:\\Games\\\\\""},
         {L"C:\\Games\\a\r\x1b[2Kb", L"\"C:\\Games\\a??[2Kb\""},
-        {L"C:\\x\x9b" L"2K\x7f", L"\"C:\\x?2K?\""},
+        {L"C:\\x\x9b"
+         L"2K\x7f",
+         L"\"C:\\x?2K?\""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::QuoteForShell(c.text), c.quoted);
 }

@@ -18,8 +18,8 @@
 namespace vt4 {
 namespace {
 
-using platform::Containment;
 using platform::ContainedUse;
+using platform::Containment;
 using test::HostPath;
 using test::MakeHostLink;
 

@@ -52,11 +52,9 @@ TEST(CryptoDigest, KnownVectorsFromMemoryAndFile) {
              return Bytes(s.begin(), s.end());
          }(),
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {"a million a", Repeated('a', 1000000),
-         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {"a million a", Repeated('a', 1000000), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         // Exactly one read buffer: the file ends on a read of 0 bytes.
-        {"1 MiB of a", Repeated('a', 1024 * 1024),
-         "9bc1b2a288b26af7257a36277ae3816a7d4f16e89c1e7e77d0a5c48bad62b360"},
+        {"1 MiB of a", Repeated('a', 1024 * 1024), "9bc1b2a288b26af7257a36277ae3816a7d4f16e89c1e7e77d0a5c48bad62b360"},
     };
     test::TempDir dir;
     for (const auto& c : cases) {

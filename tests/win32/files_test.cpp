@@ -57,8 +57,8 @@ TEST_F(Win32Files, ReadOnlyFilesAreChangedAndKeepTheirMark) {
          After::Replaced, true},
         {"move without replace", [&] { return platform::MoveFileTo(At("source.txt"), At("ro.txt"), false); }, false,
          After::Kept, true},
-        {"copy over", [&] { return platform::CopyFileTo(At("source.txt"), At("ro.txt"), true); }, true,
-         After::Replaced, false},
+        {"copy over", [&] { return platform::CopyFileTo(At("source.txt"), At("ro.txt"), true); }, true, After::Replaced,
+         false},
         {"copy from a read-only source",
          [&] {
              SetAttributes(At("source.txt"), FILE_ATTRIBUTE_READONLY);
@@ -74,7 +74,11 @@ TEST_F(Win32Files, ReadOnlyFilesAreChangedAndKeepTheirMark) {
         {"delete", [&] { return platform::RemoveFile(At("ro.txt")); }, true, After::Gone, false},
         {"whole-file write", [&] { return platform::WriteWholeFile(At("ro.txt"), data.data(), data.size()); }, true,
          After::Truncated, true},
-        {"output file", [&] { platform::OutputFile out; return out.Create(At("ro.txt")) && out.Write("new", 3); },
+        {"output file",
+         [&] {
+             platform::OutputFile out;
+             return out.Create(At("ro.txt")) && out.Write("new", 3);
+         },
          true, After::Replaced, true},
     };
     for (const auto& c : cases) {
@@ -117,8 +121,9 @@ TEST_F(Win32Files, HeldFolderChangesOfReadOnlyFilesLiftAndGiveBack) {
         bool succeeds;
         After after;
     } cases[] = {
-        {"move onto it", [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", true); },
-         true, After::Replaced},
+        {"move onto it",
+         [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", true); }, true,
+         After::Replaced},
         {"move without replace",
          [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"source.txt", f, L"ro.txt", false); }, false,
          After::Kept},
@@ -170,12 +175,13 @@ TEST_F(Win32Files, HeldFilesAreRetriedForAboutTwoSecondsAndFailuresLeaveANote) {
     std::wstring deep = dir_.path();
     while (deep.size() < 300) deep += L"\\steamapps-common-library";
     const std::wstring file = deep + L"\\options.ini";
-    EXPECT_EQ(platform::win32::SystemPath(file).rfind(L"\\\\?\\", 0), 0u) << test::Narrow(platform::win32::SystemPath(file));
+    EXPECT_EQ(platform::win32::SystemPath(file).rfind(L"\\\\?\\", 0), 0u)
+        << test::Narrow(platform::win32::SystemPath(file));
     EXPECT_EQ(platform::win32::SystemPath(At("short.txt")), At("short.txt"));
 
     platform::win32::NoteFailure(file, ERROR_FILENAME_EXCED_RANGE, false);
-    EXPECT_EQ(platform::TakeFailureNote(), L"the path of options.ini is too long (" +
-                                               std::to_wstring(file.size()) + L" characters): " + file);
+    EXPECT_EQ(platform::TakeFailureNote(),
+              L"the path of options.ini is too long (" + std::to_wstring(file.size()) + L" characters): " + file);
     EXPECT_EQ(platform::TakeFailureNote(), L"");
     platform::win32::NoteFailure(At("options.ini"), ERROR_SHARING_VIOLATION, true);
     EXPECT_EQ(platform::TakeFailureNote().rfind(L"options.ini is in use by ", 0), 0u);
@@ -206,8 +212,8 @@ TEST_F(Win32Files, ReaderRefusesFilesAboveTheLimit) {
         const std::wstring path = At("big.bin");
         {
             // A sparse file of that size: nothing is written.
-            HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr);
+            HANDLE file =
+                CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             ASSERT_NE(file, INVALID_HANDLE_VALUE);
             LARGE_INTEGER end;
             end.QuadPart = size;

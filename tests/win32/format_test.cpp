@@ -36,8 +36,8 @@ TEST(WideFormat, ConversionsGiveTheSameTextAsGlibc) {
         int result;
         std::wstring text;
     } cases[] = {
-        {"%ls", L"path C:\\Games\\VT4 \u00E9\n",
-         Format(buffer, kSinkBuffer, L"path %ls\n", L"C:\\Games\\VT4 \u00E9"), buffer},
+        {"%ls", L"path C:\\Games\\VT4 \u00E9\n", Format(buffer, kSinkBuffer, L"path %ls\n", L"C:\\Games\\VT4 \u00E9"),
+         buffer},
         {"%hs", L"VT4Hire.exe SHA-256: e3b0c442\n",
          Format(buffer, kSinkBuffer, L"VT4Hire.exe SHA-256: %hs\n", "e3b0c442"), buffer},
         {"%zu", L"278976750 bytes", Format(buffer, kSinkBuffer, L"%zu bytes", std::size_t{278976750}), buffer},

@@ -146,7 +146,6 @@ TEST(PlayersFolders, AFileHeldPastTheRetriesFailsNamingTheFileAndItsHolder) {
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(game.path())), "");
 }
 
-
 std::wstring Env(const wchar_t* name) {
     wchar_t value[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
@@ -206,7 +205,8 @@ TEST(PlayersFolders, TheVirtualStoreCopyOfOptionsIniIsEditedAndRestored) {
         ASSERT_EQ(RunInstall(game, true, Components(), bundles.path()), RunResult::Success)
             << test::Narrow(capture.text());
         EXPECT_NE(capture.text().find(L"  - give the same options.ini edit to its VirtualStore copy, which the game "
-                                      L"reads first (" + folders.Store(L"options.ini") + L")\n"),
+                                      L"reads first (" +
+                                      folders.Store(L"options.ini") + L")\n"),
                   std::wstring::npos)
             << test::Narrow(capture.text());
     }

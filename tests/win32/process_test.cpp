@@ -24,8 +24,8 @@ protected:
         std::wstring commandLine = L"\"" + copy + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        return CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                              nullptr, dir_.path().c_str(), &startup, &process_) != 0;
+        return CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                              dir_.path().c_str(), &startup, &process_) != 0;
     }
     void Stop() {
         if (!process_.hProcess) return;
@@ -46,7 +46,7 @@ TEST_F(RunningProgram, FoundByNameIgnoringCaseUntilItEnds) {
     ASSERT_TRUE(Start(L"vt4hire.EXE"));
     EXPECT_TRUE(platform::IsProcessRunning(L"VT4Hire.exe"));
     EXPECT_TRUE(platform::IsProcessRunning(L"VT4HIRE.EXE"));
-    EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire"));       // the whole name
+    EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire"));  // the whole name
     EXPECT_FALSE(platform::IsProcessRunning(L"VT4Hire.exe2"));
     EXPECT_FALSE(platform::IsProcessRunning(L"T4Hire.exe"));
     Stop();
@@ -70,8 +70,8 @@ TEST(Win32Process, HardwareThreadsIsWhatTheMachineRunsAndAtLeastOne) {
 
 TEST(ChildProcess, AChildStuckWhileEndingItselfIsEndedWithItsStatus) {
     int exitCode = -1;
-    ASSERT_TRUE(test::RunChildProcess(platform::ModuleDirectory() + L"\\vt4sleeper.exe", {L"--stuck-ending", L"99"},
-                                      exitCode));
+    ASSERT_TRUE(
+        test::RunChildProcess(platform::ModuleDirectory() + L"\\vt4sleeper.exe", {L"--stuck-ending", L"99"}, exitCode));
     EXPECT_EQ(exitCode, 99);
 }
 

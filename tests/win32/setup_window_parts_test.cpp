@@ -53,7 +53,7 @@ TEST(SetupCommandLine, SwitchesIgnoreCaseAndTheLaterOfAPairWins) {
         {Args({}), L"", false, false, Choice::Unset, Choice::Unset},
         {Args({L"--DIR", L"D:\\Games\\X"}), L"D:\\Games\\X", false, false, Choice::Unset, Choice::Unset},
         {Args({L"--dir", L"a", L"--dir", L"b"}), L"b", false, false, Choice::Unset, Choice::Unset},
-        {Args({L"--vt5", L"--dir"}), L"", true, false, Choice::Unset, Choice::Unset},  // last --dir ignored
+        {Args({L"--vt5", L"--dir"}), L"", true, false, Choice::Unset, Choice::Unset},        // last --dir ignored
         {Args({L"--dir", L"--vt5"}), L"--vt5", false, false, Choice::Unset, Choice::Unset},  // consumed as the path
         {Args({L"--hd-movies", L"--no-hd-movies"}), L"", false, false, Choice::Off, Choice::Unset},
         {Args({L"--no-hd-movies", L"--HD-Movies"}), L"", false, false, Choice::On, Choice::Unset},
@@ -355,8 +355,8 @@ TEST(SetupStartupChoices, SwitchesThenTheRecordThenTheDefaults) {
     CommandLineChoices given;
     given.folder = game;
     StartupChoices got = ResolveStartupChoices(given, TextureOffer());
-    EXPECT_TRUE(got.hdMovies);     // no record: on
-    EXPECT_FALSE(got.hdTextures);  // no record, no complete bundle
+    EXPECT_TRUE(got.hdMovies);      // no record: on
+    EXPECT_FALSE(got.hdTextures);   // no record, no complete bundle
     EXPECT_FALSE(got.vt5Controls);  // with --dir the hook file is not read
     EXPECT_TRUE(ResolveStartupChoices(given, complete).hdTextures);
 

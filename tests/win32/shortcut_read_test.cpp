@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The native build's game folders are Linux paths, stored as given.
         ReadCase{"LinuxFolder",
                  Windowed(L"/home/u/.wine/drive_c/Games/VT4", L"/home/u/.wine/drive_c/Games/VT4\\VT4Hire.exe"), L""},
-        ReadCase{"NonAscii",
-                 Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c",
-                          L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe"),
-                 L"C:\\Spiele\\S?ldner ??\\VT4Hire.exe"}),
+        ReadCase{
+            "NonAscii",
+            Windowed(L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c", L"C:\\Spiele\\S\u00f6ldner \u65e5\u672c\\VT4Hire.exe"),
+            L"C:\\Spiele\\S?ldner ??\\VT4Hire.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The native build maps the paths of a shortcut inside a Wine prefix to the

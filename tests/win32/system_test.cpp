@@ -66,7 +66,9 @@ TEST(StandardStreams, RedirectedTextIsUtf8WithLineFeedsKept) {
         ASSERT_TRUE(captured.ok());
         EXPECT_EQ(s.write(L"Gr\u00F6\u00DFe \U0001F600\nline two\n"), 0);
         EXPECT_EQ(s.write(L""), 0);
-        EXPECT_EQ(captured.Drain(), "Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80\nline two\n");
+        EXPECT_EQ(captured.Drain(),
+                  "Gr\xC3\xB6\xC3\x9F"
+                  "e \xF0\x9F\x98\x80\nline two\n");
     }
 }
 

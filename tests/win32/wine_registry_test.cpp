@@ -45,7 +45,8 @@ std::string ValueText(const wchar_t* name) {
 
 // Takes away the game's overrides and the keys of them, as a fresh prefix has it.
 void ClearOverrides() {
-    for (const wchar_t* name : {L"ddraw", L"dinput", L"d3d9"}) platform::DeleteUserRegistryValue(WineOverridesKeyW, name);
+    for (const wchar_t* name : {L"ddraw", L"dinput", L"d3d9"})
+        platform::DeleteUserRegistryValue(WineOverridesKeyW, name);
     platform::DeleteUserRegistryKeyIfEmpty(WineOverridesKeyW);
     platform::DeleteUserRegistryKeyIfEmpty(WineOverridesParentKeys[1]);
 }
@@ -152,7 +153,8 @@ TEST_F(WineRegistryRun, TheOverridesStayWhileAnotherPatchedCopyNeedsThem) {
     std::wstring drive;
     ASSERT_TRUE(platform::WinePrefixDriveRoot(drive));
     EXPECT_EQ(drive.size(), 3u);
-    const std::wstring games = drive + L"vt4tests-copies-" + std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::wstring games =
+        drive + L"vt4tests-copies-" + std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count());
     const std::wstring first = games + L"\\Vanteon 4", second = games + L"\\Vanteon 4 copy";
     test::MakeSampleGame(first);
     test::MakeSampleGame(second);

@@ -16,14 +16,9 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         std::wstring* value;
-    } options[] = {{"--setup=", &paths.setup},
-                   {"--console=", &paths.console},
-                   {"--stand-in=", &paths.standIn},
-                   {"--planted=", &paths.planted},
-                   {"--probe=", &paths.probe},
-                   {"--work=", &paths.work},
-                   {"--shots=", &paths.shots},
-                   {"--cabinet=", &paths.cabinet}};
+    } options[] = {{"--setup=", &paths.setup},     {"--console=", &paths.console}, {"--stand-in=", &paths.standIn},
+                   {"--planted=", &paths.planted}, {"--probe=", &paths.probe},     {"--work=", &paths.work},
+                   {"--shots=", &paths.shots},     {"--cabinet=", &paths.cabinet}};
     for (int i = 1; i < argc; ++i) {
         bool known = false;
         for (const auto& option : options) {

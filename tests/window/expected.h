@@ -9,8 +9,20 @@
 namespace vt4::window_test {
 
 enum Id : int {
-    Folder = 100, Browse = 101, Status = 102, Windowed = 103, Decay = 104, Vt5 = 105, FullCompany = 106,
-    Log = 107, Install = 108, Uninstall = 109, Close = 110, Movies = 111, Play = 112, Textures = 113,
+    Folder = 100,
+    Browse = 101,
+    Status = 102,
+    Windowed = 103,
+    Decay = 104,
+    Vt5 = 105,
+    FullCompany = 106,
+    Log = 107,
+    Install = 108,
+    Uninstall = 109,
+    Close = 110,
+    Movies = 111,
+    Play = 112,
+    Textures = 113,
 };
 
 inline const std::wstring kChooseFolder = L"Choose the folder that contains VT4Hire.exe.";
@@ -21,10 +33,10 @@ inline const std::wstring kInstalled = L"\u2714  Vanteon 4: Hirelings 3.1c - the
 
 struct ExpectedControl {
     const wchar_t* className;
-    std::wstring text;      // as created
-    DWORD style;            // the style bits checked, besides child and visible
+    std::wstring text;  // as created
+    DWORD style;        // the style bits checked, besides child and visible
     int x, y, width, height;
-    int id;                 // 0: none
+    int id;  // 0: none
 };
 
 // Every child control in creation order, at 96 dpi.

@@ -30,9 +30,7 @@ void ChangeExe(const std::wstring& folder) {
     test::WriteBytes(exe, bytes);
 }
 
-std::string RunConsole(const std::wstring& arguments) {
-    return RunProgram(Paths.console, arguments).text;
-}
+std::string RunConsole(const std::wstring& arguments) { return RunProgram(Paths.console, arguments).text; }
 
 std::string WithCrLf(const std::string& text) {
     std::string out;

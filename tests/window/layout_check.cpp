@@ -56,7 +56,8 @@ void ExpectLayout(const SetupWindow& setup, int dpi) {
         EXPECT_EQ(childStyle & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE));
         // An edit control takes WS_BORDER off its window style and draws the
         // border itself.
-        const DWORD checked = _wcsicmp(want.className, L"Edit") == 0 ? kCheckedStyleBits & ~WS_BORDER : kCheckedStyleBits;
+        const DWORD checked =
+            _wcsicmp(want.className, L"Edit") == 0 ? kCheckedStyleBits & ~WS_BORDER : kCheckedStyleBits;
         EXPECT_EQ(childStyle & checked, want.style & checked) << std::hex << childStyle;
         if (!Dynamic(want.id)) {
             EXPECT_EQ(Utf8(TextOf(child)), Utf8(want.text));

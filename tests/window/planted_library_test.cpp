@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 // program too, before any of the program's code runs, where Windows takes
 // them from the system folder as known libraries or loads them later.
 const wchar_t* const kPlantedNames[] = {
-    L"dwmapi", L"cryptbase", L"bcrypt", L"crypt32", L"propsys", L"windowscodecs", L"actxprxy",
-    L"oleacc", L"comdlg32", L"userenv", L"secur32", L"setupapi",
+    L"dwmapi",   L"cryptbase", L"bcrypt",   L"crypt32", L"propsys", L"windowscodecs",
+    L"actxprxy", L"oleacc",    L"comdlg32", L"userenv", L"secur32", L"setupapi",
 };
 // The console program opens no window before its own code runs, so Wine
 // loads the themes library only on demand there.
@@ -57,8 +57,7 @@ protected:
     }
     void TearDown() override {
         setup.Kill();
-        for (const wchar_t* program : kPrograms)
-            RegDeleteTreeW(HKEY_CURRENT_USER, (kAppDefaults + program).c_str());
+        for (const wchar_t* program : kPrograms) RegDeleteTreeW(HKEY_CURRENT_USER, (kAppDefaults + program).c_str());
     }
 
     // Wine takes the library `name` from a program's folder before its own,
@@ -133,8 +132,7 @@ TEST_F(PlantedLibraries, TheProtectionLoadsTheSystemsOwnInstead) {
     ASSERT_EQ(output.exitCode, 0) << output.text;
     EXPECT_EQ(Markers(), "");
     EXPECT_EQ(output.text.find(Utf8(downloads)), std::string::npos) << output.text;
-    EXPECT_NE(output.text.find("bcrypt.dll: C:\\windows\\system32\\bcrypt.dll"), std::string::npos)
-        << output.text;
+    EXPECT_NE(output.text.find("bcrypt.dll: C:\\windows\\system32\\bcrypt.dll"), std::string::npos) << output.text;
 }
 
 TEST_F(PlantedLibraries, TheConsoleProgramInstallsWithoutLoadingAny) {

@@ -95,8 +95,7 @@ struct GameOverrides {
             DWORD size = sizeof data - sizeof(wchar_t);
             if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, data, &size) == ERROR_SUCCESS)
                 read.values.emplace_back(name, std::wstring(data));
-            else
-                read.values.emplace_back(name, std::nullopt);
+            else read.values.emplace_back(name, std::nullopt);
         }
         return read;
     }
@@ -105,8 +104,7 @@ struct GameOverrides {
             if (value)
                 RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str(), REG_SZ, value->c_str(),
                                 static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
-            else
-                RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str());
+            else RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str());
         }
     }
 };
@@ -122,8 +120,8 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
     // What the console front end prints for the same install.
     std::wstring game = FreshGame(L"textured");
     const GameOverrides before = GameOverrides::Read();
-    const std::string console = RunConsole(L"install --yes --hd-textures --bundles " + Quoted(downloads) + L" " +
-                                           Quoted(game));
+    const std::string console =
+        RunConsole(L"install --yes --hd-textures --bundles " + Quoted(downloads) + L" " + Quoted(game));
     ASSERT_NE(console.find("Upscaled textures: " + std::to_string(kTextureFiles) + " files installed"),
               std::string::npos)
         << console;
@@ -159,8 +157,7 @@ TEST(SetupProgress, ATextureInstallShowsItsProgressLineAndPercentageThenOnlyTheR
     MessageBoxView box;
     const auto until = std::chrono::steady_clock::now() + 180s;
     while (!setup.WaitForMessageBox(box, 20ms) && std::chrono::steady_clock::now() < until) {
-        Moment moment{SteadyText([&] { return setup.Text(Log); }),
-                      SteadyText([&] { return TextOf(setup.window()); })};
+        Moment moment{SteadyText([&] { return setup.Text(Log); }), SteadyText([&] { return TextOf(setup.window()); })};
         // One picture with the rate and the time left in the line.
         if (!shot && LastLine(moment.pane).find(L" left") != std::wstring::npos) {
             Screenshot("texture-install-progress", setup.window());

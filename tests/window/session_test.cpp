@@ -32,8 +32,8 @@ public:
         std::wstring commandLine = L"\"" + program + L"\" --wait";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &game_))
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &game_))
             game_ = {};
     }
     ~RunningGame() {
@@ -68,7 +68,8 @@ const std::wstring kVt5Bullet =
 const std::wstring kFullCompanyBullet =
     L"\n\u2022 Full company: campaign missions with lancemates take up to 7; the Secondary Lance needs a lance "
     L"commander";
-const std::wstring kMoviesBullet = L"\n\u2022 Upscaled movies: the intros, campaign movies and menu loops play in high resolution";
+const std::wstring kMoviesBullet =
+    L"\n\u2022 Upscaled movies: the intros, campaign movies and menu loops play in high resolution";
 const std::wstring kPressPlay = L"\n\nPress Play to start the game.";
 
 // The console tells under its header what an update keeps from the install
@@ -147,8 +148,7 @@ protected:
     }
 
     // Posts a click on `button` and checks the Yes/No question it opens.
-    static void ExpectQuestion(int button, const std::wstring& caption, const std::wstring& text,
-                               MessageBoxView& box) {
+    static void ExpectQuestion(int button, const std::wstring& caption, const std::wstring& text, MessageBoxView& box) {
         setup->PostClick(button);
         ASSERT_TRUE(setup->WaitForMessageBox(box));
         EXPECT_EQ(box.caption, caption);

@@ -36,8 +36,8 @@ protected:
 TEST_F(SetupStart, At120DpiTheLaterOfTwoOppositeSwitchesWins) {
     ASSERT_TRUE(SetLogPixels(120));
     const std::wstring folder = FreshGame(L"dpi-120");
-    ASSERT_TRUE(setup.Start(L"--DIR " + Quoted(folder) +
-                            L" --hd-movies --no-hd-movies --no-hd-textures --hd-textures --vt5"));
+    ASSERT_TRUE(
+        setup.Start(L"--DIR " + Quoted(folder) + L" --hd-movies --no-hd-movies --no-hd-textures --hd-textures --vt5"));
     EXPECT_EQ(setup.Text(Folder), folder);
     EXPECT_EQ(setup.Text(Status), kFound);
     EXPECT_TRUE(setup.Ticked(Vt5));

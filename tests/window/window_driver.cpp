@@ -80,8 +80,8 @@ std::wstring TextOf(HWND window) {
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;
@@ -98,16 +98,18 @@ bool SetupWindow::Start(const std::wstring& arguments, const std::wstring& direc
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     const std::wstring folder = directory.empty() ? Paths.work : directory;
-    if (!CreateProcessW(setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info))
+    if (!CreateProcessW(setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &info))
         return false;
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
-    WaitUntil([&] {
-        window_ = FindTopLevel([&](HWND w) { return IsSetupWindow(w) && ProcessOf(w) == processId_; });
-        return window_ != nullptr;
-    }, std::chrono::seconds(60));
+    WaitUntil(
+        [&] {
+            window_ = FindTopLevel([&](HWND w) { return IsSetupWindow(w) && ProcessOf(w) == processId_; });
+            return window_ != nullptr;
+        },
+        std::chrono::seconds(60));
     // Let the window finish its start-up refresh and paint.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     return window_ != nullptr;
@@ -146,12 +148,14 @@ void SetupWindow::Type(int id, const std::wstring& text, std::chrono::millisecon
 bool SetupWindow::WaitForMessageBox(MessageBoxView& box, std::chrono::milliseconds timeout) const {
     HWND owner = window_;
     HWND found = nullptr;
-    if (!WaitUntil([&] {
-            found = FindTopLevel([&](HWND w) {
-                return IsWindowVisible(w) && ClassOf(w) == L"#32770" && GetWindow(w, GW_OWNER) == owner;
-            });
-            return found != nullptr;
-        }, timeout))
+    if (!WaitUntil(
+            [&] {
+                found = FindTopLevel([&](HWND w) {
+                    return IsWindowVisible(w) && ClassOf(w) == L"#32770" && GetWindow(w, GW_OWNER) == owner;
+                });
+                return found != nullptr;
+            },
+            timeout))
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let it paint
     box.window = found;
@@ -184,10 +188,12 @@ void SetupWindow::Kill() {
 
 HWND WaitForWindowTitled(const std::wstring& title, std::chrono::milliseconds timeout) {
     HWND found = nullptr;
-    WaitUntil([&] {
-        found = FindWindowW(nullptr, title.c_str());
-        return found != nullptr && IsWindowVisible(found);
-    }, timeout);
+    WaitUntil(
+        [&] {
+            found = FindWindowW(nullptr, title.c_str());
+            return found != nullptr && IsWindowVisible(found);
+        },
+        timeout);
     return found;
 }
 
@@ -218,10 +224,12 @@ bool ChooseInFolderPicker(const std::wstring& folder, const std::string& screens
 
 HWND WaitForSetupWindow(HWND except, std::chrono::milliseconds timeout) {
     HWND found = nullptr;
-    WaitUntil([&] {
-        found = FindTopLevel([&](HWND w) { return w != except && IsSetupWindow(w); });
-        return found != nullptr;
-    }, timeout);
+    WaitUntil(
+        [&] {
+            found = FindTopLevel([&](HWND w) { return w != except && IsSetupWindow(w); });
+            return found != nullptr;
+        },
+        timeout);
     return found;
 }
 
@@ -241,8 +249,7 @@ void Screenshot(const std::string& name, HWND window) {
     WriteFile(file, geometry.data(), static_cast<DWORD>(geometry.size()), &written, nullptr);
     CloseHandle(file);
     // The wrapper takes the picture, then removes the request.
-    WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; },
-              std::chrono::seconds(30));
+    WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, std::chrono::seconds(30));
 }
 
 ProgramOutput RunProgram(const std::wstring& program, const std::wstring& arguments) {
@@ -251,8 +258,8 @@ ProgramOutput RunProgram(const std::wstring& program, const std::wstring& argume
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return output;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -261,8 +268,8 @@ ProgramOutput RunProgram(const std::wstring& program, const std::wstring& argume
     startup.hStdError = writeEnd;  // one pipe keeps the two streams in order
     PROCESS_INFORMATION info = {};
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, nullptr, &startup, &info);
     CloseHandle(writeEnd);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!started) {
@@ -297,7 +304,8 @@ bool SetLogPixels(DWORD dpi) {
             continue;
         }
         ok = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
-                 ERROR_SUCCESS && ok;
+                 ERROR_SUCCESS &&
+             ok;
         RegCloseKey(key);
     }
     return ok;

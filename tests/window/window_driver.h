@@ -13,14 +13,14 @@ namespace vt4::window_test {
 
 // Where the programs and folders of a test run are (set by main).
 struct DriverPaths {
-    std::wstring setup;     // the setup program
-    std::wstring console;   // the console front end of the same build
-    std::wstring standIn;   // the stand-in game program
-    std::wstring planted;   // the library planted under system libraries' names
-    std::wstring probe;     // the program that loads such names, with or without the protection
-    std::wstring work;      // a folder of the run's own
-    std::wstring shots;     // screenshot requests go here; empty: none taken
-    std::wstring cabinet;   // the cabinet.dll with the Compression API put into the prefix; empty: Wine's own
+    std::wstring setup;    // the setup program
+    std::wstring console;  // the console front end of the same build
+    std::wstring standIn;  // the stand-in game program
+    std::wstring planted;  // the library planted under system libraries' names
+    std::wstring probe;    // the program that loads such names, with or without the protection
+    std::wstring work;     // a folder of the run's own
+    std::wstring shots;    // screenshot requests go here; empty: none taken
+    std::wstring cabinet;  // the cabinet.dll with the Compression API put into the prefix; empty: Wine's own
 };
 extern DriverPaths Paths;
 
@@ -28,8 +28,7 @@ extern DriverPaths Paths;
 std::wstring FromHostPath(const std::string& path);
 
 // Polls `condition` until it holds or `timeout` has passed.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Text of any window, through WM_GETTEXT.
 std::wstring TextOf(HWND window);

@@ -44,8 +44,7 @@ bool PackBundle(const std::vector<PackSource>& sources, const std::filesystem::p
 
 // The files below `sourceFolder`/vt4patch-hd-textures and
 // `sourceFolder`/vt4patch-hd-normals, in byte order of their entry paths.
-bool ListPackSources(const std::filesystem::path& sourceFolder, std::vector<PackSource>& sources,
-                     std::string& error);
+bool ListPackSources(const std::filesystem::path& sourceFolder, std::vector<PackSource>& sources, std::string& error);
 
 // A random bundle id.
 BundleId RandomBundleId();

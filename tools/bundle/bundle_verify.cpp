@@ -144,8 +144,7 @@ void VerifyBundle(const std::vector<std::wstring>& inputs, std::vector<std::wstr
     }
     if (bundles.size() > 1) problems.push_back(L"the files belong to " + std::to_wstring(bundles.size()) + L" bundles");
 
-    platform::LzmsDecompressor* decompressor =
-        platform::LzmsAvailable() ? platform::CreateLzmsDecompressor() : nullptr;
+    platform::LzmsDecompressor* decompressor = platform::LzmsAvailable() ? platform::CreateLzmsDecompressor() : nullptr;
     if (!decompressor) {
         problems.push_back(L"could not start an LZMS decompressor");
         return;

@@ -136,18 +136,17 @@ const char kStockOptions[] =
     "DefaultConnection=LAN\r\n";
 
 constexpr std::array<const char*, MovieCount> kMovieNames = {{
-    "intro.mp4",      "logo_studio.mp4", "logo_publisher.mp4", "credits.mp4",    "op01_briefing.mp4",
-    "op01_outro.mp4", "op02_briefing.mp4", "op02_outro.mp4",   "op03_briefing.mp4", "op03_outro.mp4",
-    "op04_briefing.mp4", "op04_outro.mp4", "op05_briefing.mp4", "op05_outro.mp4", "op06_briefing.mp4",
-    "op06_outro.mp4", "finale_win.mp4",   "finale_loss.mp4",   "hq_arrival.mp4", "hq_lance.mp4",
+    "intro.mp4",         "logo_studio.mp4",   "logo_publisher.mp4", "credits.mp4",       "op01_briefing.mp4",
+    "op01_outro.mp4",    "op02_briefing.mp4", "op02_outro.mp4",     "op03_briefing.mp4", "op03_outro.mp4",
+    "op04_briefing.mp4", "op04_outro.mp4",    "op05_briefing.mp4",  "op05_outro.mp4",    "op06_briefing.mp4",
+    "op06_outro.mp4",    "finale_win.mp4",    "finale_loss.mp4",    "hq_arrival.mp4",    "hq_lance.mp4",
     "tutorial.mp4",
 }};
 
 // The real release's movie sizes: 4,209 to 67,192,626 bytes, 278,976,750 together.
 constexpr std::array<std::uint64_t, MovieCount> kFullSizes = {{
-    67192626, 4209,     9437184,  23068672, 14680064, 8388608,  15728640,
-    7340032,  16777216, 6291456,  12582912, 7864320,  13631488, 5767168,
-    11534336, 6815744,  20971520, 9961472,  5242880,  4718592,  0,  // last: the rest
+    67192626, 4209,     9437184, 23068672, 14680064, 8388608,  15728640, 7340032, 16777216, 6291456, 12582912,
+    7864320,  13631488, 5767168, 11534336, 6815744,  20971520, 9961472,  5242880, 4718592,  0,  // last: the rest
 }};
 
 }  // namespace
@@ -183,19 +182,21 @@ std::vector<Movie> Movies(bool fullSize) {
 
 Bytes MovieBytes(std::size_t index, std::uint64_t size) {
     return Noise(std::string("movie:") + kMovieNames[index], static_cast<std::size_t>(size),
-                 std::string("\0\0\0\x18" "ftypmp42", 12));
+                 std::string("\0\0\0\x18"
+                             "ftypmp42",
+                             12));
 }
 
-Bytes ProxyDll(const std::string& name, std::size_t size) {
-    return Noise("proxy:" + name, size, "MZ");
-}
+Bytes ProxyDll(const std::string& name, std::size_t size) { return Noise("proxy:" + name, size, "MZ"); }
 
 std::string CoreManifest(const std::vector<std::string>& digests) {
     const auto files = CoreFiles();
     std::string text =
         "# Vanteon 4: Hirelings core manifest\n"
         "# release 3.1c, file version 51.03.01.0030\n"
-        "# VT4Hire.exe " + digests.at(0) + "\n"
+        "# VT4Hire.exe " +
+        digests.at(0) +
+        "\n"
         "# SHA-256 of every core file, relative to the game folder\n"
         "# format: <sha256> *<path>\n"
         "# sample release made by vt4sample\n";

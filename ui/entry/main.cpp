@@ -93,10 +93,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     const int height = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    Setup.mainWindow = CreateWindowExW(0, WindowClassName, WindowTitle, kWindowStyle, x, y, width, height,
-                                       nullptr, nullptr, instance, nullptr);
-    if (!Setup.mainWindow)
-        return FailStartup(L"The setup window could not be created (CreateWindowExW failed).");
+    Setup.mainWindow = CreateWindowExW(0, WindowClassName, WindowTitle, kWindowStyle, x, y, width, height, nullptr,
+                                       nullptr, instance, nullptr);
+    if (!Setup.mainWindow) return FailStartup(L"The setup window could not be created (CreateWindowExW failed).");
 
     BuildControls(choices.folder, choices.vt5Controls, choices.fullCompany, choices.hdMovies, choices.hdTextures);
     RefreshState();

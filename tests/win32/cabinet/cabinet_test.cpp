@@ -45,9 +45,10 @@ TEST(Cabinet, WithoutTheCompressionApiEveryExtractionStopsWithTheWindows8Message
     for (int attempt = 0; attempt < 2; ++attempt) {
         test::LogCapture capture;
         std::vector<std::wstring> relativePaths;
-    SharedFileList files;
+        SharedFileList files;
         EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, files));
-        EXPECT_EQ(test::Narrow(capture.text()), "error: the textures need Windows 8 or later (cabinet.dll compression)\n");
+        EXPECT_EQ(test::Narrow(capture.text()),
+                  "error: the textures need Windows 8 or later (cabinet.dll compression)\n");
         EXPECT_TRUE(files.empty());
     }
     EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
