@@ -16,6 +16,8 @@
 
 namespace vt4 {
 
+class GameFolder;
+
 // Writes the list as the extraction names its files: a comment line naming
 // the bundle, then each relative path, CR LF after every line. It goes to a
 // new file at the list's name with NewSuffix, made as ReplaceFileContents
@@ -92,6 +94,9 @@ private:
 // the list is gone); true too when there is no list.
 bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep,
                              ChangeLog* setAside = nullptr);
+// The same through a game folder the run holds: files are set aside when the
+// folder notes its changes (its change log is `setAside`), deleted otherwise.
+bool RemoveInstalledTextures(const GameFolder& folder, const std::set<std::wstring>* keep);
 // The same with the files to keep told by `kept` (relative paths as the list
 // names them); the list stays. Each listed file that stays goes to `stays`.
 bool RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,

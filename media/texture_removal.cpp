@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
 #include "media/texture_list.h"
 #include "platform/display_path.h"
-#include "platform/directories.h"
 #include "platform/name_cache.h"
 #include "platform/whole_files.h"
 
@@ -106,7 +106,7 @@ std::size_t SharedFolders(const std::wstring& folder, const std::wstring& next) 
 // first. A folder reached through a link is not the game's and stays.
 class EmptiedFolders {
 public:
-    explicit EmptiedFolders(const std::wstring& gameDir) : gameDir_(gameDir) {}
+    explicit EmptiedFolders(const GameFolder& folder) : folder_(folder) {}
 
     // The list goes on with a file in `folder` (relative): the folders of the
     // file before that do not hold this one are tried.
@@ -124,27 +124,18 @@ public:
     // After the last file: its folders, then every folder remembered.
     void Finish() {
         MoveTo(std::wstring());
-        remembered_.ForEachDeepestFirst([&](const std::wstring& folder) {
-            std::wstring full;
-            if (Resolve(folder, full)) platform::RemoveEmptyDirectory(full);
-        });
+        remembered_.ForEachDeepestFirst([&](const std::wstring& folder) { folder_.RemoveEmptyFolder(folder); });
     }
 
 private:
-    // The folder's full path, when it is there and not reached through a link.
-    bool Resolve(const std::wstring& folder, std::wstring& full) const {
-        bool exists = false;
-        return platform::ResolveContainedPath(gameDir_, folder, platform::ContainedUse::Folder, full, exists) ==
-                   platform::Containment::Inside &&
-               exists;
-    }
-
+    // Only a folder that is there, a real one, and could not go (it holds a
+    // file) is tried again; a link is refused, whenever it was swapped in.
     void TryRemove(const std::wstring& folder) {
-        std::wstring full;
-        if (Resolve(folder, full) && !platform::RemoveEmptyDirectory(full)) remembered_.Add(WideToUtf8(folder));
+        if (folder_.RemoveEmptyFolder(folder).refusal == FolderChange::Refusal::Failed)
+            remembered_.Add(WideToUtf8(folder));
     }
 
-    const std::wstring& gameDir_;
+    const GameFolder& folder_;
     std::wstring current_;
     FolderSet remembered_;
 };
@@ -157,8 +148,14 @@ void WarnStays(const std::wstring& path) {
         platform::DisplayPath(path).c_str());
 }
 
-bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>* kept,
-                  ChangeLog* setAside, std::vector<std::wstring>* stays) {
+// Every change goes through `held`: a listed name is found below the held
+// game folder without following a link and removed (or set aside, when the
+// folder notes its changes) relative to the folder that holds it, so a
+// folder swapped for a link after the check never leads a removal outside.
+bool RemoveListed(const GameFolder& held, const std::function<bool(const std::wstring&)>* kept,
+                  std::vector<std::wstring>* stays) {
+    const std::wstring& gameDir = held.Path();
+    const bool setAside = held.Changes() != nullptr;
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
     if (!IsFile(listPath)) return true;
     // Files that are gone already would each cost a scan of their folder for
@@ -167,7 +164,7 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
     int removed = 0, restored = 0;
     bool allGone = true;
     std::vector<std::wstring> backups;
-    EmptiedFolders folders(gameDir);
+    EmptiedFolders folders(held);
     const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
         if (kept && (*kept)(relative)) return;
         std::wstring path;
@@ -178,9 +175,8 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
             folders.MoveTo(cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut));
         }
         if (exists) {
-            const bool gone = setAside ? setAside->SetAside(path, path + TextureAsideSuffix) &&
-                                             platform::MoveFileTo(path, path + TextureAsideSuffix, false)
-                                       : platform::RemoveFile(path);
+            const FolderChange gone =
+                setAside ? held.Move(relative, relative + TextureAsideSuffix, true) : held.Remove(relative);
             if (gone) {
                 ++removed;
             } else {
@@ -191,15 +187,15 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
         }
         // The user's own file that the install kept as a backup comes back,
         // once no list names it any more.
-        if (!setAside && IsFile(path + BackupSuffix)) backups.push_back(path);
+        if (!setAside && held.IsFile(relative + BackupSuffix)) backups.push_back(relative);
     });
     if (!setAside) folders.Finish();
     // A list that could not be read to its end stays, for a later run, and so
     // does one that names a file still there. An update sets it aside too.
     if (!kept && read && allGone) {
-        const std::wstring aside = listPath + TextureAsideSuffix;
-        const bool gone = setAside ? setAside->SetAside(listPath, aside) && platform::MoveFileTo(listPath, aside, false)
-                                   : platform::RemoveFile(listPath);
+        const FolderChange gone =
+            setAside ? held.Move(TextureListName, std::wstring(TextureListName) + TextureAsideSuffix, true)
+                     : held.Remove(TextureListName);
         if (!gone) {
             allGone = false;
             LogError(L"warning: could not remove %ls (read-only, or held open by another program)\n", listPath.c_str());
@@ -209,8 +205,8 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
     // file for the patch's: the backups come back only once the list is
     // gone (a run cut short before that leaves them as backups).
     if (!kept && read && allGone)
-        for (const std::wstring& path : backups)
-            if (!IsFile(path) && platform::MoveFileTo(path + BackupSuffix, path, false)) ++restored;
+        for (const std::wstring& relative : backups)
+            if (!held.IsFile(relative) && held.Move(relative + BackupSuffix, relative, false)) ++restored;
     if (removed > 0) LogPrint(L"Removed %d upscaled texture file(s)\n", removed);
     if (restored > 0) LogPrint(L"Restored %d texture file(s) of your own\n", restored);
     return read && allGone;
@@ -218,20 +214,30 @@ bool RemoveListed(const std::wstring& gameDir, const std::function<bool(const st
 
 }  // namespace
 
-bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep, ChangeLog* setAside) {
-    if (!keep) return RemoveListed(gameDir, nullptr, setAside, nullptr);
+bool RemoveInstalledTextures(const GameFolder& folder, const std::set<std::wstring>* keep) {
+    if (!keep) return RemoveListed(folder, nullptr, nullptr);
     // Names match as Windows (and the POSIX layer) match them: without regard to
     // ASCII letter case. A path of the earlier list that differs from a kept one
     // only in case names the very file the new bundle wrote.
     std::set<std::wstring> folded;
     for (const std::wstring& path : *keep) folded.insert(AsciiLower(path));
-    return RemoveTexturesNotKept(
-        gameDir, [&](const std::wstring& relative) { return folded.count(AsciiLower(relative)) > 0; }, setAside);
+    const std::function<bool(const std::wstring&)> kept = [&](const std::wstring& relative) {
+        return folded.count(AsciiLower(relative)) > 0;
+    };
+    return RemoveListed(folder, &kept, nullptr);
+}
+
+bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::wstring>* keep, ChangeLog* setAside) {
+    GameFolder folder;
+    if (!folder.Open(gameDir, setAside)) return !IsFile(JoinPath(gameDir, TextureListName));
+    return RemoveInstalledTextures(folder, keep);
 }
 
 bool RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
                            ChangeLog* setAside, std::vector<std::wstring>* stays) {
-    return RemoveListed(gameDir, &kept, setAside, stays);
+    GameFolder folder;
+    if (!folder.Open(gameDir, setAside)) return !IsFile(JoinPath(gameDir, TextureListName));
+    return RemoveListed(folder, &kept, stays);
 }
 
 }  // namespace vt4

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/game_folder.h"
 #include "core/install_record.h"
 
 namespace vt4 {
@@ -31,8 +32,10 @@ void WarnStays(const std::wstring& path);
 
 // Everything the patch wrote, in order: the proxy DLLs, the hook's files, the
 // recorded movies (only with `haveRecord`), the set-aside library back in
-// place, the hook's logs and the windowed shortcut.
-void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, bool haveRecord,
+// place, the hook's logs and the windowed shortcut. The textures go through
+// `folder`, the game folder the run holds (it notes nothing: the uninstall
+// keeps no journal).
+void RemovePatchFiles(const GameFolder& folder, const InstallRecord& record, bool haveRecord,
                       const ProxyDigests& digests, UninstallLeft& left);
 
 // Puts every backup back: options.ini, the two DLLs (only where the patch's DLL

@@ -87,8 +87,9 @@ bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest
     return RemoveOurHook(path, expectedDigest) == HookRemoval::Gone;
 }
 
-void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, bool haveRecord,
+void RemovePatchFiles(const GameFolder& folder, const InstallRecord& record, bool haveRecord,
                       const ProxyDigests& digests, UninstallLeft& left) {
+    const std::wstring& gameDir = folder.Path();
     const bool hookConfigIsOurs = HookConfigIsOurs(gameDir, record, haveRecord);
     RemoveProxyDll(gameDir, DinputName, record_key::FileDinput, digests.dinput, left);
     RemoveProxyDll(gameDir, DdrawName, record_key::FileDdraw, digests.ddraw, left);
@@ -111,7 +112,7 @@ void RemovePatchFiles(const std::wstring& gameDir, const InstallRecord& record, 
     if (haveRecord && !RemoveRecordedMovies(gameDir, record, nullptr, &left.record)) left.any = true;
     // The list alone says which files are the textures, record or not; one
     // that still names a file stays.
-    if (!RemoveInstalledTextures(gameDir, nullptr)) {
+    if (!RemoveInstalledTextures(folder, nullptr)) {
         left.any = true;
         const auto it = record.find(record_key::HdTexturesBundle);
         if (it != record.end()) left.record.insert_or_assign(it->first, it->second);

@@ -86,6 +86,13 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
 
     platform::FolderLock lock;
     if (!PrepareFolder(gameDir, controls, lock)) return RunResult::Failed;
+    // Opened once, after the lock: every removal below it is found and made
+    // relative to this handle, whatever is swapped in during the run.
+    GameFolder folder;
+    if (!folder.Open(gameDir, nullptr)) {
+        LogError(L"error: cannot open the game folder %ls\n", platform::DisplayPath(gameDir).c_str());
+        return RunResult::Failed;
+    }
 
     InstallRecord record;
     bool tooLarge = false;
@@ -116,7 +123,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // Every removal comes before every restore: a backup only goes back once
     // the patch's file of that name is gone.
     UninstallLeft stays;
-    RemovePatchFiles(gameDir, record, haveRecord, digests, stays);
+    RemovePatchFiles(folder, record, haveRecord, digests, stays);
     // Before anything is restored, the record names only what is still the
     // patch's (and the overrides, until they are removed): an uninstall cut
     // short from here on, or one that leaves a file, never has a later run

@@ -28,6 +28,7 @@
 #include "tests/support/bundle_support.h"
 #include "tests/support/run_sweep.h"
 #include "tests/support/test_support.h"
+#include "uninstall/uninstall_run.h"
 
 namespace vt4 {
 namespace {
@@ -46,11 +47,13 @@ bool Exchange(const std::string& a, const std::string& b) {
 // until stopped, from the moment the run's journal first names a file below
 // the folder: the run has found the folder a real one by then. The link is
 // held in place most of the time, the folder put back for moments, and the
-// folder is in its place at the end.
+// folder is in its place at the end. A run without a journal (the uninstall)
+// is raced `atOnce`, from its start.
 class Attacker {
 public:
-    Attacker(const std::wstring& game, const std::string& folder, const std::wstring& outside)
-        : victim_(test::Narrow(game) + "/" + folder),
+    Attacker(const std::wstring& game, const std::string& folder, const std::wstring& outside, bool atOnce)
+        : atOnce_(atOnce),
+          victim_(test::Narrow(game) + "/" + folder),
           link_(test::Narrow(game) + "/vt4-swap-link"),
           journal_(game + L"/vt4patch-journal.txt"),
           noted_(folder) {
@@ -86,7 +89,7 @@ private:
     }
 
     void Loop() {
-        while (!stop_ && !Noted()) std::this_thread::yield();
+        while (!stop_ && !atOnce_ && !Noted()) std::this_thread::yield();
         while (!stop_) {
             Swap();  // the link in
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
@@ -95,6 +98,7 @@ private:
         }
     }
 
+    const bool atOnce_;
     const std::string victim_, link_;
     const std::wstring journal_;
     std::string noted_;
@@ -111,6 +115,7 @@ struct RaceCase {
     std::function<void(const std::wstring& game, const std::wstring& bundles)> prepare;
     // The run raced.
     std::function<void(const std::wstring& game, const std::wstring& bundles)> run;
+    bool atOnce = false;  // the attacker starts with the run, not at its journal's note
 };
 
 void PrintTo(const RaceCase& race, std::ostream* out) { *out << race.name; }
@@ -189,6 +194,18 @@ const RaceCase kCases[] = {
     // The next install undoes the run cut short before its own.
     {"recovery of an install cut short, a texture folder", "vt4patch-hd-textures/terrain", InstallCutShort,
      InstallTextures},
+    // The textures an install left are removed, one listed file at a time.
+    {"uninstall, a texture folder", "vt4patch-hd-textures/terrain",
+     [](const std::wstring& game, const std::wstring& bundles) {
+         test::MakeSampleGame(game);
+         InstallTextures(game, bundles);
+         ASSERT_TRUE(test::Exists(game + L"/vt4patch-hd-textures/terrain/tile_0.dds"));
+     },
+     [](const std::wstring& game, const std::wstring&) {
+         test::LogCapture quiet;
+         RunUninstall(game, true);
+     },
+     true},
 };
 
 // Runs per case, and the time all of a case's runs may take together; the
@@ -222,7 +239,7 @@ TEST_P(FolderRace, NothingOutsideTheGameFolderChanges) {
         race.prepare(game.path(), bundles.path());
         const test::Snapshot before = test::TakeSnapshot(outside.path());
         {
-            Attacker attacker(game.path(), race.swapped, outside.path());
+            Attacker attacker(game.path(), race.swapped, outside.path(), race.atOnce);
             race.run(game.path(), bundles.path());
             attacker.Stop();
             swaps += attacker.swaps();
