@@ -11,19 +11,6 @@
 
 using namespace vt4;
 
-namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SilenceRunLog();
     return 0;
@@ -39,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VT4_FUZZ_REQUIRE(!app.installDir.empty() && app.installDir != L"." && app.installDir != L"..");
     VT4_FUZZ_REQUIRE(app.installDir.find_first_of(L"/\\") == std::wstring::npos);
 
-    const std::string manifest = "\"AppState\"\n{\n\t\"appid\"\t\t" + Quoted(WideToUtf8(app.appId)) +
+    const std::string manifest = "\"AppState\"\n{\n\t\"appid\"\t\t" + fuzz::VdfQuoted(WideToUtf8(app.appId)) +
                                  "\n\t\"name\"\t\t\"Vanteon 4: Hirelings\"\n\t\"installdir\"\t\t" +
-                                 Quoted(WideToUtf8(app.installDir)) + "\n}\n";
+                                 fuzz::VdfQuoted(WideToUtf8(app.installDir)) + "\n}\n";
     SteamAppManifest again;
     VT4_FUZZ_REQUIRE(ParseAppManifest(manifest, again));
     VT4_FUZZ_REQUIRE(again.appId == app.appId && again.installDir == app.installDir);

@@ -152,4 +152,13 @@ void PropertyFailed(const char* file, int line, const char* what) {
     std::abort();
 }
 
+std::string VdfQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace vt4::fuzz

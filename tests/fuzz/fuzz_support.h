@@ -55,6 +55,10 @@ bool IsSubsequence(const std::vector<std::string>& needles, const std::vector<st
 
 [[noreturn]] void PropertyFailed(const char* file, int line, const char* what);
 
+// `text` between double quotes, its quotes and backslashes escaped, as Steam
+// writes a value in its text files (libraryfolders.vdf, appmanifest_<id>.acf).
+std::string VdfQuoted(const std::string& text);
+
 }  // namespace vt4::fuzz
 
 #define VT4_FUZZ_REQUIRE(condition) \

@@ -11,19 +11,6 @@
 
 using namespace vt4;
 
-namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SilenceRunLog();
     return 0;
@@ -36,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string list = "\"libraryfolders\"\n{\n";
     for (std::size_t i = 0; i < folders.size(); ++i)
-        list += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t" + Quoted(WideToUtf8(folders[i])) +
+        list += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t" + fuzz::VdfQuoted(WideToUtf8(folders[i])) +
                 "\n\t\t\"label\"\t\t\"\"\n\t}\n";
     list += "}\n";
     VT4_FUZZ_REQUIRE(ParseLibraryFolders(list) == folders);
