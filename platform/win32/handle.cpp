@@ -55,4 +55,14 @@ bool WriteAll(HANDLE file, const void* data, std::size_t size, DWORD chunk) {
     return true;
 }
 
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    std::wstring path(system, length);
+    if (path.back() != L'\\') path += L'\\';
+    path += name;
+    return LoadLibraryW(path.c_str());
+}
+
 }  // namespace vt4::platform::win32

@@ -29,6 +29,11 @@ inline constexpr DWORD kSequentialChunk = 16 * 1024 * 1024;
 // Wine, so this backend flushes inline (see FlushQueue).
 inline constexpr DWORD kWriteThroughPiece = 8 * 1024 * 1024;
 
+// Loads `name` from the system folder by its full path, so that a library of
+// that name beside the program or in the current folder is never picked up;
+// it stays loaded for the process. Null when it cannot be loaded.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
 // The path of the open file or folder as the file system spells it: its
 // volume's serial number and the path below the volume's root; false when it
 // cannot be had. Under Wine a folder opened through a link of the host is its

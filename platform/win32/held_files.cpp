@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/failure_note.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/long_paths.h"
 
 namespace vt4::platform::win32 {
@@ -44,13 +45,7 @@ Fn As(FARPROC proc) {
 
 RestartManager LoadRestartManager() {
     RestartManager rm;
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return rm;
-    std::wstring path(system, length);
-    if (path.back() != L'\\') path += L'\\';
-    path += L"rstrtmgr.dll";
-    const HMODULE library = LoadLibraryW(path.c_str());
+    const HMODULE library = LoadSystemLibrary(L"rstrtmgr.dll");
     if (!library) return rm;
     rm.start = As<RmStartSessionFn>(GetProcAddress(library, "RmStartSession"));
     rm.registerResources = As<RmRegisterResourcesFn>(GetProcAddress(library, "RmRegisterResources"));

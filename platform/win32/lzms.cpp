@@ -3,6 +3,7 @@
 #include "platform/common/lzms_buffer.h"
 #include "platform/common/backend.h"
 #include "platform/lzms.h"
+#include "platform/win32/handle.h"
 
 #include <windows.h>
 
@@ -41,15 +42,9 @@ struct CabinetCompression {
 
 CabinetCompression LoadCabinetCompression() {
     CabinetCompression table;
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return table;
-    std::wstring path(system, length);
-    if (path.back() != L'\\') path += L'\\';
-    path += L"cabinet.dll";
     // By full path only: a cabinet.dll beside the program or in the current
-    // folder is never picked up. The library stays loaded for the process.
-    const HMODULE library = LoadLibraryW(path.c_str());
+    // folder is never picked up.
+    const HMODULE library = win32::LoadSystemLibrary(L"cabinet.dll");
     if (!library) return table;
     table.createCompressor = GetProcAddress(library, "CreateCompressor");
     table.compress = GetProcAddress(library, "Compress");
