@@ -10,64 +10,20 @@
 #include "discovery/launcher_configs.h"
 #include "discovery/steam_copies.h"
 #include "discovery/steam_shortcuts.h"
+#include "tests/support/steam_shortcuts_writer.h"
 
 namespace vt4 {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-void Put(Bytes& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-}
-void PutString(Bytes& out, const std::string& name, const std::string& value) {
-    out.push_back(0x01);
-    Put(out, name);
-    Put(out, value);
-}
-void PutInt(Bytes& out, const std::string& name, std::uint32_t value) {
-    out.push_back(0x02);
-    Put(out, name);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-struct Entry {
-    std::optional<std::int32_t> appId;
-    std::string exe, startDir;
-};
-
-// shortcuts.vdf as Steam writes it: each shortcut with the fields of a
-// current client, a tags block and a 64-bit field among them.
-Bytes ShortcutsVdf(const std::vector<Entry>& entries) {
-    Bytes out{0x00};
-    Put(out, "shortcuts");
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        out.push_back(0x00);
-        Put(out, std::to_string(i));
-        if (entries[i].appId) PutInt(out, "appid", static_cast<std::uint32_t>(*entries[i].appId));
-        PutString(out, "AppName", "Vanteon 4");
-        PutString(out, "Exe", entries[i].exe);
-        PutString(out, "StartDir", entries[i].startDir);
-        PutInt(out, "IsHidden", 0);
-        out.push_back(0x07);
-        Put(out, "LastPlayTime64");
-        out.insert(out.end(), 8, 0x11);
-        out.push_back(0x00);
-        Put(out, "tags");
-        PutString(out, "0", "favorite");
-        PutInt(out, "appid", 7);  // not the shortcut's own
-        out.push_back(0x08);
-        out.push_back(0x08);
-    }
-    out.push_back(0x08);
-    out.push_back(0x08);
-    return out;
-}
+using test::PutVdfText;
+using test::ShortcutsVdf;
 
 TEST(SteamShortcuts, ReadsEachShortcutsIdProgramAndFolder) {
-    const Bytes vdf = ShortcutsVdf({{-1441195210, "\"/games/VT4/VT4Hire.exe\"", "\"/games/VT4/\""},
-                                    {std::nullopt, "\"/games/other/x.exe\"", "\"/games/other\""},
-                                    {12345, "/games/Vanteon Hirelings/VT4Hire.exe", ""}});
+    const Bytes vdf =
+        ShortcutsVdf({{static_cast<std::uint32_t>(-1441195210), "\"/games/VT4/VT4Hire.exe\"", "\"/games/VT4/\""},
+                      {std::nullopt, "\"/games/other/x.exe\"", "\"/games/other\""},
+                      {12345, "/games/Vanteon Hirelings/VT4Hire.exe", ""}});
     const std::vector<SteamShortcut> shortcuts = ParseSteamShortcuts(vdf);
     // The one without an id has no prefix to find, so it is left out.
     ASSERT_EQ(shortcuts.size(), 2u);
@@ -93,15 +49,15 @@ TEST(SteamShortcuts, DamagedFilesGiveWhatWasReadBeforeTheDamage) {
     unknownType.insert(unknownType.end() - 3, {0x09, 'x', 0});
     EXPECT_TRUE(ParseSteamShortcuts(unknownType).empty());
     Bytes deep{0x00};
-    Put(deep, "shortcuts");
+    PutVdfText(deep, "shortcuts");
     for (int i = 0; i < 100000; ++i) {
         deep.push_back(0x00);
-        Put(deep, "0");
+        PutVdfText(deep, "0");
     }
     EXPECT_TRUE(ParseSteamShortcuts(deep).empty());
     EXPECT_TRUE(ParseSteamShortcuts(Bytes{}).empty());
     Bytes other{0x00};
-    Put(other, "screenshots");
+    PutVdfText(other, "screenshots");
     EXPECT_TRUE(ParseSteamShortcuts(other).empty());
 }
 

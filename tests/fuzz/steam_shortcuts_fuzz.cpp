@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "discovery/steam_shortcuts.h"
 #include "fuzz_support.h"
+#include "tests/support/steam_shortcuts_writer.h"
 
 using namespace vt4;
 
@@ -16,49 +17,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Put(Bytes& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-}
-
-void PutString(Bytes& out, const std::string& name, const std::string& value) {
-    out.push_back(0x01);
-    Put(out, name);
-    Put(out, value);
-}
-
-void PutInt(Bytes& out, const std::string& name, std::uint32_t value) {
-    out.push_back(0x02);
-    Put(out, name);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
+// The shortcuts read, written back as a current client writes them.
 Bytes Written(const std::vector<SteamShortcut>& shortcuts) {
-    Bytes out{0x00};
-    Put(out, "shortcuts");
-    for (std::size_t i = 0; i < shortcuts.size(); ++i) {
-        out.push_back(0x00);
-        Put(out, std::to_string(i));
-        PutInt(out, "appid", shortcuts[i].appId);
-        PutString(out, "AppName", "Vanteon 4: Hirelings");
-        PutString(out, "Exe", "\"" + WideToUtf8(shortcuts[i].exe) + "\"");
-        PutString(out, "StartDir", "\"" + WideToUtf8(shortcuts[i].startDir) + "\"");
-        out.push_back(0x05);
-        Put(out, "Devkit");
-        out.insert(out.end(), {'a', 0, 0, 0});
-        out.push_back(0x07);
-        Put(out, "LastPlayTime64");
-        out.insert(out.end(), 8, 0x11);
-        out.push_back(0x00);
-        Put(out, "tags");
-        PutString(out, "0", "favorite");
-        PutInt(out, "appid", 7);  // a tag's, not the shortcut's
-        out.push_back(0x08);
-        out.push_back(0x08);
-    }
-    out.push_back(0x08);
-    out.push_back(0x08);
-    return out;
+    std::vector<test::VdfShortcut> written;
+    for (const SteamShortcut& shortcut : shortcuts)
+        written.push_back(
+            {shortcut.appId, "\"" + WideToUtf8(shortcut.exe) + "\"", "\"" + WideToUtf8(shortcut.startDir) + "\""});
+    return test::ShortcutsVdf(written);
 }
 
 bool Same(const std::vector<SteamShortcut>& a, const std::vector<SteamShortcut>& b) {
