@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "platform/lzms.h"
-#include "tools/bundle/bundle_format.h"
+#include "tools/bundle/entry_encoding.h"
 #include "tools/bundle/wimlib_compressor.h"
 
 using namespace vt4;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bundle/bundle_format.h"
+#include "tools/bundle/entry_encoding.h"
 
 namespace vt4::bundle {
 

@@ -1,4 +1,4 @@
-#include "tools/bundle/bundle_format.h"
+#include "tools/bundle/entry_encoding.h"
 
 #include <zlib.h>
 

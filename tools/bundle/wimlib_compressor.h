@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tools/bundle/bundle_format.h"
+#include "tools/bundle/entry_encoding.h"
 
 namespace vt4::bundle {
 
