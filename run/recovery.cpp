@@ -18,7 +18,7 @@ Recovery Recover(const std::wstring& gameDir, const RunCutShort& run, int& rever
     if (completed) {
         // The run had completed: only what it set aside is left to delete.
         if (!DropSetAside(gameDir, contents.pending)) return Recovery::Failed;
-    } else if (!contents.pending.empty()) {
+    } else if (run.changes > 0) {
         RunJournal journal;
         if (!journal.Resume(gameDir, contents.validBytes)) return Recovery::Failed;
         const UndoOutcome outcome = UndoChanges(gameDir, contents.pending, UndoMode::Recovery, journal);
