@@ -8,6 +8,7 @@
 #include "core/digest.h"
 #include "core/file_lines.h"
 #include "core/file_names.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/directories.h"
@@ -186,15 +187,6 @@ private:
 };
 
 }  // namespace
-
-bool RemoveUndoCopies(const std::wstring& gameDir) {
-    std::vector<platform::DirEntry> copies;
-    if (!platform::ListDirectory(JoinPath(gameDir, std::wstring(UndoCopyPrefix) + L"*"), copies)) return true;
-    bool removed = true;
-    for (const platform::DirEntry& copy : copies)
-        if (!copy.isDirectory) removed = platform::RemoveFile(JoinPath(gameDir, copy.name)) && removed;
-    return removed;
-}
 
 std::string EntryDigest(const JournalEntry& entry) {
     const std::size_t paths = entry.kind == journal_kind::New ? 1 : entry.kind == journal_kind::Keep ? 2 : 0;
@@ -446,7 +438,8 @@ void RunJournal::Finish() {
     if (!begun_) return;
     // Without its undo copies gone the journal stays: the next run finishes
     // the clean-up.
-    if (RemoveUndoCopies(gameDir_) && platform::RemoveFile(JoinPath(gameDir_, RunJournalName))) begun_ = false;
+    GameFolder folder;
+    if (folder.Open(gameDir_, nullptr) && RemoveRunJournal(folder)) begun_ = false;
 }
 
 void RunJournal::Abandon() { file_.Close(); }
@@ -490,8 +483,16 @@ JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::stri
     return read;
 }
 
-bool HasInterruptedRun(const std::wstring& gameDir) {
-    return platform::GetPathKind(JoinPath(gameDir, RunJournalName)) != platform::PathKind::Missing;
+bool RemoveRunJournal(const GameFolder& folder) {
+    if (!folder.IsOpen()) return false;
+    bool removed = true;
+    std::vector<platform::DirEntry> copies;
+    if (platform::ListDirectory(JoinPath(folder.Path(), std::wstring(UndoCopyPrefix) + L"*"), copies))
+        for (const platform::DirEntry& copy : copies)
+            if (!copy.isDirectory) removed = static_cast<bool>(folder.RemoveOwn(copy.name)) && removed;
+    // While an undo copy is left the journal names it: it stays for the next
+    // run to finish the clean-up.
+    return removed && folder.RemoveOwn(RunJournalName);
 }
 
 }  // namespace vt4

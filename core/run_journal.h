@@ -43,6 +43,8 @@
 
 namespace vt4 {
 
+class GameFolder;
+
 // The kinds of entries, and what undoing each does.
 namespace journal_kind {
 inline constexpr char New[] = "new";          // path [digest]: the file was not there; it is deleted
@@ -187,10 +189,11 @@ JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::stri
 // stream colon, no control character.
 bool IsJournalPath(std::string_view path);
 
-// Deletes the undo copies of a run in the game folder; true when none is left.
-bool RemoveUndoCopies(const std::wstring& gameDir);
-
-// Whether a journal of an interrupted run is in the game folder.
-bool HasInterruptedRun(const std::wstring& gameDir);
+// The clean-up of a run whose changes stand or were undone: its undo copies
+// go, then its journal, last, each through `folder` (opened without a change
+// log). True when none is left; otherwise the journal stays, so that the next
+// run finishes the clean-up. Whether a journal is left, and what it holds, is
+// for Inspect (run/interrupted_run.h) to say.
+bool RemoveRunJournal(const GameFolder& folder);
 
 }  // namespace vt4

@@ -1,9 +1,8 @@
 #include "run/prologue.h"
 
-#include "run/unfinished_run.h"
-
 #include "core/run_guard.h"
 #include "core/runlog.h"
+#include "run/interrupted_run.h"
 #include "run/recovery.h"
 
 namespace vt4 {
@@ -13,7 +12,7 @@ bool PrepareFolder(const std::wstring& gameDir, const RunControls& controls, pla
     // run left behind (it also works in a folder the user may only read): a
     // run cut short is undone only by a run that goes on to change things,
     // and a dry run only reports it.
-    if (controls.dryRun) return !ReportUnfinishedRun(gameDir, FindUnfinishedRun(gameDir));
+    if (controls.dryRun) return !ReportInterruptedRun(Inspect(gameDir));
     if (!LockGameFolder(gameDir, lock)) return false;
     RemoveStaleTemporaries(gameDir);
     return RecoverInterruptedRun(gameDir);

@@ -1,6 +1,7 @@
 // A run that was cut short (killed, the machine gone down) while it changed
 // the game folder: the next run undoes it from its journal before it does
-// anything else (core/run_journal.h).
+// anything else, from its journal (core/run_journal.h) as Inspect
+// (run/interrupted_run.h) reads it.
 #pragma once
 
 #include <string>
@@ -12,8 +13,8 @@ namespace vt4 {
 // completed. True when the folder is ready for this run (also when there was
 // nothing to do). False, with the error printed, when the journal cannot be
 // read or is damaged (nothing is changed then) or when undoing failed; the
-// journal is kept for the user and the next run. The window's state refresh
-// only reports such a run, with HasInterruptedRun (core/run_journal.h).
+// journal is kept for the user and the next run. Status, the dry runs and the
+// window only report such a run (Inspect).
 bool RecoverInterruptedRun(const std::wstring& gameDir);
 
 }  // namespace vt4

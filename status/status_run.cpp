@@ -15,7 +15,7 @@
 #include "gamecfg/hook_config.h"
 #include "platform/contained_path.h"
 #include "gamecfg/override_state.h"
-#include "run/unfinished_run.h"
+#include "run/interrupted_run.h"
 #include "platform/display_path.h"
 #include "platform/name_cache.h"
 #include "platform/streams.h"
@@ -197,11 +197,9 @@ StatusResult RunStatusSteps(const std::wstring& gameDir, const StatusOptions& op
 
     // A run cut short leaves the folder between two states, whatever the
     // record says.
-    const UnfinishedRun unfinished = FindUnfinishedRun(gameDir);
-    int problems = ReportUnfinishedRun(gameDir, unfinished) ? 1 : 0;
-    report.interruptedRun = unfinished == UnfinishedRun::None      ? L"none"
-                            : unfinished == UnfinishedRun::Pending ? L"pending"
-                                                                   : L"damaged";
+    const RunCutShort cutShort = Inspect(gameDir);
+    int problems = ReportInterruptedRun(cutShort) ? 1 : 0;
+    report.interruptedRun = !cutShort ? L"none" : cutShort.Stops() ? L"damaged" : L"pending";
 
     InstallRecord record;
     const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);

@@ -14,6 +14,7 @@
 #include "platform/directories.h"
 #include "platform/whole_files.h"
 #include "tests/support/fault_table.h"
+#include "run/interrupted_run.h"
 #include "run/recovery.h"
 #include "run/run_changes.h"
 #include "tests/support/test_support.h"
@@ -152,7 +153,7 @@ protected:
                                          At("Assets/Binaries/imagehlp.dll.vt4patch-disabled"), false));
         ASSERT_TRUE(journal.NoteNew(At("vt4hook.ini")));
         journal.Abandon();
-        ASSERT_TRUE(HasInterruptedRun(dir_.path()));
+        ASSERT_TRUE(Inspect(dir_.path()));
     }
 
     TempDir dir_;
@@ -165,7 +166,7 @@ TEST_F(InterruptedRun, IsUndoneWithOneLine) {
     ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
     EXPECT_EQ(test::DiffSnapshots(before_, test::TakeSnapshot(dir_.path())), "");
     EXPECT_EQ(test::Narrow(log.text()), "Undid an interrupted run: 5 change(s) reverted\n");
-    EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+    EXPECT_FALSE(Inspect(dir_.path()));
 }
 
 TEST_F(InterruptedRun, UndoingCutShortAtAnyStepIsFinishedByTheNextRun) {
@@ -182,7 +183,7 @@ TEST_F(InterruptedRun, UndoingCutShortAtAnyStepIsFinishedByTheNextRun) {
             if (!done) {
                 EXPECT_NE(test::Narrow(log.text()).find("error: could not undo the interrupted run noted in "),
                           std::string::npos);
-                EXPECT_TRUE(HasInterruptedRun(dir_.path()));
+                EXPECT_TRUE(Inspect(dir_.path()));
             }
         }
         test::fault::Reset();
@@ -243,7 +244,7 @@ protected:
     std::string Recover() {
         LogCapture log;
         EXPECT_TRUE(RecoverInterruptedRun(dir_.path()));
-        EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+        EXPECT_FALSE(Inspect(dir_.path()));
         return test::Narrow(log.text());
     }
 
@@ -439,7 +440,7 @@ TEST_F(JournalReadBack, ARollBackUndoesEveryEntryOfALongJournal) {
     EXPECT_TRUE(changes.RollBack());
     EXPECT_EQ(test::Narrow(log.text()), "Rolling back...\nRollback complete. Backups were not deleted.\n");
     EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
-    EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+    EXPECT_FALSE(Inspect(dir_.path()));
 }
 
 // A journal that cannot be read back when the run rolls back undoes nothing
@@ -460,7 +461,7 @@ TEST_F(JournalReadBack, AJournalThatCannotBeReadAtTheRollBackIsLeftForTheNextRun
     }
     test::fault::Reset();
     EXPECT_EQ(test::DiffSnapshots(written, test::TakeSnapshot(dir_.path())), "");
-    ASSERT_TRUE(HasInterruptedRun(dir_.path()));
+    ASSERT_TRUE(Inspect(dir_.path()));
     LogCapture log;
     ASSERT_TRUE(RecoverInterruptedRun(dir_.path()));
     EXPECT_EQ(test::Narrow(log.text()),
@@ -498,7 +499,7 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
                 !readable);
         }
         test::fault::Reset();
-        EXPECT_EQ(HasInterruptedRun(dir_.path()), !readable);
+        EXPECT_EQ(static_cast<bool>(Inspect(dir_.path())), !readable);
         if (!readable) {
             EXPECT_EQ(test::DiffSnapshots(written, test::TakeSnapshot(dir_.path())), "");
             LogCapture log;
@@ -536,7 +537,7 @@ TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNex
             std::string::npos)
             << test::Narrow(log.text());
     }
-    EXPECT_TRUE(HasInterruptedRun(dir_.path()));
+    EXPECT_TRUE(Inspect(dir_.path()));
     EXPECT_TRUE(test::Exists(aside));
     {
         LogCapture log;
@@ -554,7 +555,7 @@ TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNex
     EXPECT_FALSE(test::Exists(aside));
     // The folder the run noted goes with its last file.
     EXPECT_FALSE(test::Exists(dir_ / "vt4patch-hd"));
-    EXPECT_FALSE(HasInterruptedRun(dir_.path()));
+    EXPECT_FALSE(Inspect(dir_.path()));
 }
 
 // An append that breaks off half way is cut off again, so that the entries
@@ -627,7 +628,8 @@ TEST(DamagedJournal, OneThatCannotBeReadStopsTheRun) {
     LogCapture log;
     EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(false)), RunResult::Failed);
     EXPECT_NE(test::Narrow(log.text())
-                  .find("error: could not read " + test::Narrow(JoinPath(dir.path(), L"vt4patch-journal.txt")) +
+                  .find("error: could not read " +
+                        test::Narrow(platform::DisplayPath(JoinPath(dir.path(), L"vt4patch-journal.txt"))) +
                         ", the journal of an interrupted run; it was kept and nothing was changed\n"),
               std::string::npos);
     EXPECT_TRUE(IsDirectory(dir / "vt4patch-journal.txt"));
@@ -644,11 +646,11 @@ TEST(RunJournalLife, GoesWithASuccessfulAndWithARolledBackRun) {
         EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Failed);
     }
     test::fault::Reset();
-    EXPECT_FALSE(HasInterruptedRun(dir.path()));
+    EXPECT_FALSE(Inspect(dir.path()));
     EXPECT_TRUE(test::ReadText(dir / "options.ini.vt4patch-backup").size() > 0);
     LogCapture log;
     EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
-    EXPECT_FALSE(HasInterruptedRun(dir.path()));
+    EXPECT_FALSE(Inspect(dir.path()));
     EXPECT_EQ(test::Narrow(log.text()).find("interrupted"), std::string::npos);
 }
 

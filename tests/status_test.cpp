@@ -11,6 +11,7 @@
 #include "core/run_journal.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/override_state.h"
+#include "gamecfg/virtual_store.h"
 #include "platform/display_path.h"
 #include "platform/registry.h"
 #include "platform/wine.h"
@@ -151,30 +152,43 @@ TEST_F(Status, AnotherReleaseIsNotSupportedAndNoGameFails) {
 // A run cut short leaves its journal: the folder is between two states,
 // whatever the record says, and a damaged journal stops every run.
 TEST_F(Status, ARunCutShortIsReported) {
+    enum class Noted { NewFile, VirtualStoreCopy, Damaged };
+    const wchar_t* const pending = L"error: a run was cut short here (its journal ";
     struct Case {
         const char* name;
-        bool damaged;
+        Noted noted;
         const wchar_t* line;
+        const wchar_t* reported;
     } const cases[] = {
-        {"pending", false, L"error: a run was cut short here (its journal "},
-        {"damaged", true,
+        {"pending", Noted::NewFile, pending, L"pending"},
+        // The kinds of every step that notes its own changes are read as the
+        // recovery reads them, the VirtualStore copy of options.ini too.
+        {"pending, the VirtualStore copy noted", Noted::VirtualStoreCopy, pending, L"pending"},
+        {"damaged", Noted::Damaged,
          L", the journal of an interrupted run, is damaged or cannot be read; every install and "
-         L"uninstall stops until the game folder is put right by hand and the journal deleted\n"},
+         L"uninstall stops until the game folder is put right by hand and the journal deleted\n",
+         L"damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::MakeSampleGame(dir_.path());
-        if (c.damaged) {
+        if (c.noted == Noted::Damaged) {
             WriteText(dir_ / "vt4patch-journal.txt", "vt4patch journal 1\nnew\tdinput.dll\t0123456789abcdef\n");
         } else {
-            // As an install killed after it noted its first file.
+            // As an install killed after it noted its first change.
             RunJournal journal;
             ASSERT_TRUE(journal.Begin(dir_.path()));
-            ASSERT_TRUE(journal.NoteNew(dir_ / "dinput.dll"));
+            ASSERT_TRUE(c.noted == Noted::NewFile
+                            ? journal.NoteNew(dir_ / "dinput.dll")
+                            : journal.NoteOther(JournalVirtualStoreOptions, {"vt4patch-journal-undo-1"}));
             journal.Abandon();
         }
         const test::Snapshot before = test::TakeSnapshot(dir_.path());
-        EXPECT_EQ(Check(), StatusResult::ChangedOrMissing) << Narrow(log_);
+        StatusReport report;
+        capture_.Clear();
+        EXPECT_EQ(RunStatus(dir_.path(), StatusOptions{}, &report), StatusResult::ChangedOrMissing);
+        log_ = capture_.text();
+        EXPECT_STREQ(report.interruptedRun, c.reported);
         EXPECT_TRUE(Logged(c.line)) << Narrow(log_);
         EXPECT_TRUE(Logged(L"Patch: not installed\n"));
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");

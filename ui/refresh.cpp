@@ -9,7 +9,7 @@
 #include "core/paths.h"
 #include "core/record_keys.h"
 #include "core/release_check.h"
-#include "core/run_journal.h"
+#include "run/interrupted_run.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
 #include "ui/game_folder.h"
@@ -81,7 +81,7 @@ FolderCheck CheckFolder(const std::wstring& folder) {
     check.statusText = check.installed ? L"\u2714  Vanteon 4: Hirelings 3.1c - the patch is installed."
                                        : L"\u2714  Vanteon 4: Hirelings 3.1c found.";
     // Only reported here: the next run undoes it before anything else.
-    if (HasInterruptedRun(folder))
+    if (Inspect(folder))
         check.statusText = L"An earlier run was cut short; Install, Update or Uninstall undoes it first.";
     return check;
 }

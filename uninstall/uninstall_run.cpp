@@ -14,7 +14,6 @@
 #include "core/run_header.h"
 #include "core/runlog.h"
 #include "platform/whole_files.h"
-#include "run/unfinished_run.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"

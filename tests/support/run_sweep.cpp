@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/run_journal.h"
+#include "run/interrupted_run.h"
 #include "core/types.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/locations.h"
@@ -127,10 +127,10 @@ std::vector<long> SweepPoints(long count, long wanted) {
 }
 
 std::optional<bool> RunCompleted(const SweepFolders& folders, const Snapshot& base) {
-    JournalContents contents;
-    switch (ReadRunJournal(folders.work.wstring(), {JournalWineRegistry, JournalWineUserReg}, contents)) {
-        case JournalRead::Read: return contents.committed;
-        case JournalRead::Missing: {
+    switch (Inspect(folders.work.wstring()).state) {
+        case RunCutShort::State::Pending: return false;
+        case RunCutShort::State::CleanUpOnly: return true;
+        case RunCutShort::State::None: {
             const Snapshot now = Settled(folders.work);
             const auto record = now.find(kSweepRecord);
             const auto before = base.find(kSweepRecord);

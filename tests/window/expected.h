@@ -30,6 +30,7 @@ inline const std::wstring kNoGame = L"VT4Hire.exe was not found in this folder."
 inline const std::wstring kWrongBuild = L"This VT4Hire.exe is not the supported 3.1c version (51.03.01.0030).";
 inline const std::wstring kFound = L"\u2714  Vanteon 4: Hirelings 3.1c found.";
 inline const std::wstring kInstalled = L"\u2714  Vanteon 4: Hirelings 3.1c - the patch is installed.";
+inline const std::wstring kCutShort = L"An earlier run was cut short; Install, Update or Uninstall undoes it first.";
 
 struct ExpectedControl {
     const wchar_t* className;

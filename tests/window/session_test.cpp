@@ -186,6 +186,11 @@ TEST_F(SetupSession, FolderStates) {
     ChangeExe(wrong);
     test::WriteText(wrong + L"\\vt4patch-install.ini", "hd_movies=1\r\nhd_textures=0\r\n");
     const std::wstring found = FreshGame(L"found");
+    // A run cut short, its journal readable or not, is only reported.
+    const std::wstring cutShort = FreshGame(L"cut-short");
+    test::WriteText(cutShort + L"\\vt4patch-journal.txt", "vt4patch journal 1\n");
+    const std::wstring damaged = FreshGame(L"damaged-journal");
+    test::WriteText(damaged + L"\\vt4patch-journal.txt", "vt4patch journal 1\nnew\tdinput.dll\t0123456789abcdef\n");
     const struct {
         const char* name;
         std::wstring folder;
@@ -199,6 +204,8 @@ TEST_F(SetupSession, FolderStates) {
         {"wrong-build", wrong, kWrongBuild, false, false, false, L"Install"},
         {"found", found, kFound, true, false, false, L"Install"},
         {"installed", installed, kInstalled, true, true, true, L"Update"},
+        {"cut-short", cutShort, kCutShort, true, false, false, L"Install"},
+        {"damaged-journal", damaged, kCutShort, true, false, false, L"Install"},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
