@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/record_keys.h"
 #include "core/runlog.h"
+#include "core/steam_layout.h"
 #include "core/text.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 #include "gamecfg/patched_copies.h"
@@ -318,33 +319,6 @@ std::wstring Slashed(std::wstring path) {
         if (c == L'\\') c = L'/';
     while (path.size() > 1 && path.back() == L'/') path.pop_back();
     return path;
-}
-
-bool IsDigits(const std::wstring& text) {
-    if (text.empty()) return false;
-    for (const wchar_t c : text)
-        if (c < L'0' || c > L'9') return false;
-    return true;
-}
-
-// A Steam copy's Proton prefix lies beside it, in the same library:
-// <library>/steamapps/common/<game> and <library>/steamapps/compatdata/<id>/pfx.
-bool IsProtonPrefixBeside(const std::wstring& gameDir, const std::wstring& prefixRoot) {
-    const std::wstring game = Slashed(gameDir), prefix = Slashed(prefixRoot);
-    const std::size_t gameCut = game.rfind(L'/');
-    if (gameCut == std::wstring::npos || gameCut == 0) return false;
-    const std::wstring common = game.substr(0, gameCut);
-    const std::size_t commonCut = common.rfind(L'/');
-    if (commonCut == std::wstring::npos || AsciiLower(common.substr(commonCut + 1)) != L"common") return false;
-    const std::wstring library = common.substr(0, commonCut + 1);  // with its "/"
-    if (prefix.size() <= library.size() || prefix.compare(0, library.size(), library) != 0) return false;
-    // compatdata/<id>/pfx
-    const std::wstring rest = prefix.substr(library.size());
-    const std::size_t first = rest.find(L'/'),
-                      second = first == std::wstring::npos ? first : rest.find(L'/', first + 1);
-    if (second == std::wstring::npos) return false;
-    return AsciiLower(rest.substr(0, first)) == L"compatdata" && IsDigits(rest.substr(first + 1, second - first - 1)) &&
-           AsciiLower(rest.substr(second + 1)) == L"pfx";
 }
 
 // `userReg` is the user.reg of `prefix`, links followed; false for no prefix.
