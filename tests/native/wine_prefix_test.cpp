@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "install/install_run.h"
 #include "gamecfg/wine_overrides.h"
@@ -278,8 +279,10 @@ TEST_F(PrefixRun, TheUndoOfTheEditKeepsWhatOthersWroteSince) {
             fs::remove(Native(Game() + L"/vt4patch-journal.txt"));
             auto changes = std::make_unique<RunChanges>();
             ASSERT_TRUE(changes->Begin(Game()));
+            GameFolder folder;
+            ASSERT_TRUE(folder.Open(Game(), changes.get()));
             InstallRecord record;
-            SetWineOverrides(PlanWineOverrides(Game()), InstallRecord{}, *changes, record);
+            SetWineOverrides(PlanWineOverrides(Game()), InstallRecord{}, folder, record);
             ASSERT_EQ(record.at("wine.dll_overrides"), "set");
             const std::string set = test::ReadText(UserReg());
             ASSERT_NE(set, start);
