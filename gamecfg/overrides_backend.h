@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/run_journal.h"
+#include "gamecfg/override_state.h"
 #include "gamecfg/wine_overrides.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 
@@ -65,6 +66,9 @@ struct OverridesBackend {
     // the run must not act on.
     bool (*fromJournal)(const std::wstring& gameDir, const JournalEntry& entry, OverridesPlace& place,
                         WineOverridesUndo& undo);
+    // Status: the values as they are now, ddraw then dinput; false when they
+    // cannot all be read.
+    bool (*readValues)(const OverridesPlace& place, std::vector<WineOverrideValue>& values);
     // Uninstall: where the record's overrides are removed from (`removal`'s
     // place and user.reg, or its foreign user.reg), and the folder to look
     // through for other patched copies (empty: none); false when they are

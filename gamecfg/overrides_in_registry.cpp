@@ -138,6 +138,24 @@ bool FromJournal(const std::wstring&, const JournalEntry& entry, OverridesPlace&
     return ParseUndoFields(entry.fields, 1, undo);
 }
 
+bool ReadValues(const OverridesPlace&, std::vector<WineOverrideValue>& values) {
+    bool readable = true;
+    for (const char* dll : OverriddenDlls) {
+        platform::RegistryValue value;
+        const platform::RegistryRead read = platform::ReadUserRegistryValue(WineOverridesKeyW, Wide(dll), value);
+        if (read == platform::RegistryRead::Failed) readable = false;
+        std::wstring mode;
+        if (read == platform::RegistryRead::Found && value.type == platform::kRegistryString)
+            for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+                const wchar_t c = static_cast<wchar_t>(value.data[i] | (value.data[i + 1] << 8));
+                if (c == L'\0') break;
+                mode += c;
+            }
+        values.push_back(OverrideValue(dll, read == platform::RegistryRead::Found, WideToUtf8(mode)));
+    }
+    return readable;
+}
+
 // Other patched copies are looked for on the prefix's drive C:.
 bool RemovalPlace(const std::wstring&, const std::string&, const std::wstring&, WineOverridesRemoval& removal,
                   std::wstring& searchRoot, bool& rootIsDrive) {
@@ -161,6 +179,7 @@ const OverridesBackend RegistryOverrides = {
     Set,
     Undo,
     FromJournal,
+    ReadValues,
     RemovalPlace,
 };
 

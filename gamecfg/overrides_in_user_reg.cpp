@@ -187,6 +187,13 @@ bool FromJournal(const std::wstring& gameDir, const JournalEntry& entry, Overrid
     return true;
 }
 
+bool ReadValues(const OverridesPlace& place, std::vector<WineOverrideValue>& values) {
+    std::vector<unsigned char> bytes;
+    if (!platform::ReadWholeFile(place.userReg, bytes)) return false;
+    values = WineOverridesInUserReg(std::string(bytes.begin(), bytes.end()));
+    return true;
+}
+
 // The record is a file anyone could have edited, or it came along with a
 // copy of the prefix: only the user.reg of the prefix the install used (while
 // it still is one) or of the prefix that holds the game folder is edited, and
@@ -235,6 +242,7 @@ const OverridesBackend UserRegOverrides = {
     Set,
     Undo,
     FromJournal,
+    ReadValues,
     RemovalPlace,
 };
 
