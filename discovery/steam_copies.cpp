@@ -6,6 +6,7 @@
 
 #include "core/file_names.h"
 #include "core/paths.h"
+#include "core/steam_layout.h"
 #include "core/text.h"
 #include "discovery/config_file.h"
 #include "discovery/game_discovery.h"
@@ -37,14 +38,10 @@ std::vector<std::wstring> FileNames(const std::wstring& folder, const std::wstri
     return names;
 }
 
-std::wstring PfxOf(const std::wstring& library, const std::wstring& appId) {
-    return JoinPath(JoinPath(JoinPath(library, L"steamapps\\compatdata"), appId), L"pfx");
-}
-
 // Proton's prefix of `appId` in the first of `libraries` that has it.
 std::wstring ProtonPrefix(const std::vector<std::wstring>& libraries, const std::wstring& appId) {
     for (const std::wstring& library : libraries) {
-        const std::wstring pfx = PfxOf(library, appId);
+        const std::wstring pfx = ProtonPrefixFolder(library, appId);
         std::wstring real;
         if (IsDirectory(JoinPath(pfx, L"drive_c")) && platform::RealPath(pfx, real)) return real;
     }
@@ -60,7 +57,7 @@ public:
     explicit CompatDataIndex(const std::vector<std::wstring>& libraries) : libraries_(libraries) {
         for (std::size_t i = 0; i < libraries_.size(); ++i) {
             std::vector<platform::DirEntry> entries;
-            const std::wstring compat = JoinPath(libraries_[i], L"steamapps\\compatdata");
+            const std::wstring compat = CompatDataFolder(libraries_[i]);
             if (!IsDirectory(compat) || !platform::ListDirectory(JoinPath(compat, L"*"), entries)) continue;
             for (const platform::DirEntry& entry : entries) holders_[AsciiLower(entry.name)].push_back(i);
         }
@@ -69,7 +66,7 @@ public:
         const auto found = holders_.find(AsciiLower(appId));
         if (found == holders_.end()) return std::wstring();
         for (const std::size_t i : found->second) {
-            const std::wstring pfx = PfxOf(libraries_[i], appId);
+            const std::wstring pfx = ProtonPrefixFolder(libraries_[i], appId);
             std::wstring real;
             if (IsDirectory(JoinPath(pfx, L"drive_c")) && platform::RealPath(pfx, real)) return real;
         }
@@ -97,12 +94,12 @@ private:
 };
 
 void AddInstalledGames(const SteamLibraryOfUser& library, CopyList& copies) {
-    const std::wstring steamapps = JoinPath(library.path, L"steamapps");
+    const std::wstring steamapps = SteamAppsFolder(library.path);
     for (const std::wstring& name : FileNames(steamapps, L"appmanifest_*.acf")) {
         std::string text;
         SteamAppManifest app;
         if (!ReadConfigText(JoinPath(steamapps, name), text) || !ParseAppManifest(text, app)) continue;
-        const std::wstring folder = JoinPath(JoinPath(steamapps, L"common"), app.installDir);
+        const std::wstring folder = SteamGameFolder(library.path, app.installDir);
         if (!HoldsGame(folder)) continue;
         copies.Add(folder, library.path,
                    SearchedPrefix{ProtonPrefix({library.path}, app.appId), library.origin, app.appId});

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/paths.h"
+#include "core/steam_layout.h"
 #include "discovery/config_file.h"
 #include "discovery/launcher_configs.h"
 #include "discovery/steam_libraries.h"
@@ -64,9 +65,9 @@ std::vector<std::pair<std::wstring, PrefixOrigin>> SteamRoots(const GameSearchIn
 
 void AddSteamPrefixes(const GameSearchInputs& in, PrefixList& list) {
     for (const SteamLibraryOfUser& library : ListSteamLibraries(in)) {
-        const std::wstring compat = JoinPath(library.path, L"steamapps\\compatdata");
+        const std::wstring compat = CompatDataFolder(library.path);
         for (const platform::DirEntry& app : PrefixList::Folders(compat))
-            list.Add(JoinPath(JoinPath(compat, app.name), L"pfx"), library.origin, app.name);
+            list.Add(ProtonPrefixIn(JoinPath(compat, app.name)), library.origin, app.name);
     }
 }
 

@@ -38,6 +38,9 @@ WineOverrideState ReadWineOverrideState(const std::wstring& gameDir, const std::
 // types (dword:, hex:) give their text as written.
 std::vector<WineOverrideValue> WineOverridesInUserReg(const std::string& text);
 
+// One value as read, `loadsNative` from its mode.
+WineOverrideValue OverrideValue(const std::string& dll, bool present, const std::string& mode);
+
 // Whether a mode lets Wine load the game folder's DLL first.
 bool LoadsNativeFirst(const std::string& mode);
 

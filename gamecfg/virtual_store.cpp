@@ -9,6 +9,7 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "gamecfg/options_ini.h"
+#include "gamecfg/outside_file.h"
 #include "platform/directories.h"
 #include "platform/locations.h"
 #include "platform/whole_files.h"
@@ -43,14 +44,14 @@ bool BelowProgramFiles(const std::wstring& belowDrive) {
 }
 
 void RemoveIfFile(const std::wstring& path) {
-    if (IsFile(path)) platform::RemoveFile(path);
+    if (IsFile(path)) RemoveOutsideFile(path);
 }
 
 void RemoveHookLogs(const std::wstring& folder) {
     std::vector<platform::DirEntry> entries;
     if (!platform::ListDirectory(JoinPath(folder, HookLogPattern), entries)) return;
     for (const platform::DirEntry& entry : entries)
-        if (!entry.isDirectory) platform::RemoveFile(JoinPath(folder, entry.name));
+        if (!entry.isDirectory) RemoveOutsideFile(JoinPath(folder, entry.name));
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ bool ApplyVirtualStoreOptions(const std::wstring& gameDir, bool repair, ChangeLo
         LogError(L"error: could not read %ls\n", shadow.c_str());
         return false;
     }
-    if (!IsFile(backup) && !platform::CopyFileTo(shadow, backup, true)) {
+    if (!IsFile(backup) && !CopyOutsideFile(shadow, backup, true)) {
         LogError(L"error: could not back up %ls\n", shadow.c_str());
         return false;
     }
@@ -131,7 +132,7 @@ bool UndoJournaledVirtualStore(const std::wstring& gameDir, const JournalEntry& 
     if (!platform::ReadWholeFile(JoinPath(gameDir, copyName), earlier)) return false;
     platform::Bytes now;
     if (platform::ReadWholeFile(shadow, now) && now == earlier) return true;
-    if (!ReplaceFileContents(shadow, earlier.data(), earlier.size())) return false;
+    if (!ReplaceOutsideFile(shadow, earlier.data(), earlier.size())) return false;
     changed = true;
     return true;
 }
@@ -145,12 +146,12 @@ void RestoreVirtualStore(const std::wstring& gameDir) {
     const std::wstring logFolder = JoinPath(folder, HookLogFolderName);
     if (IsDirectory(logFolder)) {
         RemoveHookLogs(logFolder);
-        platform::RemoveEmptyDirectory(logFolder);
+        RemoveEmptyOutsideFolder(logFolder);
     }
     const std::wstring shadow = JoinPath(folder, OptionsIniName);
     const std::wstring backup = shadow + BackupSuffix;
     if (!IsFile(backup)) return;
-    if (platform::CopyFileTo(backup, shadow, true) && platform::RemoveFile(backup))
+    if (CopyOutsideFile(backup, shadow, true) && RemoveOutsideFile(backup))
         LogPrint(L"Restored the VirtualStore copy of options.ini\n");
     else LogError(L"warning: could not restore %ls\n", shadow.c_str());
 }

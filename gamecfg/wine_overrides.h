@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/game_folder.h"
 #include "core/install_record.h"
-#include "core/change_log.h"
 #include "core/run_journal.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 
@@ -39,11 +39,12 @@ bool IsUserRegOfGameFolder(const std::wstring& gameDir, const std::string& userR
 // The install plan's line, when there is somewhere to set them.
 void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 
-// Sets the overrides and fills the record's keys; the change is reported to
-// `changes` before it is made. Never fails the run: when they cannot be set,
-// it warns with the way to start the game without them and records them as not
+// Sets the overrides and fills the record's keys; the change is made as the
+// run's edit outside the folder's files (GameFolder::EditOutside), so that it
+// is noted before it is made. Never fails the run: when they cannot be set, it
+// warns with the way to start the game without them and records them as not
 // set.
-void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, ChangeLog& changes,
+void SetWineOverrides(const WineOverridesPlan& plan, const InstallRecord& previous, const GameFolder& folder,
                       InstallRecord& record);
 
 // The kinds of the entries the install run notes in its journal before it
@@ -65,9 +66,9 @@ struct WineOverridesRemoval {
         OtherBuild,  // set by the other build, which alone can undo them
         LeaveAlone,  // named a user.reg that is neither this game folder's nor the run's prefix's
     } action = Action::Nothing;
-    bool inRegistry = false;
-    std::wstring place;    // shown: the user.reg, or the registry key
-    std::wstring userReg;  // Remove from a user.reg: the file edited
+    WineOverridesPlan::Where where = WineOverridesPlan::Where::Nowhere;  // where the record says they are
+    std::wstring place;                                                  // shown: the user.reg, or the registry key
+    std::wstring userReg;                                                // Remove from a user.reg: the file edited
     // The user.reg the record names when it is neither the one of the prefix
     // that holds the game folder nor the run's prefix's (a copied prefix, an
     // edited record): never touched.

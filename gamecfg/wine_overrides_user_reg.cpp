@@ -1,8 +1,5 @@
-// Wine's registry file format, as far as the edit needs it: key lines
-// "[name] stamp" start a key; value lines "\"name\"=data" (or "@=data") follow,
-// a line ending in a backslash continuing on the next; "#" lines are the key's
-// metadata and ";" lines comments. Names escape a backslash as "\\\\". Wine
-// compares key and value names without regard to case.
+// The edit of user.reg that sets and removes the overrides, on the text as
+// user_reg_text.h reads it.
 #include "gamecfg/wine_overrides_user_reg.h"
 
 #include <algorithm>
@@ -12,142 +9,29 @@
 #include <string_view>
 #include <vector>
 
+#include "gamecfg/user_reg_text.h"
+
 namespace vt4 {
 namespace {
 
-struct Line {
-    std::string text;  // without its line end
-    std::string end;   // "\n", "\r\n" or "" for a last line without one
-};
+using user_reg::Continues;
+using user_reg::Entry;
+using user_reg::EntryText;
+using user_reg::FindValue;
+using user_reg::IsBlank;
+using user_reg::IsKeyLine;
+using user_reg::IsValueLine;
+using user_reg::JoinLines;
+using user_reg::Line;
+using user_reg::Section;
+using user_reg::SkipBlanks;
+using user_reg::SplitLines;
 
-std::vector<Line> SplitLines(const std::string& text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t lf = text.find('\n', start);
-        if (lf == std::string::npos) {
-            lines.push_back({text.substr(start), ""});
-            break;
-        }
-        std::size_t stop = lf;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        lines.push_back({text.substr(start, stop - start), text.substr(stop, lf + 1 - stop)});
-        start = lf + 1;
-    }
-    return lines;
-}
-
-std::string JoinLines(const std::vector<Line>& lines) {
-    std::string text;
-    for (const Line& line : lines) text += line.text + line.end;
-    return text;
-}
-
-std::string_view SkipBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    return s;
-}
-
-bool IsBlank(const Line& line) { return SkipBlanks(line.text).empty(); }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-// The name that starts `s` up to the unescaped `close`, unescaped; nothing when
-// it is not closed. Escapes other than a plain character after the backslash
-// (\x0041, \n) stand for characters our names never hold, so they only need to
-// keep such a name from matching.
-std::optional<std::string> ParseName(std::string_view s, char close, std::size_t& after) {
-    std::string name;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == close) {
-            after = i + 1;
-            return name;
-        }
-        if (c == '\\' && i + 1 < s.size()) {
-            const char next = s[++i];
-            name += std::string_view("xnrtabefv0").find(next) == std::string_view::npos ? next : '\x01';
-            continue;
-        }
-        name += c;
-    }
-    return std::nullopt;
-}
-
-bool IsKeyLine(const Line& line) {
-    const std::string_view s = SkipBlanks(line.text);
-    return !s.empty() && s.front() == '[';
-}
-
-bool IsOurKey(const Line& line) {
-    const std::string_view s = SkipBlanks(line.text);
-    std::size_t after = 0;
-    if (s.empty() || s.front() != '[') return false;
-    const auto name = ParseName(s.substr(1), ']', after);
-    return name && SameName(*name, WineOverridesKey);
-}
-
-bool IsValueLine(const Line& line) {
-    const std::string_view s = SkipBlanks(line.text);
-    return !s.empty() && (s.front() == '"' || s.front() == '@');
-}
-
-std::string ValueName(const Line& line) {
-    const std::string_view s = SkipBlanks(line.text);
-    std::size_t after = 0;
-    if (s.empty() || s.front() != '"') return std::string();
-    const auto name = ParseName(s.substr(1), '"', after);
-    return name ? *name : std::string();
-}
-
-bool Continues(const Line& line) { return !line.text.empty() && line.text.back() == '\\' && !line.end.empty(); }
-
-// The lines of one key: its key line and everything up to the next key line.
-struct Section {
-    std::size_t key = 0, end = 0;
-};
-
+// The first section of the overrides key, where the edit adds what it adds.
 std::optional<Section> FindOurKey(const std::vector<Line>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!IsOurKey(lines[i])) continue;
-        Section section{i, i + 1};
-        while (section.end < lines.size() && !IsKeyLine(lines[section.end])) ++section.end;
-        return section;
-    }
-    return std::nullopt;
-}
-
-// One value's lines within a section: [first, last].
-struct Entry {
-    std::size_t first = 0, last = 0;
-};
-
-std::optional<Entry> FindValue(const std::vector<Line>& lines, const Section& section, const std::string& dll) {
-    for (std::size_t i = section.key + 1; i < section.end; ++i) {
-        if (!IsValueLine(lines[i])) continue;
-        Entry entry{i, i};
-        while (Continues(lines[entry.last]) && entry.last + 1 < section.end) ++entry.last;
-        if (SameName(ValueName(lines[i]), dll)) return entry;
-        i = entry.last;
-    }
-    return std::nullopt;
-}
-
-// The entry's text: its lines with the line ends between them.
-std::string EntryText(const std::vector<Line>& lines, const Entry& entry) {
-    std::string text;
-    for (std::size_t i = entry.first; i <= entry.last; ++i) {
-        text += lines[i].text;
-        if (i < entry.last) text += lines[i].end;
-    }
-    return text;
+    const std::vector<Section> sections = user_reg::OverridesSections(lines);
+    if (sections.empty()) return std::nullopt;
+    return sections.front();
 }
 
 // Replaces the entry's lines with `text` (which may hold line ends of its own),
@@ -223,7 +107,7 @@ std::string SetWineOverridesInUserReg(const std::string& text, WineOverridesUndo
     std::size_t insertAt = 0;  // where values go in front of a last line without its end
     for (const char* dll : OverriddenDlls) {
         const Section section = *FindOurKey(lines);
-        if (const std::optional<Entry> entry = FindValue(lines, section, dll)) {
+        if (const std::optional<Entry> entry = FindValue(lines, dll)) {
             undo.previous[dll] = EntryText(lines, *entry);
             ReplaceEntry(lines, *entry, UserRegEntry(dll));
             continue;
@@ -264,9 +148,8 @@ std::string RemoveWineOverridesFromUserReg(const std::string& text, const WineOv
     // bottom up: an earlier entry put back may end in a backslash and would
     // take the line after it in as its own.
     std::vector<std::pair<Entry, const char*>> ours;
-    const Section found = *FindOurKey(lines);
     for (const char* dll : OverriddenDlls) {
-        const std::optional<Entry> entry = FindValue(lines, found, dll);
+        const std::optional<Entry> entry = FindValue(lines, dll);
         if (entry && EntryText(lines, *entry) == UserRegEntry(dll)) ours.emplace_back(*entry, dll);
     }
     std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });

@@ -165,7 +165,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
 
     MakeShortcuts(folder, plan.winePrefix, record);
     SetLibraryAside(folder, record);
-    SetWineOverrides(plan.wineOverrides, plan.previous, changes, record);
+    SetWineOverrides(plan.wineOverrides, plan.previous, folder, record);
     if (plan.wineOverrides.where == WineOverridesPlan::Where::UserReg)
         record[record_key::WinePrefix] = WideToUtf8(plan.wineOverrides.prefix);
 

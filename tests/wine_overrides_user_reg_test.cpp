@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gamecfg/override_state.h"
+
 #include <ostream>
 #include <string>
 
@@ -212,6 +214,54 @@ TEST(CarryOverUndo, AnUpdateKeepsWhatTheFirstInstallFound) {
     EXPECT_EQ(carried.previous.at("dinput"), "\"dinput\"=\"builtin\"");
     EXPECT_EQ(carried.previous.at("ddraw"), "\"ddraw\"=\"builtin\"");
     EXPECT_EQ(carried.createdKey, WineOverridesKey);
+}
+
+// Status reads a user.reg as the edit does: the value it reports is the one
+// the edit replaces (a line a value continued onto is part of that value, and
+// of a name given twice the last counts, as when Wine loads the file), and
+// once the edit is made it reads both values as set.
+TEST(UserRegRead, StatusReadsTheValueTheEditReplaces) {
+    const std::string key = kHeader + "\n" + kOurKeyLine;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* ddrawEntry;  // the line the edit replaces; none when it adds the value
+        const char* ddrawMode;   // what status reads; none when the value is missing
+    } cases[] = {
+        {"another value continued onto a line like ours", key + "\"d3d9\"=hex:01,\\\n\"ddraw\"=\"builtin\"\n" + kAfter,
+         nullptr, nullptr},
+        {"our value continued", key + "\"ddraw\"=hex(2):6e,00,\\\n  00,00\n" + kAfter,
+         "\"ddraw\"=hex(2):6e,00,\\\n  00,00", "hex(2):6e,00,00,00"},
+        {"a name twice in the key", key + "\"ddraw\"=\"native\"\n\"DDraw\"=\"builtin\"\n", "\"DDraw\"=\"builtin\"",
+         "builtin"},
+        {"the key twice, in two spellings",
+         key +
+             "\"ddraw\"=\"native\"\n\n[software\\\\wine\\\\appdefaults\\\\vt4hire.exe\\\\dlloverrides] 2\n"
+             "\"ddraw\"=\"builtin\"\n" +
+             kAfter,
+         "\"ddraw\"=\"builtin\"", "builtin"},
+        {"a plain value", key + "\"ddraw\"=\"builtin\"\n", "\"ddraw\"=\"builtin\"", "builtin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<WineOverrideValue> read = WineOverridesInUserReg(c.text);
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0].dll, "ddraw");
+        EXPECT_EQ(read[0].present, c.ddrawMode != nullptr);
+        EXPECT_EQ(read[0].mode, c.ddrawMode ? c.ddrawMode : "");
+
+        WineOverridesUndo undo;
+        const std::string set = SetWineOverridesInUserReg(c.text, undo);
+        EXPECT_EQ(undo.previous.count("ddraw"), c.ddrawEntry ? 1u : 0u);
+        if (c.ddrawEntry && undo.previous.count("ddraw")) {
+            EXPECT_EQ(undo.previous.at("ddraw"), c.ddrawEntry);
+        }
+        for (const WineOverrideValue& value : WineOverridesInUserReg(set)) {
+            EXPECT_TRUE(value.present) << value.dll;
+            EXPECT_EQ(value.mode, WineOverrideMode) << value.dll;
+        }
+        EXPECT_EQ(RemoveWineOverridesFromUserReg(set, undo), c.text);
+    }
 }
 
 }  // namespace

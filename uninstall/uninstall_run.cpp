@@ -134,7 +134,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, removal, noted);
     if (!kept) {
         RemoveWineOverrides(removal);
-        ForgetOverridesLeft(gameDir);
+        ForgetOverridesLeft(folder);
     }
 
     // Last, so that a run cut short still finds the record next time; one

@@ -63,7 +63,8 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
     noted = false;
     // Only a removal from a user.reg can meet the server; the file is the one
     // of the prefix that holds the game folder, whatever the record names.
-    if (removal.action != WineOverridesRemoval::Action::Remove || removal.inRegistry) return false;
+    if (removal.action != WineOverridesRemoval::Action::Remove || removal.where != WineOverridesPlan::Where::UserReg)
+        return false;
     const std::wstring& userReg = removal.userReg;
     const std::size_t sep = userReg.find_last_of(L"/\\");
     if (sep == std::wstring::npos) return false;
@@ -100,9 +101,8 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
     return true;
 }
 
-void ForgetOverridesLeft(const std::wstring& gameDir) {
-    const std::wstring path = JoinPath(gameDir, WineOverridesLeftName);
-    if (IsFile(path)) platform::RemoveFile(path);
+void ForgetOverridesLeft(const GameFolder& folder) {
+    if (folder.IsFile(WineOverridesLeftName)) folder.Remove(WineOverridesLeftName);
 }
 
 }  // namespace vt4

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "gamecfg/wine_overrides.h"
 
@@ -26,7 +27,7 @@ bool ReadOverridesLeft(const std::wstring& gameDir, InstallRecord& note);
 bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record,
                               const WineOverridesRemoval& removal, bool& noted);
 
-// Deletes the note once its overrides are gone.
-void ForgetOverridesLeft(const std::wstring& gameDir);
+// Deletes the note once its overrides are gone, through the run's game folder.
+void ForgetOverridesLeft(const GameFolder& folder);
 
 }  // namespace vt4

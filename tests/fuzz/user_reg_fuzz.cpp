@@ -2,7 +2,7 @@
 // read as status reads it. Whatever the file holds: a file that is not 8-bit
 // registry text (UTF-16, NUL bytes) is never edited; the edit that sets the
 // overrides, undone with what it noted, gives the file back byte for byte;
-// setting them again changes nothing; values it added are read by status as
+// setting them again changes nothing; once set, status reads both values as
 // set; and status reads the prefix's file as it reads its text.
 #include <cstdint>
 #include <string>
@@ -58,11 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     WineOverridesUndo again;
     VT4_FUZZ_REQUIRE(SetWineOverridesInUserReg(set, again) == set);
-    // Values the edit added are read as set. (Where the file names a value
-    // twice, in one key or in two spellings of the key, the edit changes the
-    // first and status, as Wine, reads the last.)
-    if (!read[0].present && !read[1].present)
-        for (const WineOverrideValue& value : WineOverridesInUserReg(set))
-            VT4_FUZZ_REQUIRE(value.present && value.mode == WineOverrideMode && value.loadsNative);
+    // Status reads the file as the edit does: once it is made, both values
+    // are read as set, whatever the file named before.
+    for (const WineOverrideValue& value : WineOverridesInUserReg(set))
+        VT4_FUZZ_REQUIRE(value.present && value.mode == WineOverrideMode && value.loadsNative);
     return 0;
 }

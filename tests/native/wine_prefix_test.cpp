@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "install/install_run.h"
 #include "gamecfg/wine_overrides.h"
@@ -35,6 +36,7 @@
 #include "platform/wine.h"
 #include "status/status_run.h"
 #include "tests/support/shortcut_support.h"
+#include "tests/support/note_list.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -264,6 +266,44 @@ std::string WrittenByOthers(std::string text) {
     return text + "\n[Software\\\\Wine\\\\X11 Driver] 1702737700\n\"Decorated\"=\"N\"\n";
 }
 
+// The install's edit of user.reg is the run's edit outside the folder's
+// files: noted in its change log while the file still holds what it held, and
+// not made at all when the note cannot be made.
+TEST_F(PrefixRun, TheEditIsNotedBeforeItIsMadeAndNotMadeWithoutItsNote) {
+    struct Notes : test::NoteList {
+        std::wstring userReg;
+        std::vector<std::string> edits;  // "<kind> <file> <the file's text then>"
+        bool RegistryEdit(const std::string& kind, const std::vector<std::string>& fields) override {
+            if (refuse) return false;
+            edits.push_back(kind + " " + (fields.empty() ? "" : fields[0]) + " " + test::ReadText(userReg));
+            return true;
+        }
+    };
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "noted");
+        test::WriteText(UserReg(), kUserReg);
+        Notes notes;
+        notes.refuse = refuse;
+        notes.userReg = UserReg();
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(Game(), &notes));
+        InstallRecord record;
+        capture_.Clear();
+        SetWineOverrides(PlanWineOverrides(Game()), InstallRecord{}, folder, record);
+        if (refuse) {
+            EXPECT_TRUE(notes.edits.empty());
+            EXPECT_EQ(test::ReadText(UserReg()), kUserReg);
+            EXPECT_EQ(record.at("wine.dll_overrides"), "not set");
+            EXPECT_NE(capture_.text().find(L"warning: could not set the Wine DLL overrides"), std::wstring::npos);
+        } else {
+            ASSERT_EQ(notes.edits.size(), 1u);
+            EXPECT_EQ(notes.edits[0], "wine-user.reg " + Native(UserReg()) + " " + kUserReg);
+            EXPECT_NE(test::ReadText(UserReg()), kUserReg);
+            EXPECT_EQ(record.at("wine.dll_overrides"), "set");
+        }
+    }
+}
+
 // The undo of the edit, after a failed run or a run cut short, takes away
 // the values the run set and puts back the earlier ones in the file as it is
 // now: what others wrote since stays.
@@ -278,8 +318,10 @@ TEST_F(PrefixRun, TheUndoOfTheEditKeepsWhatOthersWroteSince) {
             fs::remove(Native(Game() + L"/vt4patch-journal.txt"));
             auto changes = std::make_unique<RunChanges>();
             ASSERT_TRUE(changes->Begin(Game()));
+            GameFolder folder;
+            ASSERT_TRUE(folder.Open(Game(), changes.get()));
             InstallRecord record;
-            SetWineOverrides(PlanWineOverrides(Game()), InstallRecord{}, *changes, record);
+            SetWineOverrides(PlanWineOverrides(Game()), InstallRecord{}, folder, record);
             ASSERT_EQ(record.at("wine.dll_overrides"), "set");
             const std::string set = test::ReadText(UserReg());
             ASSERT_NE(set, start);
