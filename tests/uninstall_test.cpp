@@ -400,6 +400,14 @@ TEST_F(UninstallTest, HookLogsGoFromBothPlacesAndTheirFolderWhenEmpty) {
     }
 }
 
+// A game folder copied from a disc may spell the hook's folder otherwise.
+TEST_F(UninstallTest, HookLogsGoFromTheirFolderSpelledInAnotherLetterCase) {
+    WriteText(At("VT4Hook-Logs/vt4hook-1.log"), "x");
+    EXPECT_EQ(Run(), RunResult::Success);
+    EXPECT_FALSE(Exists(At("VT4Hook-Logs/vt4hook-1.log")));
+    EXPECT_FALSE(Exists(At("VT4Hook-Logs")));
+}
+
 // The movie line follows the record; the texture line follows the texture list.
 TEST_F(UninstallTest, PlanNamesTheMoviesWhenRecordedAndTheTexturesWhenListed) {
     struct Case {

@@ -171,8 +171,9 @@ void RemovePatchFiles(const GameFolder& folder, const InstallRecord& record, boo
         LogError(L"warning: %ls is a link; left it and what it leads to in place\n",
                  folder.FullPath(HookLogFolderName).c_str());
     } else if (logFolder.kind == HeldKind::Folder) {
-        RemoveHookLogs(folder, HookLogFolderName, left);
-        folder.RemoveEmptyFolder(HookLogFolderName);  // stays while it holds anything else
+        // Under the name as the file system spells it.
+        RemoveHookLogs(folder, logFolder.name, left);
+        folder.RemoveEmptyFolder(logFolder.name);  // stays while it holds anything else
     }
 
     // Always removed, record or not.
