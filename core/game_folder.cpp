@@ -195,14 +195,33 @@ FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& t
     return Made();
 }
 
-FolderChange GameFolder::Remove(const std::wstring& relative) const {
+FolderChange GameFolder::Remove(const std::wstring& relative, HeldName* found) const {
     HeldFolder parent;
     HeldName last;
-    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    const FolderChange walked = Parent(relative, parent, last);
+    if (found) *found = walked ? last : HeldName();
+    if (!walked) return walked;
     if (!parent.IsOpen() || last.kind != HeldKind::File) return Refused(Containment::NotAFile);
     if (last.links > 1) return Refused(Containment::HardLinked);
     if (changes_ && !changes_->Replaced(FullPath(relative))) return Refused(Refusal::NotNoted);
     if (!platform::RemoveFileIn(parent, last.name)) return Refused(Refusal::Failed);
+    return Made();
+}
+
+FolderChange GameFolder::MoveOnto(const std::wstring& from, const std::wstring& to) const {
+    if (changes_) return Refused(Refusal::NotNoted);
+    HeldFolder fromParent, toParent;
+    HeldName source, target;
+    if (FolderChange found = Parent(from, fromParent, source); !found) return found;
+    if (FolderChange found = Parent(to, toParent, target); !found) return found;
+    if (!fromParent.IsOpen() || source.kind != HeldKind::File) return Refused(Containment::NotAFile);
+    if (source.links > 1) return Refused(Containment::HardLinked);
+    if (!toParent.IsOpen()) return Refused(Refusal::Failed);
+    if (target.kind == HeldKind::Folder || target.kind == HeldKind::Other) return Refused(Containment::NotAFile);
+    // The name as the file system spells it, so that a file of another
+    // letter case is replaced rather than joined by a second one.
+    const std::wstring name = target.kind == HeldKind::Missing ? LastName(to) : target.name;
+    if (!platform::MoveIn(fromParent, source.name, toParent, name, true)) return Refused(Refusal::Failed);
     return Made();
 }
 

@@ -107,8 +107,18 @@ public:
     // folder, noted as new.
     FolderChange CopyNew(const std::wstring& from, const std::wstring& to) const;
     // Removes the file `relative`, a regular file of one name, noted first as
-    // replaced: its bytes are kept for the undoing.
-    FolderChange Remove(const std::wstring& relative) const;
+    // replaced: its bytes are kept for the undoing. `found`, when given,
+    // receives what was under the name, looked at without following a link
+    // (kind Missing when it or a folder on the way is not there), so that a
+    // caller can tell a name that is not there from one refused without a
+    // second look.
+    FolderChange Remove(const std::wstring& relative, platform::HeldName* found = nullptr) const;
+    // Moves the file `from` onto the name `to`, replacing the file or the link
+    // there (a link itself, never what it leads to; a folder or a special file
+    // is refused): a backup put back in one step. Only for a run that keeps
+    // no change log (the uninstall): a folder that notes its changes refuses
+    // it as NotNoted, as no note undoes it.
+    FolderChange MoveOnto(const std::wstring& from, const std::wstring& to) const;
     // Removes a file of one name that this run made itself and has not noted
     // as kept (a file begun and given up): no note, as the run's own note of
     // it undoes to nothing once it is gone.

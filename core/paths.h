@@ -26,6 +26,8 @@ bool IsDirectory(const std::wstring& path);
 // final name is there.
 bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, platform::ContainedUse use,
                      std::wstring& full, bool* exists = nullptr);
+// The warning "left <path> alone: <reason>" of a name refused for `why`.
+void WarnLeftAlone(const std::wstring& path, platform::Containment why);
 
 // One file or folder name taken from a data file (a movie name, one folder or
 // file name of a texture path) that Windows opens as an ordinary file: not

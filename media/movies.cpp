@@ -219,4 +219,49 @@ bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entr
     return allGone;
 }
 
+bool RemoveRecordedMovies(const GameFolder& folder, const InstallRecord& entries, InstallRecord* stays) {
+    int removed = 0;
+    bool allGone = true;
+    for (const auto& [key, digest] : entries) {
+        std::wstring relative;
+        if (!IsMovieKey(key) || !MoviePath(MovieFolderName, key.substr(sizeof record_key::MoviePrefix - 1), relative))
+            continue;
+        // The record names the file: the held lookup alone says whether it
+        // may be touched, and the digest whether it is still the patch's.
+        platform::HeldName found;
+        const platform::Containment why = folder.Look(relative, found);
+        if (why != platform::Containment::Inside) {
+            WarnLeftAlone(folder.FullPath(relative), why);
+            continue;
+        }
+        if (found.kind == platform::HeldKind::Missing) continue;
+        if (found.kind == platform::HeldKind::File && found.links == 1 &&
+            !FileHasDigest(folder.FullPath(relative), digest))
+            continue;
+        const FolderChange gone = folder.Remove(relative);
+        if (gone) {
+            ++removed;
+            continue;
+        }
+        if (gone.refusal == FolderChange::Refusal::Contained) {
+            WarnLeftAlone(folder.FullPath(relative), gone.where);
+            continue;
+        }
+        // Still the patch's movie: whatever removes the patch later must
+        // still find it named.
+        allGone = false;
+        LogError(
+            L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by "
+            L"another program); it stays in the install record\n",
+            platform::DisplayPath(folder.FullPath(relative)).c_str());
+        if (stays) stays->insert_or_assign(key, digest);
+    }
+    const auto created = entries.find(record_key::HdDirCreated);
+    const bool dirCreated = created != entries.end() && created->second == "1";
+    if (dirCreated) folder.RemoveEmptyFolder(MovieFolderName);
+    if (!allGone && dirCreated && stays) stays->insert_or_assign(record_key::HdDirCreated, std::string("1"));
+    if (removed > 0) LogPrint(L"Removed %d upscaled movie(s)\n", removed);
+    return allGone;
+}
+
 }  // namespace vt4

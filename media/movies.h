@@ -8,6 +8,7 @@
 
 #include "core/install_record.h"
 #include "core/change_log.h"
+#include "core/game_folder.h"
 
 namespace vt4 {
 
@@ -56,5 +57,11 @@ bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& mov
 // True when none stays.
 bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries, ChangeLog* setAside = nullptr,
                           InstallRecord* stays = nullptr);
+// The same through `folder`, the game folder a run holds, for a run that
+// keeps no change log (the uninstall): each recorded movie that still matches
+// is found below the held folder without following a link and deleted
+// relative to the folder that holds it; a name refused (a link, the movie
+// folder a link) is left alone with a warning and is not the patch's.
+bool RemoveRecordedMovies(const GameFolder& folder, const InstallRecord& entries, InstallRecord* stays);
 
 }  // namespace vt4

@@ -167,23 +167,37 @@ bool RemoveListed(const GameFolder& held, const std::function<bool(const std::ws
     EmptiedFolders folders(held);
     const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
         if (kept && (*kept)(relative)) return;
-        std::wstring path;
-        bool exists = false;
-        if (!ResolveDataPath(gameDir, relative, platform::ContainedUse::Change, path, &exists)) return;
+        // The held lookup alone decides: a name it refuses (a link, a file
+        // of two names, a folder on the way that is a link) is left alone.
+        const std::wstring path = held.FullPath(relative);
+        platform::HeldName found;
+        FolderChange gone;
+        if (setAside) {
+            const platform::Containment why = held.Look(relative, found);
+            if (why != platform::Containment::Inside) {
+                gone = {FolderChange::Refusal::Contained, why};
+            } else if (found.kind != platform::HeldKind::Missing) {
+                gone = held.Move(relative, relative + TextureAsideSuffix, true);
+            }
+        } else {
+            gone = held.Remove(relative, &found);
+            // Nothing under the name: gone already.
+            if (found.kind == platform::HeldKind::Missing && gone.where == platform::Containment::NotAFile) gone = {};
+        }
+        if (gone.refusal == FolderChange::Refusal::Contained) {
+            WarnLeftAlone(path, gone.where);
+            return;
+        }
         if (!setAside) {
             const std::size_t cut = relative.rfind(L'\\');
             folders.MoveTo(cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut));
         }
-        if (exists) {
-            const FolderChange gone =
-                setAside ? held.Move(relative, relative + TextureAsideSuffix, true) : held.Remove(relative);
-            if (gone) {
-                ++removed;
-            } else {
-                allGone = false;
-                WarnStays(path);
-                if (stays) stays->push_back(relative);
-            }
+        if (gone && found.kind != platform::HeldKind::Missing) {
+            ++removed;
+        } else if (!gone) {
+            allGone = false;
+            WarnStays(path);
+            if (stays) stays->push_back(relative);
         }
         // The user's own file that the install kept as a backup comes back,
         // once no list names it any more.

@@ -122,6 +122,87 @@ TEST(GameFolderRemoveEmptyFolder, RemovesOnlyAnEmptyFolder) {
     }
 }
 
+// A backup put back in one move: onto the name, whatever file is there, or
+// refused with both names as they were.
+TEST(GameFolderMoveOnto, PutsTheFileOntoTheNameOrLeavesBoth) {
+    const struct {
+        const char* name;
+        std::function<void(const test::TempDir& game)> prepare;
+        bool noting;
+        Refusal refusal;
+        const char* after;  // what options.ini reads afterwards ("" for none or not a file)
+        bool backupStays;
+    } cases[] = {
+        {"onto a missing name", [](const test::TempDir&) {}, false, Refusal::None, "backup", false},
+        {"onto a file", [](const test::TempDir& game) { test::WriteText(game / "options.ini", "patched"); }, false,
+         Refusal::None, "backup", false},
+        {"a folder under the name is refused",
+         [](const test::TempDir& game) { fs::create_directory(fs::path(game / "options.ini")); }, false,
+         Refusal::Contained, "", true},
+        {"a folder that notes its changes refuses it",
+         [](const test::TempDir& game) { test::WriteText(game / "options.ini", "patched"); }, true, Refusal::NotNoted,
+         "patched", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        test::WriteText(game / "options.ini.vt4patch-backup", "backup");
+        c.prepare(game);
+        NoteList notes;
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), c.noting ? &notes : nullptr));
+        const FolderChange made = folder.MoveOnto(L"options.ini.vt4patch-backup", L"options.ini");
+        EXPECT_EQ(made.refusal, c.refusal) << test::Narrow(made.Text());
+        if (*c.after) {
+            EXPECT_EQ(test::ReadText(game / "options.ini"), c.after);
+        }
+        EXPECT_EQ(test::Exists(game / "options.ini.vt4patch-backup"), c.backupStays);
+        EXPECT_EQ(notes.notes, std::vector<std::string>{});
+    }
+}
+
+TEST(GameFolderMoveOnto, AMissingBackupOrAFailedMoveChangesNothing) {
+    test::TempDir game;
+    test::WriteText(game / "vt4hook.ini", "patched");
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+    EXPECT_EQ(folder.MoveOnto(L"vt4hook.ini.vt4patch-backup", L"vt4hook.ini").where, platform::Containment::NotAFile);
+    test::WriteText(game / "vt4hook.ini.vt4patch-backup", "backup");
+    fault::FailNth(1);
+    EXPECT_EQ(folder.MoveOnto(L"vt4hook.ini.vt4patch-backup", L"vt4hook.ini").refusal, Refusal::Failed);
+    fault::Reset();
+    EXPECT_EQ(test::ReadText(game / "vt4hook.ini"), "patched");
+    EXPECT_EQ(test::ReadText(game / "vt4hook.ini.vt4patch-backup"), "backup");
+}
+
+// What a removal found under the name tells one not there from one refused.
+TEST(GameFolderRemove, SaysWhatWasUnderTheName) {
+    const struct {
+        const char* name;
+        std::function<void(const test::TempDir& game)> prepare;
+        Refusal refusal;
+        platform::HeldKind found;
+    } cases[] = {
+        {"a file goes", [](const test::TempDir& game) { test::WriteText(game / "vt4hook.ini", "x"); }, Refusal::None,
+         platform::HeldKind::File},
+        {"no file", [](const test::TempDir&) {}, Refusal::Contained, platform::HeldKind::Missing},
+        {"a folder stays", [](const test::TempDir& game) { fs::create_directory(fs::path(game / "vt4hook.ini")); },
+         Refusal::Contained, platform::HeldKind::Folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        c.prepare(game);
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), nullptr));
+        platform::HeldName found;
+        const FolderChange made = folder.Remove(L"vt4hook.ini", &found);
+        EXPECT_EQ(made.refusal, c.refusal);
+        EXPECT_EQ(found.kind, c.found);
+        EXPECT_EQ(test::Exists(game / "vt4hook.ini"), c.found == platform::HeldKind::Folder);
+    }
+}
+
 TEST(GameFolderDone, ChangesAfterTheRunStandsAreNotNoted) {
     test::TempDir game;
     NoteList notes;

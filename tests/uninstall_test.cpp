@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/digest.h"
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/payload.h"
@@ -399,6 +400,14 @@ TEST_F(UninstallTest, HookLogsGoFromBothPlacesAndTheirFolderWhenEmpty) {
     }
 }
 
+// A game folder copied from a disc may spell the hook's folder otherwise.
+TEST_F(UninstallTest, HookLogsGoFromTheirFolderSpelledInAnotherLetterCase) {
+    WriteText(At("VT4Hook-Logs/vt4hook-1.log"), "x");
+    EXPECT_EQ(Run(), RunResult::Success);
+    EXPECT_FALSE(Exists(At("VT4Hook-Logs/vt4hook-1.log")));
+    EXPECT_FALSE(Exists(At("VT4Hook-Logs")));
+}
+
 // The movie line follows the record; the texture line follows the texture list.
 TEST_F(UninstallTest, PlanNamesTheMoviesWhenRecordedAndTheTexturesWhenListed) {
     struct Case {
@@ -528,7 +537,10 @@ TEST_F(UninstallTest, NoGameFolderMeansNothingToDo) {
 
 TEST(RemoveIfOurHook, DeletesOnlyAMatchingFile) {
     TempDir dir;
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(dir.path(), nullptr));
     const std::wstring path = dir / "ddraw.dll";
+    const std::wstring named = folder.FullPath(L"ddraw.dll");
     const std::string ours = "MZ our hook";
     const std::string digest = DigestOf(ours);
     struct Case {
@@ -551,25 +563,26 @@ TEST(RemoveIfOurHook, DeletesOnlyAMatchingFile) {
         Remove(path);
         if (c.file) WriteText(path, *c.file);
         LogCapture capture;
-        EXPECT_EQ(RemoveIfOurHook(path, c.expected), c.result);
+        EXPECT_EQ(RemoveIfOurHook(folder, L"ddraw.dll", c.expected), c.result);
         EXPECT_EQ(Exists(path), c.stays);
         EXPECT_EQ(capture.text(),
-                  c.warned ? L"warning: " + path + L" does not match the installed hook; leaving it\n" : L"");
+                  c.warned ? L"warning: " + named + L" does not match the installed hook; leaving it\n" : L"");
     }
 }
 
 TEST(RemoveIfOurHook, LeavesADirectoryAndAFileThatCannotBeDeleted) {
     TempDir dir;
-    const std::wstring folder = dir / "dinput.dll";
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(dir.path(), nullptr));
     WriteText(dir / "dinput.dll/inside.txt", "x");
-    EXPECT_TRUE(RemoveIfOurHook(folder, std::string()));  // not a file: nothing to remove
+    EXPECT_TRUE(RemoveIfOurHook(folder, L"dinput.dll", std::string()));  // not a file: nothing to remove
     EXPECT_TRUE(Exists(dir / "dinput.dll/inside.txt"));
 
     const std::wstring file = dir / "ddraw.dll";
     WriteText(file, "MZ our hook");
     test::fault::FailPath(L"ddraw.dll");
     LogCapture capture;
-    EXPECT_FALSE(RemoveIfOurHook(file, DigestOf("MZ our hook")));
+    EXPECT_FALSE(RemoveIfOurHook(folder, L"ddraw.dll", DigestOf("MZ our hook")));
     test::fault::Reset();
     EXPECT_TRUE(Exists(file));
     EXPECT_EQ(capture.text(), L"");  // a failed deletion is silent

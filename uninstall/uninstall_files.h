@@ -30,6 +30,19 @@ struct UninstallLeft {
 // Warns that `path`, still the patch's, could not be removed and stays.
 void WarnStays(const std::wstring& path);
 
+// What became of a name of the patch's files that the uninstall removes.
+enum class Removal {
+    Gone,       // deleted, or no file was there (a folder under the name is none)
+    LeftAlone,  // a link, a special file or a file of two names: not a file the
+                // patch made, so it stays, named in a "left ... alone" warning
+    Stays,      // the patch's file could not be deleted (read-only, held open)
+};
+
+// Deletes the file `relative` of `folder` when it is there, found without
+// following a link; a name left alone has been named. Whoever knows what a
+// file that stays means for the record names it (WarnStays).
+Removal RemoveIfThere(const GameFolder& folder, const std::wstring& relative);
+
 // Everything the patch wrote, in order: the proxy DLLs, the hook's files, the
 // recorded movies (only with `haveRecord`), the set-aside library back in
 // place, the hook's logs and the windowed shortcut. The textures go through
@@ -38,10 +51,11 @@ void WarnStays(const std::wstring& path);
 void RemovePatchFiles(const GameFolder& folder, const InstallRecord& record, bool haveRecord,
                       const ProxyDigests& digests, UninstallLeft& left);
 
-// Puts every backup back: options.ini, the two DLLs (only where the patch's DLL
-// is gone), vt4hook.ini and the game's shortcut. Without `recordIsTrue` (the
+// Puts every backup back through `folder`, each moved onto its name:
+// options.ini, the two DLLs (only where the patch's DLL is gone), vt4hook.ini
+// and the game's shortcut. Without `recordIsTrue` (the
 // record on disk still names what was removed) vt4hook.ini's backup stays, as
 // the next uninstall would take the restored file for the patch's.
-void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue, UninstallLeft& left);
+void RestoreBackups(const GameFolder& folder, const ProxyDigests& digests, bool recordIsTrue, UninstallLeft& left);
 
 }  // namespace vt4

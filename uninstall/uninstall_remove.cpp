@@ -1,5 +1,8 @@
 // The removal half of the uninstall run: what the patch and the hook wrote
-// into the game folder goes, and the set-aside library comes back.
+// into the game folder goes, and the set-aside library comes back. Every
+// removal goes through the game folder the run holds: a name is found below
+// it without following a link and deleted relative to the folder that holds
+// it, so a folder swapped for a link never leads a deletion outside.
 #include <vector>
 
 #include "core/digest.h"
@@ -12,7 +15,6 @@
 #include "media/movies.h"
 #include "media/texture_list.h"
 #include "platform/directories.h"
-#include "platform/whole_files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
 #include "platform/display_path.h"
@@ -20,23 +22,32 @@
 namespace vt4 {
 namespace {
 
+using platform::Containment;
+using platform::HeldKind;
+using platform::HeldName;
+
 enum class HookRemoval { Gone, NotOurs, Stays };
 
-// Deletes the file when it is there; false when it is there afterwards.
-bool RemoveIfFile(const std::wstring& path) { return !IsFile(path) || platform::RemoveFile(path); }
+// A file that stays is named; one the record must still name goes to `left`
+// under `key` (none: found by its name, record or not).
+void RemoveOrName(const GameFolder& folder, const std::wstring& relative, const std::string& key,
+                  const std::string& value, UninstallLeft& left) {
+    if (RemoveIfThere(folder, relative) != Removal::Stays) return;
+    WarnStays(folder.FullPath(relative));
+    left.Stays(key, value);
+}
 
-// Deletes the hook's log files directly inside `folder`; each that stays is
-// named.
-void RemoveHookLogs(const std::wstring& folder, UninstallLeft& left) {
+// Deletes the hook's log files directly inside the folder `relative` (empty:
+// the game folder); each that stays is named.
+void RemoveHookLogs(const GameFolder& folder, const std::wstring& relative, UninstallLeft& left) {
+    // Only the names come from the listing: each deletion finds its name
+    // below the held folder again, so a folder swapped for a link after the
+    // listing is refused there.
     std::vector<platform::DirEntry> entries;
-    if (!platform::ListDirectory(JoinPath(folder, HookLogPattern), entries)) return;
-    for (const platform::DirEntry& entry : entries) {
-        const std::wstring path = JoinPath(folder, entry.name);
-        if (!entry.isDirectory && !RemoveIfFile(path)) {
-            WarnStays(path);
-            left.Stays(std::string(), std::string());  // found by its name, record or not
-        }
-    }
+    if (!platform::ListDirectory(JoinPath(folder.FullPath(relative), HookLogPattern), entries)) return;
+    for (const platform::DirEntry& entry : entries)
+        if (!entry.isDirectory)
+            RemoveOrName(folder, JoinPath(relative, entry.name), std::string(), std::string(), left);
 }
 
 // The hook configuration is the patch's when a record says the patch is
@@ -52,8 +63,23 @@ bool HookConfigIsOurs(const std::wstring& gameDir, const InstallRecord& record, 
            IsHookConfigAsWritten(gameDir, std::string(hookTemplate.begin(), hookTemplate.end()));
 }
 
-HookRemoval RemoveOurHook(const std::wstring& path, const std::string& expectedDigest) {
-    if (!IsFile(path)) return HookRemoval::Gone;
+HookRemoval RemoveOurHook(const GameFolder& folder, const std::wstring& relative, const std::string& expectedDigest) {
+    const std::wstring path = folder.FullPath(relative);
+    HeldName found;
+    const Containment why = folder.Look(relative, found);
+    if (why != Containment::Inside) {
+        WarnLeftAlone(path, why);
+        return HookRemoval::NotOurs;
+    }
+    if (found.kind == HeldKind::Missing || found.kind == HeldKind::Folder) return HookRemoval::Gone;
+    if (found.kind != HeldKind::File) {
+        // A link under the name is not the DLL the patch wrote, whatever it
+        // leads to.
+        WarnLeftAlone(path, Containment::NotAFile);
+        return HookRemoval::NotOurs;
+    }
+    // Read by its path: a read leads nowhere harmful, and the deletion below
+    // finds the name again without following a link.
     std::string digest;
     if (!Sha256File(path, digest)) {
         LogError(L"warning: could not hash %ls; leaving it\n", path.c_str());
@@ -63,14 +89,18 @@ HookRemoval RemoveOurHook(const std::wstring& path, const std::string& expectedD
         LogError(L"warning: %ls does not match the installed hook; leaving it\n", path.c_str());
         return HookRemoval::NotOurs;
     }
-    return platform::RemoveFile(path) ? HookRemoval::Gone : HookRemoval::Stays;
+    switch (RemoveIfThere(folder, relative)) {
+        case Removal::Gone: return HookRemoval::Gone;
+        case Removal::LeftAlone: return HookRemoval::NotOurs;
+        case Removal::Stays: return HookRemoval::Stays;
+    }
+    return HookRemoval::Stays;
 }
 
-void RemoveProxyDll(const std::wstring& gameDir, const wchar_t* name, const char* key,
-                    const std::string& expectedDigest, UninstallLeft& left) {
-    const std::wstring path = JoinPath(gameDir, name);
-    if (RemoveOurHook(path, expectedDigest) != HookRemoval::Stays) return;
-    WarnStays(path);
+void RemoveProxyDll(const GameFolder& folder, const wchar_t* name, const char* key, const std::string& expectedDigest,
+                    UninstallLeft& left) {
+    if (RemoveOurHook(folder, name, expectedDigest) != HookRemoval::Stays) return;
+    WarnStays(folder.FullPath(name));
     left.Stays(key, expectedDigest);
 }
 
@@ -83,33 +113,39 @@ void WarnStays(const std::wstring& path) {
         platform::DisplayPath(path).c_str());
 }
 
-bool RemoveIfOurHook(const std::wstring& path, const std::string& expectedDigest) {
-    return RemoveOurHook(path, expectedDigest) == HookRemoval::Gone;
+Removal RemoveIfThere(const GameFolder& folder, const std::wstring& relative) {
+    HeldName found;
+    const FolderChange gone = folder.Remove(relative, &found);
+    if (gone) return Removal::Gone;
+    if (gone.refusal != FolderChange::Refusal::Contained) return Removal::Stays;
+    // Refused for the name itself: nothing to remove when no file is there.
+    const bool noFile = found.kind == HeldKind::Missing || found.kind == HeldKind::Folder;
+    if (gone.where == Containment::NotAFile && noFile) return Removal::Gone;
+    WarnLeftAlone(folder.FullPath(relative), gone.where);
+    return Removal::LeftAlone;
+}
+
+bool RemoveIfOurHook(const GameFolder& folder, const std::wstring& relative, const std::string& expectedDigest) {
+    return RemoveOurHook(folder, relative, expectedDigest) == HookRemoval::Gone;
 }
 
 void RemovePatchFiles(const GameFolder& folder, const InstallRecord& record, bool haveRecord,
                       const ProxyDigests& digests, UninstallLeft& left) {
     const std::wstring& gameDir = folder.Path();
     const bool hookConfigIsOurs = HookConfigIsOurs(gameDir, record, haveRecord);
-    RemoveProxyDll(gameDir, DinputName, record_key::FileDinput, digests.dinput, left);
-    RemoveProxyDll(gameDir, DdrawName, record_key::FileDdraw, digests.ddraw, left);
+    RemoveProxyDll(folder, DinputName, record_key::FileDinput, digests.dinput, left);
+    RemoveProxyDll(folder, DdrawName, record_key::FileDdraw, digests.ddraw, left);
 
-    const std::wstring hookIni = JoinPath(gameDir, HookIniName);
-    if (hookConfigIsOurs && !RemoveIfFile(hookIni)) {
-        WarnStays(hookIni);
+    if (hookConfigIsOurs) {
         const auto it = record.find(record_key::FileHookIni);
-        left.Stays(record_key::FileHookIni, it == record.end() ? std::string() : it->second);
+        RemoveOrName(folder, HookIniName, record_key::FileHookIni, it == record.end() ? std::string() : it->second,
+                     left);
     }
-    for (const wchar_t* name : {HookPilotsIniName, HookInputIniName}) {
-        const std::wstring path = JoinPath(gameDir, name);
-        if (!RemoveIfFile(path)) {
-            WarnStays(path);
-            left.Stays(std::string(), std::string());
-        }
-    }
+    for (const wchar_t* name : {HookPilotsIniName, HookInputIniName})
+        RemoveOrName(folder, name, std::string(), std::string(), left);
 
     // Without a record nothing says which movie files are the patch's own.
-    if (haveRecord && !RemoveRecordedMovies(gameDir, record, nullptr, &left.record)) left.any = true;
+    if (haveRecord && !RemoveRecordedMovies(folder, record, &left.record)) left.any = true;
     // The list alone says which files are the textures, record or not; one
     // that still names a file stays.
     if (!RemoveInstalledTextures(folder, nullptr)) {
@@ -118,31 +154,30 @@ void RemovePatchFiles(const GameFolder& folder, const InstallRecord& record, boo
         if (it != record.end()) left.record.insert_or_assign(it->first, it->second);
     }
 
-    if (RestoreImagehlp(gameDir)) LogPrint(L"Restored %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
-    const std::wstring aside = JoinPath(gameDir, ImagehlpAsidePath);
-    if (IsFile(aside) && record.count(record_key::AsideImagehlp)) {
+    if (RestoreImagehlp(folder)) LogPrint(L"Restored %ls\n", platform::DisplayPath(ImagehlpPath).c_str());
+    if (folder.IsFile(ImagehlpAsidePath) && record.count(record_key::AsideImagehlp)) {
         LogError(L"warning: could not restore %ls; it stays set aside as %ls\n",
-                 platform::DisplayPath(ImagehlpPath).c_str(), platform::DisplayPath(aside).c_str());
+                 platform::DisplayPath(ImagehlpPath).c_str(),
+                 platform::DisplayPath(folder.FullPath(ImagehlpAsidePath)).c_str());
         left.Stays(record_key::AsideImagehlp, record.at(record_key::AsideImagehlp));
     }
 
-    const std::wstring logFolder = JoinPath(gameDir, HookLogFolderName);
-    RemoveHookLogs(gameDir, left);
-    if (platform::IsLink(logFolder)) {
+    RemoveHookLogs(folder, std::wstring(), left);
+    HeldName logFolder;
+    if (folder.Look(HookLogFolderName, logFolder) == Containment::Inside && logFolder.kind == HeldKind::Link) {
         // The hook makes a plain folder; a link was made by someone else and
         // may lead out of the game folder, so neither it nor what it leads
         // to is touched.
-        LogError(L"warning: %ls is a link; left it and what it leads to in place\n", logFolder.c_str());
-    } else {
-        RemoveHookLogs(logFolder, left);
-        platform::RemoveEmptyDirectory(logFolder);  // stays while it holds anything else
+        LogError(L"warning: %ls is a link; left it and what it leads to in place\n",
+                 folder.FullPath(HookLogFolderName).c_str());
+    } else if (logFolder.kind == HeldKind::Folder) {
+        // Under the name as the file system spells it.
+        RemoveHookLogs(folder, logFolder.name, left);
+        folder.RemoveEmptyFolder(logFolder.name);  // stays while it holds anything else
     }
 
-    const std::wstring shortcut = JoinPath(gameDir, WindowedShortcutName);
-    if (!RemoveIfFile(shortcut)) {
-        WarnStays(shortcut);
-        left.Stays(std::string(), std::string());  // always removed, record or not
-    }
+    // Always removed, record or not.
+    RemoveOrName(folder, WindowedShortcutName, std::string(), std::string(), left);
 }
 
 }  // namespace vt4

@@ -1,30 +1,47 @@
 // The restore half of the uninstall run: every backup the install made goes
-// back under its own name.
+// back under its own name, moved onto it through the game folder the run
+// holds, so neither the backup nor the name is reached through a link.
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
-#include "platform/whole_files.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"
 
 namespace vt4 {
 namespace {
 
-// A copied-back backup is deleted only once the copy is in place.
-bool CopyBackBackup(const std::wstring& target) {
+using platform::Containment;
+using platform::HeldKind;
+using platform::HeldName;
+
+// Whether the backup of `target` is there to put back. A link or a special
+// file under a backup's name is not a backup the install made: it stays,
+// named, and nothing is put back from it.
+bool HasBackup(const GameFolder& folder, const std::wstring& target) {
     const std::wstring backup = target + BackupSuffix;
-    if (!platform::CopyFileTo(backup, target, true)) return false;
-    // One that stays is found again by its name: the next uninstall copies
-    // it back again.
-    platform::RemoveFile(backup);
-    return true;
+    HeldName found;
+    const Containment why = folder.Look(backup, found);
+    if (why == Containment::Inside && (found.kind == HeldKind::Missing || found.kind == HeldKind::Folder)) return false;
+    if (why == Containment::Inside && found.kind == HeldKind::File) return true;
+    WarnLeftAlone(folder.FullPath(backup), why == Containment::Inside ? Containment::NotAFile : why);
+    return false;
 }
 
-void RestoreOptionsIni(const std::wstring& gameDir) {
-    const std::wstring options = JoinPath(gameDir, OptionsIniName);
-    if (!IsFile(options + BackupSuffix)) return;
-    if (CopyBackBackup(options)) {
+// One move, so the name holds either its earlier bytes with the backup beside
+// it, for the next uninstall to put back, or the backup's bytes. A name
+// refused (a backup of two names) has been named.
+bool PutBack(const GameFolder& folder, const std::wstring& target) {
+    const std::wstring backup = target + BackupSuffix;
+    const FolderChange moved = folder.MoveOnto(backup, target);
+    if (moved.refusal == FolderChange::Refusal::Contained)
+        WarnLeftAlone(folder.FullPath(moved.where == Containment::HardLinked ? backup : target), moved.where);
+    return static_cast<bool>(moved);
+}
+
+void RestoreOptionsIni(const GameFolder& folder) {
+    if (!HasBackup(folder, OptionsIniName)) return;
+    if (PutBack(folder, OptionsIniName)) {
         LogPrint(L"Restored options.ini\n");
         return;
     }
@@ -33,44 +50,42 @@ void RestoreOptionsIni(const std::wstring& gameDir) {
 
 // The DLL that was there before the patch comes back only where the patch's
 // DLL is gone; one that is still not ours stays, and so does the backup.
-void RestoreProxyDll(const std::wstring& gameDir, const wchar_t* name, const std::string& expectedDigest) {
-    const std::wstring dll = JoinPath(gameDir, name);
-    const std::wstring backup = dll + BackupSuffix;
-    if (!IsFile(backup)) return;
-    if (!RemoveIfOurHook(dll, expectedDigest)) {
-        LogError(L"warning: left %ls in place; backup kept as %ls\n", dll.c_str(), backup.c_str());
+void RestoreProxyDll(const GameFolder& folder, const wchar_t* name, const std::string& expectedDigest) {
+    if (!HasBackup(folder, name)) return;
+    if (!RemoveIfOurHook(folder, name, expectedDigest)) {
+        const std::wstring dll = folder.FullPath(name);
+        LogError(L"warning: left %ls in place; backup kept as %ls\n", dll.c_str(), (dll + BackupSuffix).c_str());
         return;
     }
     // A failed move leaves the backup, which the next uninstall moves back.
-    if (platform::MoveFileTo(backup, dll, true)) LogPrint(L"Restored previous %ls\n", name);
+    if (PutBack(folder, name)) LogPrint(L"Restored previous %ls\n", name);
 }
 
-void RestoreHookIni(const std::wstring& gameDir, bool recordIsTrue, UninstallLeft& left) {
-    const std::wstring ini = JoinPath(gameDir, HookIniName);
-    const std::wstring backup = ini + BackupSuffix;
-    if (!IsFile(backup)) return;
+void RestoreHookIni(const GameFolder& folder, bool recordIsTrue, UninstallLeft& left) {
+    if (!HasBackup(folder, HookIniName)) return;
     if (!recordIsTrue) {
+        const std::wstring ini = folder.FullPath(HookIniName);
         LogError(L"warning: left %ls as it is: the install record could not be rewritten; backup kept as %ls\n",
-                 ini.c_str(), backup.c_str());
+                 ini.c_str(), (ini + BackupSuffix).c_str());
         left.Stays(std::string(), std::string());
         return;
     }
-    if (platform::MoveFileTo(backup, ini, true)) LogPrint(L"Restored previous %ls\n", HookIniName);
+    if (PutBack(folder, HookIniName)) LogPrint(L"Restored previous %ls\n", HookIniName);
 }
 
-void RestoreExistingShortcut(const std::wstring& gameDir) {
-    const std::wstring shortcut = JoinPath(gameDir, ExistingShortcutName);
-    if (IsFile(shortcut + BackupSuffix) && CopyBackBackup(shortcut)) LogPrint(L"Restored previous shortcut\n");
+void RestoreExistingShortcut(const GameFolder& folder) {
+    if (HasBackup(folder, ExistingShortcutName) && PutBack(folder, ExistingShortcutName))
+        LogPrint(L"Restored previous shortcut\n");
 }
 
 }  // namespace
 
-void RestoreBackups(const std::wstring& gameDir, const ProxyDigests& digests, bool recordIsTrue, UninstallLeft& left) {
-    RestoreOptionsIni(gameDir);
-    RestoreProxyDll(gameDir, DinputName, digests.dinput);
-    RestoreProxyDll(gameDir, DdrawName, digests.ddraw);
-    RestoreHookIni(gameDir, recordIsTrue, left);
-    RestoreExistingShortcut(gameDir);
+void RestoreBackups(const GameFolder& folder, const ProxyDigests& digests, bool recordIsTrue, UninstallLeft& left) {
+    RestoreOptionsIni(folder);
+    RestoreProxyDll(folder, DinputName, digests.dinput);
+    RestoreProxyDll(folder, DdrawName, digests.ddraw);
+    RestoreHookIni(folder, recordIsTrue, left);
+    RestoreExistingShortcut(folder);
 }
 
 }  // namespace vt4

@@ -13,7 +13,6 @@
 #include "core/payload.h"
 #include "core/run_header.h"
 #include "core/runlog.h"
-#include "platform/whole_files.h"
 #include "core/settings_file.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
@@ -38,8 +37,6 @@ std::string ExpectedDigest(const InstallRecord& record, const char* key, int pay
     if (PayloadView(payloadId, data, size)) Sha256Bytes(data, size, digest);
     return digest;
 }
-
-bool RemoveIfThere(const std::wstring& path) { return !IsFile(path) || platform::RemoveFile(path); }
 
 // The record of an uninstall that could not remove everything (or has yet to
 // restore the backups): what stays, and the Wine DLL overrides' entries of
@@ -128,7 +125,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // short from here on, or one that leaves a file, never has a later run
     // take a restored file of the user's for the patch's.
     const bool recordIsTrue = (!haveRecord && !stays.any) || WriteLeftRecord(recordPath, stays, overrides);
-    RestoreBackups(gameDir, digests, recordIsTrue, stays);
+    RestoreBackups(folder, digests, recordIsTrue, stays);
     RestoreVirtualStore(gameDir);
     bool noted = false;
     const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, removal, noted);
@@ -147,7 +144,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
             L"removed.\n");
         return RunResult::Failed;
     }
-    if ((!kept || noted) && !RemoveIfThere(recordPath)) {
+    if ((!kept || noted) && RemoveIfThere(folder, InstallRecordName) == Removal::Stays) {
         WarnStays(recordPath);
         LogPrint(
             L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "

@@ -40,6 +40,43 @@ TEST(GameFolderLinks, ALinkedFolderOnTheWayIsRefused) {
     EXPECT_FALSE(test::Exists(outside / "vt4hook.ini.vt4patch-new"));
 }
 
+// A backup put back onto a name that is a link replaces the link itself; a
+// link under the backup's name is no backup, and nothing is put back from it.
+TEST(GameFolderLinks, AMoveOntoTheNameReplacesALinkAndRefusesOneAsTheSource) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "victim.ini", "outside the game folder");
+    fs::create_symlink(fs::path(outside / "victim.ini"), fs::path(game / "options.ini"));
+    test::WriteText(game / "options.ini.vt4patch-backup", "backup");
+    fs::create_symlink(fs::path(outside / "victim.ini"), fs::path(game / "vt4hook.ini.vt4patch-backup"));
+    test::WriteText(game / "vt4hook.ini", "patched");
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+
+    ASSERT_TRUE(folder.MoveOnto(L"options.ini.vt4patch-backup", L"options.ini"));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs::path(game / "options.ini"))));
+    EXPECT_EQ(test::ReadText(game / "options.ini"), "backup");
+
+    const FolderChange refused = folder.MoveOnto(L"vt4hook.ini.vt4patch-backup", L"vt4hook.ini");
+    EXPECT_EQ(refused.where, platform::Containment::NotAFile);
+    EXPECT_EQ(test::ReadText(game / "vt4hook.ini"), "patched");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(game / "vt4hook.ini.vt4patch-backup"))));
+    EXPECT_EQ(test::ReadText(outside / "victim.ini"), "outside the game folder");
+}
+
+TEST(GameFolderLinks, ARemovalRefusesALinkAndSaysSo) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "victim.dll", "outside the game folder");
+    fs::create_symlink(fs::path(outside / "victim.dll"), fs::path(game / "dinput.dll"));
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+    platform::HeldName found;
+    const FolderChange refused = folder.Remove(L"dinput.dll", &found);
+    EXPECT_EQ(refused.where, platform::Containment::NotAFile);
+    EXPECT_EQ(found.kind, platform::HeldKind::Link);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(game / "dinput.dll"))));
+    EXPECT_EQ(test::ReadText(outside / "victim.dll"), "outside the game folder");
+}
+
 // A file that a user keeps private stays private when the patch rewrites it.
 TEST(GameFolderLinks, TheRewrittenFileKeepsItsMode) {
     test::TempDir game;

@@ -6,7 +6,12 @@
 #include <string>
 
 #include "install/install_run.h"
+#include "core/digest.h"
+#include "core/install_record.h"
 #include "core/paths.h"
+#include "core/payload.h"
+#include "core/text.h"
+#include "platform/display_path.h"
 #include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
@@ -14,6 +19,7 @@ namespace vt4 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Bytes;
 
 void Link(const std::wstring& target, const std::wstring& link) {
     fs::create_symlink(fs::path(target), fs::path(link));
@@ -69,6 +75,60 @@ TEST(PlantedLinks, UninstallNeverEntersALinkedLogFolder) {
                               L" is a link; left it and what it leads to in place\n"),
               std::wstring::npos)
         << test::Narrow(log.text());
+}
+
+// A link under a name of the patch's files is not a file the patch made:
+// neither it nor what it leads to is removed or put back, and it is named.
+// The uninstall still completes: no later run could remove it either.
+TEST(PlantedLinks, UninstallLeavesALinkUnderAPatchFileNameAndNamesIt) {
+    const struct {
+        const char* name;
+        const char* link;  // below the game folder
+    } cases[] = {
+        {"the patch's DLL", "dinput.dll"},
+        {"the hook configuration", "vt4hook.ini"},
+        {"a file the hook writes", "vt4hook-pilots.ini"},
+        {"a log of the hook", "vt4hook-7.log"},
+        {"a log in the hook's log folder", "vt4hook-logs/vt4hook-7.log"},
+        {"the windowed shortcut", "Vanteon 4 Hirelings (Windowed).lnk"},
+        {"a recorded movie", "vt4patch-hd/intro.mp4"},
+        {"a backup", "options.ini.vt4patch-backup"},
+    };
+    Bytes dll;
+    ASSERT_TRUE(LoadPayload(PayloadDinput, dll));
+    const std::string movie = "upscaled intro";
+    std::string movieDigest;
+    ASSERT_TRUE(Sha256Bytes(movie.data(), movie.size(), movieDigest));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game, outside;
+        // What the link leads to would be taken for the patch's own file.
+        const std::string bytes = std::string(c.link) == "dinput.dll"              ? std::string(dll.begin(), dll.end())
+                                  : std::string(c.link) == "vt4patch-hd/intro.mp4" ? movie
+                                                                                   : "outside the game folder";
+        test::WriteText(outside / "victim", bytes);
+        fs::create_directories(fs::path(game / c.link).parent_path());
+        Link(outside / "victim", game / c.link);
+        test::WriteText(game / "options.ini", "[graphics options]\r\n");
+        ASSERT_TRUE(
+            WriteInstallRecord(game / "vt4patch-install.ini",
+                               {{"tool_version", "3.0.0"}, {"hd_movies", "1"}, {"movie.intro.mp4", movieDigest}}));
+
+        test::LogCapture log;
+        EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
+        EXPECT_TRUE(IsLink(game / c.link));
+        EXPECT_EQ(test::ReadText(outside / "victim"), bytes);
+        EXPECT_EQ(test::ReadText(game / "options.ini"), "[graphics options]\r\n");
+        EXPECT_FALSE(test::Exists(game / "vt4patch-install.ini"));
+        std::wstring named = Utf8ToWide(c.link);
+        for (wchar_t& ch : named)
+            if (ch == L'/') ch = L'\\';
+        EXPECT_NE(log.text().find(L"warning: left " + platform::DisplayPath(JoinPath(game.path(), named)) +
+                                  L" alone: not a regular file\n"),
+                  std::wstring::npos)
+            << test::Narrow(log.text());
+        EXPECT_NE(log.text().find(L"\nUninstall complete.\n"), std::wstring::npos);
+    }
 }
 
 }  // namespace

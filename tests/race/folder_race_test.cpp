@@ -206,6 +206,18 @@ const RaceCase kCases[] = {
          RunUninstall(game, true);
      },
      true},
+    // The hook's log folder: its logs are found by a listing, then deleted.
+    {"uninstall, the hook's log folder", "vt4hook-logs",
+     [](const std::wstring& game, const std::wstring&) {
+         test::MakeSampleGame(game);
+         for (int i = 0; i < 8; ++i)
+             test::WriteText(game + L"/vt4hook-logs/vt4hook-" + Utf8ToWide(std::to_string(i)) + L".log", "log");
+     },
+     [](const std::wstring& game, const std::wstring&) {
+         test::LogCapture quiet;
+         RunUninstall(game, true);
+     },
+     true},
 };
 
 // Runs per case, and the time all of a case's runs may take together; the
@@ -232,6 +244,7 @@ TEST_P(FolderRace, NothingOutsideTheGameFolderChanges) {
         fs::create_directories(fs::path(outside / "terrain"));
         test::WriteText(outside / "terrain/tile_0.dds", "outside the game folder");
         test::WriteText(outside / "keep.txt", "outside the game folder");
+        test::WriteText(outside / "vt4hook-1.log", "outside the game folder");
         // And names a run cut short had made in a texture folder, which its
         // recovery deletes.
         for (int i = 0; i < 8; ++i)
