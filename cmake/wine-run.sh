@@ -31,6 +31,9 @@
 # in one prefix needs the same TMPDIR, or a second server starts for it.
 prefix=$1
 shift
+# Wine wants the prefix as an absolute path: a relative one is taken from the
+# caller's folder.
+case $prefix in /*) ;; *) prefix="$PWD/$prefix" ;; esac
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=${VT4_WINE_OVERRIDES:+;$VT4_WINE_OVERRIDES}"
