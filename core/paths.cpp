@@ -26,8 +26,12 @@ bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, 
     if (exists) *exists = there;
     if (why == platform::Containment::Inside) return true;
     full = JoinPath(gameDir, relative);
-    LogError(L"warning: left %ls alone: %ls\n", platform::DisplayPath(full).c_str(), platform::ContainmentText(why));
+    WarnLeftAlone(full, why);
     return false;
+}
+
+void WarnLeftAlone(const std::wstring& path, platform::Containment why) {
+    LogError(L"warning: left %ls alone: %ls\n", platform::DisplayPath(path).c_str(), platform::ContainmentText(why));
 }
 
 namespace {
