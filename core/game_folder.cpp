@@ -265,6 +265,13 @@ FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& t
     platform::NewFile file;
     if (FolderChange created = CreateNew(to, file); !created) return created;
     if (!file.Write(bytes.data(), bytes.size()) || !file.FlushAndClose()) return Refused(Refusal::Failed);
+    // The copy keeps its source's mode or read-only mark: a backup restored
+    // later gives the file back as it was.
+    HeldFolder toParent;
+    HeldName target;
+    if (!Parent(to, toParent, target) || !toParent.IsOpen() ||
+        !platform::TakeAttributesIn(toParent, target.name, fromParent, source.name))
+        return Refused(Refusal::Failed);
     return Made();
 }
 
