@@ -22,6 +22,23 @@ std::wstring LastName(const std::wstring& relative) {
     return separator == std::wstring::npos ? relative : relative.substr(separator + 1);
 }
 
+// Moves the new file beside `name` in `parent` onto it. A move whose flush
+// failed has still taken place: the new name is gone then. Any other failure
+// removes the new file.
+FolderChange MoveOntoName(const HeldFolder& parent, const std::wstring& name, bool* moved) {
+    const std::wstring temp = name + NewSuffix;
+    if (platform::MoveIn(parent, temp, parent, name, true)) {
+        if (moved) *moved = true;
+        return Made();
+    }
+    if (platform::LookIn(parent, temp).kind == HeldKind::Missing) {
+        if (moved) *moved = true;
+        return Refused(Refusal::Failed);
+    }
+    platform::RemoveFileIn(parent, temp);
+    return Refused(Refusal::Failed);
+}
+
 }  // namespace
 
 std::wstring FolderChange::Text() const {
@@ -121,9 +138,29 @@ FolderChange GameFolder::NoteNewFiles(const std::vector<std::wstring>& relatives
     return Made();
 }
 
+FolderChange GameFolder::NoteNewFile(const std::wstring& relative, const std::string& digest, NotedFile& noted) const {
+    std::wstring path = FullPath(relative);
+    if (changes_ && !changes_->NewFile(path, digest)) return Refused(Refusal::NotNoted);
+    noted.folder_ = this;
+    noted.relative_ = relative;
+    noted.path_ = std::move(path);
+    return Made();
+}
+
 FolderChange NotedFile::Create(platform::NewFile& file) const {
     if (!folder_) return {FolderChange::Refusal::NotNoted, Containment::Inside};
     return folder_->MakeNoted(relative_, file);
+}
+
+FolderChange NotedFile::CreateBeside(platform::NewFile& file) const {
+    if (!folder_) return {FolderChange::Refusal::NotNoted, Containment::Inside};
+    return folder_->CreateReplacement(relative_, file);
+}
+
+FolderChange NotedFile::PutInPlace(bool* moved) const {
+    if (moved) *moved = false;
+    if (!folder_) return {FolderChange::Refusal::NotNoted, Containment::Inside};
+    return folder_->MoveOnto(relative_, moved);
 }
 
 FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, bool aside) const {
@@ -182,6 +219,42 @@ FolderChange GameFolder::Replace(const std::wstring& relative, const void* data,
     return Refused(Refusal::Failed);
 }
 
+FolderChange GameFolder::CreateReplacement(const std::wstring& relative, platform::NewFile& file) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen()) return Refused(Refusal::Failed);  // a folder on the way is missing
+    if (last.kind == HeldKind::Folder || last.kind == HeldKind::Other) return Refused(Containment::NotAFile);
+    if (!platform::CreateFileIn(file, parent, last.name + NewSuffix)) return Refused(Refusal::Failed);
+    return Made();
+}
+
+FolderChange GameFolder::PutReplacement(const std::wstring& relative, const std::string& digest, bool* moved) const {
+    if (moved) *moved = false;
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen()) return Refused(Refusal::Failed);
+    FolderChange refused;
+    if (last.kind == HeldKind::Folder || last.kind == HeldKind::Other) refused = Refused(Containment::NotAFile);
+    else if (changes_ && !changes_->Replaced(FullPath(relative), digest)) refused = Refused(Refusal::NotNoted);
+    else return MoveOntoName(parent, last.name, moved);
+    platform::RemoveFileIn(parent, last.name + NewSuffix);
+    return refused;
+}
+
+FolderChange GameFolder::MoveOnto(const std::wstring& relative, bool* moved) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen()) return Refused(Refusal::Failed);
+    if (last.kind == HeldKind::Folder || last.kind == HeldKind::Other) {
+        platform::RemoveFileIn(parent, last.name + NewSuffix);
+        return Refused(Containment::NotAFile);
+    }
+    return MoveOntoName(parent, last.name, moved);
+}
+
 FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& to) const {
     HeldFolder fromParent;
     HeldName source;
@@ -192,6 +265,13 @@ FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& t
     platform::NewFile file;
     if (FolderChange created = CreateNew(to, file); !created) return created;
     if (!file.Write(bytes.data(), bytes.size()) || !file.FlushAndClose()) return Refused(Refusal::Failed);
+    // The copy keeps its source's mode or read-only mark: a backup restored
+    // later gives the file back as it was.
+    HeldFolder toParent;
+    HeldName target;
+    if (!Parent(to, toParent, target) || !toParent.IsOpen() ||
+        !platform::TakeAttributesIn(toParent, target.name, fromParent, source.name))
+        return Refused(Refusal::Failed);
     return Made();
 }
 

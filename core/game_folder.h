@@ -50,6 +50,12 @@ public:
     // Creates the file exclusively as `file`, relative to the folder that
     // holds its name.
     FolderChange Create(platform::NewFile& file) const;
+    // The same file written under a new name beside its own first (NewSuffix
+    // appended, as GameFolder::CreateReplacement makes it) and moved onto its
+    // name once whole (PutInPlace): a file cut short is never found under
+    // the name its note gives it.
+    FolderChange CreateBeside(platform::NewFile& file) const;
+    FolderChange PutInPlace(bool* moved = nullptr) const;
 
 private:
     friend class GameFolder;
@@ -89,6 +95,9 @@ public:
     // Notes several new files at once (one flush of the journal); `noted`
     // receives one NotedFile for each, in order, to make them with.
     FolderChange NoteNewFiles(const std::vector<std::wstring>& relatives, std::vector<NotedFile>& noted) const;
+    // Notes one new file with `digest` (may be empty): it is undone only
+    // while it holds those bytes.
+    FolderChange NoteNewFile(const std::wstring& relative, const std::string& digest, NotedFile& noted) const;
     // Moves the file `from` to the free name `to`; with `aside` the move
     // sets it aside (deleted once the run has succeeded), else it is a move
     // undone by moving it back.
@@ -103,6 +112,18 @@ public:
     // the new bytes (`moved`, when given, says which).
     FolderChange Replace(const std::wstring& relative, const void* data, std::size_t size,
                          const std::string& digest = std::string(), bool* moved = nullptr) const;
+    // A file written in pieces and then put in place at once: the new file
+    // beside `relative` (NewSuffix appended) is created exclusively as
+    // `file`, unnoted, since the name keeps its bytes until the move (a
+    // leftover of a run cut short, or a link planted there, goes itself
+    // first; a new file left behind is removed by the next run's start).
+    FolderChange CreateReplacement(const std::wstring& relative, platform::NewFile& file) const;
+    // Notes `relative` as replaced with `digest` (may be empty), then moves
+    // the file CreateReplacement made, written and flushed, onto it, as
+    // Replace does. When it fails the new file is gone, unless only the
+    // flush after the move failed (`moved`, when given, says so).
+    FolderChange PutReplacement(const std::wstring& relative, const std::string& digest = std::string(),
+                                bool* moved = nullptr) const;
     // A new file `to` holding the bytes of the file `from`, both in the
     // folder, noted as new.
     FolderChange CopyNew(const std::wstring& from, const std::wstring& to) const;
@@ -146,6 +167,8 @@ private:
     // The folder that holds `relative`'s last name, and that name.
     FolderChange Parent(const std::wstring& relative, platform::HeldFolder& parent, platform::HeldName& last) const;
     FolderChange MakeNoted(const std::wstring& relative, platform::NewFile& file) const;
+    // Moves the new file beside `relative` onto it, unnoted.
+    FolderChange MoveOnto(const std::wstring& relative, bool* moved) const;
 
     std::wstring path_;
     platform::HeldFolder root_;

@@ -1,5 +1,6 @@
 #include "core/install_record.h"
 
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/settings_file.h"
 #include "core/text.h"
@@ -25,7 +26,7 @@ bool ReadInstallRecord(const std::wstring& path, InstallRecord& record, bool* to
     return true;
 }
 
-bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved) {
+std::string InstallRecordText(const InstallRecord& record) {
     std::string text;
     for (const auto& [key, value] : record) {
         text += key;
@@ -33,9 +34,19 @@ bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, b
         text += value;
         text += "\r\n";
     }
+    return text;
+}
+
+bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved) {
+    const std::string text = InstallRecordText(record);
     // Through a temporary name: a failed write leaves the previous record whole,
     // so a rollback still finds it.
     return ReplaceFileContents(path, text.data(), text.size(), moved);
+}
+
+bool WriteInstallRecord(const GameFolder& folder, const InstallRecord& record, bool* moved) {
+    const std::string text = InstallRecordText(record);
+    return static_cast<bool>(folder.Replace(InstallRecordName, text.data(), text.size(), std::string(), moved));
 }
 
 int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key) {

@@ -9,16 +9,23 @@
 
 namespace vt4 {
 
+class GameFolder;
+
 // Keys and values are UTF-8; keys in byte order.
 using InstallRecord = std::map<std::string, std::string>;
 
 // False, with `record` untouched, when the file cannot be read or is larger
 // than the settings limit; `tooLarge`, when given, says which.
 bool ReadInstallRecord(const std::wstring& path, InstallRecord& record, bool* tooLarge = nullptr);
-// Writes key=value CR LF lines in key order, through a temporary name, so a
-// failed write leaves an existing record as it was, unless only the flush after
-// the move failed: `moved` (when given) says whether the new record is in place.
+// The record's text: key=value CR LF lines in key order.
+std::string InstallRecordText(const InstallRecord& record);
+// Writes the record's text through a temporary name, so a failed write
+// leaves an existing record as it was, unless only the flush after the move
+// failed: `moved` (when given) says whether the new record is in place.
 bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved = nullptr);
+// The same for the record of the game folder, through it: noted as replaced
+// first when the folder notes its changes.
+bool WriteInstallRecord(const GameFolder& folder, const InstallRecord& record, bool* moved = nullptr);
 // -1 when the folder's record cannot be read or lacks the key, 1 when the value
 // is exactly "1", else 0.
 int ReadRecordSwitch(const std::wstring& gameDir, const std::string& key);

@@ -29,6 +29,9 @@ bool ResolveDataPath(const std::wstring& gameDir, const std::wstring& relative, 
 // The warning "left <path> alone: <reason>" of a name refused for `why`.
 void WarnLeftAlone(const std::wstring& path, platform::Containment why);
 
+// The warning "left <path> alone: <reason>" that names a path refused.
+void WarnLeftAlone(const std::wstring& path, platform::Containment why);
+
 // One file or folder name taken from a data file (a movie name, one folder or
 // file name of a texture path) that Windows opens as an ordinary file: not
 // empty, not a device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 and
@@ -49,9 +52,11 @@ bool IsAllowedPathComponent(std::string_view name);
 // confuse it with the file it keeps under that name.
 bool IsReservedName(std::string_view name);
 
-// Replaces `path` with `size` bytes: they are written to the path with
-// ".vt4patch-new" appended, which is then moved onto the path with
-// replace-existing and write-through. On failure the temporary file is
+// Replaces `path`, a file outside the game folder (the user.reg of a Wine
+// prefix, the VirtualStore's copy of options.ini), with `size` bytes; a file
+// of the game folder is replaced through its GameFolder. The bytes are
+// written to the path with ".vt4patch-new" appended, which is then moved onto
+// the path with replace-existing and write-through. On failure the temporary file is
 // deleted and the path is as it was, unless the move took place and only the
 // flush after it failed: `moved` (when given) says whether the path now holds
 // the new bytes, whatever the result.

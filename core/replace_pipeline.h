@@ -1,4 +1,4 @@
-// Replacing a series of large files (the movies) at the speed of the disk.
+// Writing a series of large new files (the movies) at the speed of the disk.
 #pragma once
 
 #include <cstddef>
@@ -7,52 +7,54 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_file_list.h"
+#include "core/game_folder.h"
 #include "platform/new_files.h"
 
 namespace vt4 {
 
-// Replaces files as ReplaceFileContents does each, while the disk writes the
-// files back one after the other beside the program: each file is written to
-// its temporary name and handed to a flush queue, and the files wait there to
-// be moved onto their names, in the order they came, when Finish is called
-// (or earlier, when too many wait or a name comes again). Each file is still
-// flushed before it is moved, and each move is written through.
+// Writes noted files of the game folder, each under a new name beside its own
+// and moved onto its name once whole (NotedFile::CreateBeside, PutInPlace),
+// while the disk writes the files back one after the other beside the
+// program: each file is written and handed to a flush queue, and the files
+// wait there to be moved onto their names, in the order they came, when
+// Finish is called (or earlier, when too many wait or a name comes again).
+// Each file is still flushed before it is moved, and each move is written
+// through.
 //
 // Writing all files ahead of their moves is what keeps the disk busy: a move
 // flushes its folder, and on a journalling file system that flush waits for
 // the data of every file being written back at the time.
 //
 // Every change on the disk happens on the calling thread, in the order of the
-// calls (the temporary files as they are added, then the moves), so that a
-// crash or an injected fault at any point finds the same state every time;
-// only the flushes run beside it.
+// calls (the new files as they are added, then the moves), so that a crash or
+// an injected fault at any point finds the same state every time; only the
+// flushes run beside it. Each change is made through the game folder: found
+// below the held folder without following a link, whenever one was swapped in.
 //
 // After a failure nothing more happens: the flushes in progress are waited
-// for and every temporary file not moved is removed. The same happens when
-// the object goes, so an exception on the way leaves no flush running and no
-// temporary file behind.
+// for and every new file not moved is removed. The same happens when the
+// object goes, so an exception on the way leaves no flush running and no new
+// file behind.
 class ReplacePipeline {
 public:
-    // Each path moved onto its name is also added to `movedFiles` (the run's
-    // rollback list, when given) before anything else happens.
-    explicit ReplacePipeline(SharedFileList* movedFiles = nullptr) : movedFiles_(movedFiles) {}
+    explicit ReplacePipeline(const GameFolder& folder) : folder_(folder) {}
     ~ReplacePipeline();
     ReplacePipeline(const ReplacePipeline&) = delete;
     ReplacePipeline& operator=(const ReplacePipeline&) = delete;
 
-    // Writes `size` bytes for `path` to its temporary file and hands it to the
+    // Writes `size` bytes for `file` beside its name and hands them to the
     // flush queue.
-    bool Add(const std::wstring& path, const void* data, std::size_t size);
+    bool Add(const NotedFile& file, const void* data, std::size_t size);
     // Moves every waiting file onto its name, in the order they were added.
     bool Finish();
-    // Gives up: waits for the flushes and removes the temporary files not moved.
+    // Gives up: waits for the flushes and removes the new files not moved.
     void Abandon() noexcept;
 
-    // The paths that now hold their new bytes, in the order they were moved,
-    // a path whose move took place but whose flush after the move failed too.
+    // The names (relative to the game folder) that now hold their new bytes,
+    // in the order they were moved, a name whose move took place but whose
+    // flush after the move failed too.
     const std::vector<std::wstring>& Moved() const { return moved_; }
-    // The path whose write, flush or move failed last; empty when none did.
+    // The name whose write, flush or move failed last; empty when none did.
     const std::wstring& Failed() const { return failed_; }
 
     // Files that may wait at once (each holds an open file).
@@ -60,16 +62,16 @@ public:
 
 private:
     struct Entry {
-        std::wstring path;
+        NotedFile noted;
         platform::NewFile file;
     };
 
     bool MoveWaiting();
-    bool Fail(const std::wstring& path);
+    bool Fail(const std::wstring& relative);
 
+    const GameFolder& folder_;
     std::unique_ptr<Entry> writing_;              // being created and written
     std::deque<std::unique_ptr<Entry>> waiting_;  // written and handed to the queue, not yet moved
-    SharedFileList* movedFiles_;
     std::vector<std::wstring> moved_;
     std::wstring failed_;
     platform::FlushQueue flushes_;  // goes first, waiting for every flush

@@ -30,18 +30,19 @@ RunResult Fail(RunChanges& changes) {
     return RunResult::Failed;
 }
 
-bool MakeBackups(const std::wstring& gameDir, const InstallPlan& plan, ChangeLog& changes) {
+// Each backup is a new file of the game folder beside the file; an older
+// backup in its way is moved to its free numbered name first.
+bool MakeBackups(const GameFolder& folder, const InstallPlan& plan) {
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni}) {
         if (!file->backup) continue;
-        const std::wstring path = JoinPath(gameDir, file->name);
-        if (!file->olderBackup.empty() &&
-            (!changes.Moved(path + BackupSuffix, file->olderBackup) ||
-             !platform::MoveFileTo(path + BackupSuffix, file->olderBackup, false)) &&
-            IsFile(path + BackupSuffix)) {
+        const std::wstring backup = file->name + BackupSuffix;
+        // The plan names the older backup's free name in the game folder.
+        const std::wstring older = file->olderBackup.substr(file->olderBackup.find_last_of(L"\\/") + 1);
+        if (!file->olderBackup.empty() && !folder.Move(backup, older, false) && folder.IsFile(backup)) {
             LogError(L"error: could not back up %ls\n", file->name.c_str());
             return false;
         }
-        if (!changes.NewFile(path + BackupSuffix) || !platform::CopyFileTo(path, path + BackupSuffix, true)) {
+        if (!folder.CopyNew(file->name, backup)) {
             LogError(L"error: could not back up %ls\n", file->name.c_str());
             return false;
         }
@@ -139,7 +140,7 @@ void PrintClosingLines(const std::wstring& gameDir, const InstallPlan& plan, con
 
 RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const InstallPlan& plan, RunChanges& changes) {
     const std::wstring& gameDir = folder.Path();
-    if (!MakeBackups(gameDir, plan, changes)) {
+    if (!MakeBackups(folder, plan)) {
         // Only backups exist so far, and they stay.
         changes.Discard();
         return RunResult::Failed;
@@ -160,7 +161,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
 
     InstallRecord record;
     if (!ApplyVirtualStoreOptions(gameDir, plan.updateMode, changes, record)) return Fail(changes);
-    if (!ApplyMovies(gameDir, plan.movies, plan.moviesOn, plan.previous, changes, record)) return Fail(changes);
+    if (!ApplyMovies(folder, plan.movies, plan.moviesOn, plan.previous, record)) return Fail(changes);
     if (!ApplyTextures(folder, plan.textures, changes)) return Fail(changes);
 
     MakeShortcuts(folder, plan.winePrefix, record);
@@ -185,8 +186,8 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     for (const PlannedFile* file : {&plan.options, &plan.dinput, &plan.ddraw, &plan.hookIni})
         if (file->backup)
             record[record_key::BackupPrefix + WideToUtf8(file->name)] = WideToUtf8(file->name + BackupSuffix);
-    const std::wstring recordPath = JoinPath(gameDir, InstallRecordName);
-    if (!changes.Replaced(recordPath) || !WriteInstallRecord(recordPath, record)) {
+    const std::wstring recordPath = folder.FullPath(InstallRecordName);
+    if (!WriteInstallRecord(folder, record)) {
         LogError(L"error: could not write the install record\n");
         return Fail(changes);
     }

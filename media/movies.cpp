@@ -2,9 +2,10 @@
 #include "media/movies.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "core/digest.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/progress.h"
@@ -12,19 +13,22 @@
 #include "core/runlog.h"
 #include "core/text.h"
 #include "platform/directories.h"
-#include "platform/whole_files.h"
 #include "platform/display_path.h"
 
 namespace vt4 {
 namespace {
 
-// The movie's path inside the movie folder; false for a name that would lead
-// out of it (names come from the movie list and from the editable record).
-bool MoviePath(const std::wstring& folder, const std::string& fileName, std::wstring& path) {
+using platform::Containment;
+using platform::HeldKind;
+
+// The movie's name relative to the game folder; false for a name that would
+// lead out of the movie folder (names come from the movie list and from the
+// editable record).
+bool MovieName(const std::string& fileName, std::wstring& relative) {
     if (!IsPlainMovieName(fileName)) return false;
     const std::wstring name = Utf8ToWide(fileName);
     if (!IsPlainMovieName(name)) return false;
-    path = JoinPath(folder, name);
+    relative = JoinPath(MovieFolderName, name);
     return true;
 }
 
@@ -32,9 +36,15 @@ bool IsMovieKey(const std::string& key) {
     return key.size() > 5 && key.compare(0, sizeof record_key::MoviePrefix - 1, record_key::MoviePrefix) == 0;
 }
 
-bool FileHasDigest(const std::wstring& path, const std::string& expected) {
+bool FileHasDigest(const GameFolder& folder, const std::wstring& relative, const std::string& expected) {
     std::string digest;
-    return IsFile(path) && Sha256File(path, digest) && digest == expected;
+    return folder.IsFile(relative) && Sha256File(folder.FullPath(relative), digest) && digest == expected;
+}
+
+// Nothing is under the name: no file, no link, no folder.
+bool IsFree(const GameFolder& folder, const std::wstring& relative) {
+    platform::HeldName found;
+    return folder.Look(relative, found) == Containment::Inside && found.kind == HeldKind::Missing;
 }
 
 // The folder will still be there once the run has deleted the files it set
@@ -52,20 +62,25 @@ bool HoldsMoreThanSetAside(const std::wstring& folder) {
     return false;
 }
 
-bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, const InstallRecord& previous,
-                   ChangeLog& changes, InstallRecord& record) {
+bool InstallMovies(const GameFolder& folder, const std::vector<MovieEntry>& movies, const InstallRecord& previous,
+                   InstallRecord& record) {
     // The folder is the game folder's own: a link there (a junction on
     // Windows) would have the movies written wherever it leads.
-    std::wstring folder;
-    bool folderExists = false;
-    if (!ResolveDataPath(gameDir, MovieFolderName, platform::ContainedUse::Folder, folder, &folderExists)) {
+    platform::HeldName found;
+    Containment why = folder.Look(MovieFolderName, found);
+    if (why == Containment::Inside && found.kind == HeldKind::Link) why = Containment::LinkedFolder;
+    if (why == Containment::Inside && (found.kind == HeldKind::File || found.kind == HeldKind::Other))
+        why = Containment::NotAFolder;
+    if (why != Containment::Inside) {
+        WarnLeftAlone(folder.FullPath(MovieFolderName), why);
         LogError(L"error: could not create %ls\n", MovieFolderName);
         return false;
     }
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
-    if (!folderExists) {
-        if (!changes.NewFolder(folder) || !platform::MakeDirectory(folder)) {
+    if (found.kind == HeldKind::Missing) {
+        // The folders of a name in it: the movie folder itself.
+        if (!folder.MakeFoldersOf(JoinPath(MovieFolderName, L""))) {
             LogError(L"error: could not create %ls\n", MovieFolderName);
             return false;
         }
@@ -76,23 +91,20 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     int installed = 0, current = 0;
     // The movies are written ahead while the disk writes them back, and moved
     // onto their names at the end (see ReplacePipeline).
-    ReplacePipeline writer;
-    // `target` is a movie's path in the movie folder.
-    const auto failed = [&](const std::wstring& target) {
+    ReplacePipeline writer(folder);
+    const auto failed = [&](const std::wstring& relative) {
         writer.Abandon();
-        const std::wstring name = target.substr(std::min(target.size(), folder.size() + 1));
-        LogError(L"error: could not install %ls\n", platform::DisplayPath(JoinPath(MovieFolderName, name)).c_str());
+        LogError(L"error: could not install %ls\n", platform::DisplayPath(relative).c_str());
         return false;
     };
     // The names of the movies that are not there yet go into the journal
     // together, before any is written: a flush of the journal between two
     // movies would wait for the disk to write back the movie before.
-    std::set<std::wstring> noted;
+    std::map<std::wstring, NotedFile> noted;
     for (const MovieEntry& movie : movies) {
-        std::wstring target;
-        if (!MoviePath(folder, movie.fileName, target) || IsFile(target) || noted.count(target)) continue;
-        if (!changes.NewFile(target, movie.digest)) return failed(target);
-        noted.insert(target);
+        std::wstring relative;
+        if (!MovieName(movie.fileName, relative) || !IsFree(folder, relative) || noted.count(relative)) continue;
+        if (!folder.NoteNewFile(relative, movie.digest, noted[relative])) return failed(relative);
     }
     {
         // Each movie is read or written once, whole: its size is its share.
@@ -104,28 +116,34 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
                 std::uint64_t size;
                 ~Done() { progress.Advance(size); }
             } done{progress, PayloadSize(movie.resourceId)};
-            std::wstring target;
-            if (!MoviePath(folder, movie.fileName, target)) continue;
+            std::wstring relative;
+            if (!MovieName(movie.fileName, relative)) continue;
             const std::string key = record_key::MoviePrefix + movie.fileName;
-            if (IsFile(target)) {
-                if (FileHasDigest(target, movie.digest)) {
+            auto note = noted.find(relative);
+            if (note == noted.end()) {
+                platform::HeldName there;
+                if (folder.Look(relative, there) != Containment::Inside) return failed(relative);
+                const bool file = there.kind == HeldKind::File;
+                if (file && FileHasDigest(folder, relative, movie.digest)) {
                     movieKeys[key] = movie.digest;
                     ++current;
                     continue;
                 }
-                if (!previous.count(key)) {
-                    LogPrint(L"Keeping your own %ls\n",
-                             platform::DisplayPath(JoinPath(MovieFolderName, Utf8ToWide(movie.fileName))).c_str());
+                if (there.kind != HeldKind::Missing && (!file || !previous.count(key))) {
+                    LogPrint(L"Keeping your own %ls\n", platform::DisplayPath(relative).c_str());
                     continue;
                 }
+                // The patch's own movie, changed since, is set aside, so that
+                // a run failing later puts it back, and written anew.
+                if (file && !folder.Move(relative, relative + TextureAsideSuffix, true)) return failed(relative);
+                if (!folder.NoteNewFile(relative, movie.digest, noted[relative])) return failed(relative);
+                note = noted.find(relative);
             }
             // Written straight from the program's image, never copied in memory.
             const unsigned char* data = nullptr;
             std::size_t size = 0;
-            if (!PayloadView(movie.resourceId, data, size) ||
-                (!noted.count(target) && !changes.NewFile(target, movie.digest)))
-                return failed(target);
-            if (!writer.Add(target, data, size)) return failed(writer.Failed());
+            if (!PayloadView(movie.resourceId, data, size)) return failed(relative);
+            if (!writer.Add(note->second, data, size)) return failed(writer.Failed());
             movieKeys[key] = movie.digest;
             ++installed;
         }
@@ -138,7 +156,7 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     InstallRecord dropped;
     for (const auto& [key, value] : previous)
         if (IsMovieKey(key) && !movieKeys.count(key)) dropped.emplace(key, value);
-    RemoveRecordedMovies(gameDir, dropped, &changes, &movieKeys);
+    RemoveRecordedMovies(folder, dropped, &movieKeys);
 
     LogPrint(L"Upscaled movies: %d installed, %d already up to date\n", installed, current);
     record.insert_or_assign(record_key::HdMovies, std::string("1"));
@@ -147,18 +165,18 @@ bool InstallMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& m
     return true;
 }
 
-void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, const InstallRecord& previous,
-                    ChangeLog& changes, InstallRecord& record) {
+void LeaveMoviesOff(const GameFolder& folder, const std::vector<MovieEntry>& movies, const InstallRecord& previous,
+                    InstallRecord& record) {
     bool dirCreated = false;
     if (auto it = previous.find(record_key::HdDirCreated); it != previous.end()) dirCreated = it->second == "1";
     if (!previous.empty() && !movies.empty()) {
         // Set aside until the run has succeeded (then the folder goes too,
         // when the patch made it); a movie that cannot be stays recorded.
         InstallRecord stays;
-        RemoveRecordedMovies(gameDir, previous, &changes, &stays);
+        RemoveRecordedMovies(folder, previous, &stays);
         for (const auto& [key, value] : stays)
             if (IsMovieKey(key)) record.insert_or_assign(key, value);
-        dirCreated = dirCreated && HoldsMoreThanSetAside(JoinPath(gameDir, MovieFolderName));
+        dirCreated = dirCreated && HoldsMoreThanSetAside(folder.FullPath(MovieFolderName));
         record.insert_or_assign(record_key::HdMovies, std::string("0"));
     } else if (!previous.empty()) {
         // A build without movies leaves what an earlier one installed alone.
@@ -172,78 +190,41 @@ void LeaveMoviesOff(const std::wstring& gameDir, const std::vector<MovieEntry>& 
 
 }  // namespace
 
-bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
-                 const InstallRecord& previous, ChangeLog& changes, InstallRecord& record) {
-    if (moviesOn && !movies.empty()) return InstallMovies(gameDir, movies, previous, changes, record);
-    LeaveMoviesOff(gameDir, movies, previous, changes, record);
+bool ApplyMovies(const GameFolder& folder, const std::vector<MovieEntry>& movies, bool moviesOn,
+                 const InstallRecord& previous, InstallRecord& record) {
+    if (moviesOn && !movies.empty()) return InstallMovies(folder, movies, previous, record);
+    LeaveMoviesOff(folder, movies, previous, record);
     return true;
 }
 
-bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries, ChangeLog* setAside,
-                          InstallRecord* stays) {
-    const std::wstring folder = JoinPath(gameDir, MovieFolderName);
-    int removed = 0;
-    bool allGone = true;
-    for (const auto& [key, digest] : entries) {
-        std::wstring path;
-        if (!IsMovieKey(key) || !MoviePath(folder, key.substr(sizeof record_key::MoviePrefix - 1), path)) continue;
-        // The record names the file: never reached through a link.
-        bool exists = false;
-        const std::wstring name = Utf8ToWide(key.substr(sizeof record_key::MoviePrefix - 1));
-        if (!ResolveDataPath(gameDir, JoinPath(MovieFolderName, name), platform::ContainedUse::Change, path, &exists) ||
-            !exists || !FileHasDigest(path, digest))
-            continue;
-        const std::wstring aside = path + TextureAsideSuffix;
-        const bool gone = setAside ? setAside->SetAside(path, aside) && platform::MoveFileTo(path, aside, false)
-                                   : platform::RemoveFile(path);
-        if (gone) {
-            ++removed;
-            continue;
-        }
-        // Still the patch's movie: whatever removes the patch later must
-        // still find it named.
-        allGone = false;
-        LogError(
-            L"warning: could not remove %ls (it could not be deleted or moved; read-only, or held open by "
-            L"another program); it stays in the install record\n",
-            platform::DisplayPath(path).c_str());
-        if (stays) stays->insert_or_assign(key, digest);
-    }
-    const auto created = entries.find(record_key::HdDirCreated);
-    const bool dirCreated = created != entries.end() && created->second == "1";
-    // A folder holding movies set aside goes once the run has deleted them.
-    if (dirCreated && setAside) setAside->EmptiedFolder(folder);
-    if (dirCreated && !setAside) platform::RemoveEmptyDirectory(folder);
-    if (!allGone && dirCreated && stays) stays->insert_or_assign(record_key::HdDirCreated, std::string("1"));
-    if (removed > 0) LogPrint(L"Removed %d upscaled movie(s)\n", removed);
-    return allGone;
-}
-
 bool RemoveRecordedMovies(const GameFolder& folder, const InstallRecord& entries, InstallRecord* stays) {
+    ChangeLog* const setAside = folder.Changes();
     int removed = 0;
     bool allGone = true;
     for (const auto& [key, digest] : entries) {
         std::wstring relative;
-        if (!IsMovieKey(key) || !MoviePath(MovieFolderName, key.substr(sizeof record_key::MoviePrefix - 1), relative))
-            continue;
-        // The record names the file: the held lookup alone says whether it
-        // may be touched, and the digest whether it is still the patch's.
+        if (!IsMovieKey(key) || !MovieName(key.substr(sizeof record_key::MoviePrefix - 1), relative)) continue;
+        // The record names the file: never reached through a link, never a
+        // second name of a file elsewhere.
         platform::HeldName found;
-        const platform::Containment why = folder.Look(relative, found);
-        if (why != platform::Containment::Inside) {
+        Containment why = folder.Look(relative, found);
+        if (why == Containment::Inside && found.kind != HeldKind::Missing && found.kind != HeldKind::File)
+            why = Containment::NotAFile;
+        if (why == Containment::Inside && found.kind == HeldKind::File && found.links > 1)
+            why = Containment::HardLinked;
+        if (why != Containment::Inside) {
             WarnLeftAlone(folder.FullPath(relative), why);
             continue;
         }
-        if (found.kind == platform::HeldKind::Missing) continue;
-        if (found.kind == platform::HeldKind::File && found.links == 1 &&
-            !FileHasDigest(folder.FullPath(relative), digest))
-            continue;
-        const FolderChange gone = folder.Remove(relative);
+        if (found.kind == HeldKind::Missing || !FileHasDigest(folder, relative, digest)) continue;
+        const FolderChange gone =
+            setAside ? folder.Move(relative, relative + TextureAsideSuffix, true) : folder.Remove(relative);
         if (gone) {
             ++removed;
             continue;
         }
         if (gone.refusal == FolderChange::Refusal::Contained) {
+            // Swapped for a link since the look: not the patch's file now.
             WarnLeftAlone(folder.FullPath(relative), gone.where);
             continue;
         }
@@ -258,10 +239,19 @@ bool RemoveRecordedMovies(const GameFolder& folder, const InstallRecord& entries
     }
     const auto created = entries.find(record_key::HdDirCreated);
     const bool dirCreated = created != entries.end() && created->second == "1";
-    if (dirCreated) folder.RemoveEmptyFolder(MovieFolderName);
+    // A folder holding movies set aside goes once the run has deleted them.
+    if (dirCreated && setAside) setAside->EmptiedFolder(folder.FullPath(MovieFolderName));
+    if (dirCreated && !setAside) folder.RemoveEmptyFolder(MovieFolderName);
     if (!allGone && dirCreated && stays) stays->insert_or_assign(record_key::HdDirCreated, std::string("1"));
     if (removed > 0) LogPrint(L"Removed %d upscaled movie(s)\n", removed);
     return allGone;
+}
+
+bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries, ChangeLog* setAside,
+                          InstallRecord* stays) {
+    GameFolder folder;
+    if (!folder.Open(gameDir, setAside)) return false;
+    return RemoveRecordedMovies(folder, entries, stays);
 }
 
 }  // namespace vt4

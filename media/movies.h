@@ -12,6 +12,8 @@
 
 namespace vt4 {
 
+class GameFolder;
+
 struct MovieEntry {
     int resourceId = 0;
     std::string fileName;  // UTF-8, at most 259 bytes
@@ -42,26 +44,26 @@ void PrintMovieStatus(const std::vector<MovieEntry>& movies, bool moviesOn);
 void PrintMoviePlan(const std::vector<MovieEntry>& movies, bool moviesOn, const InstallRecord& previous);
 
 // The movie step of an install run. Fills the new record's movie entries.
-// Each change is reported to `changes` first. On failure it has printed its
-// error; the run rolls back what was reported.
-bool ApplyMovies(const std::wstring& gameDir, const std::vector<MovieEntry>& movies, bool moviesOn,
-                 const InstallRecord& previous, ChangeLog& changes, InstallRecord& record);
+// Every change goes through `folder`, which notes it first; a recorded movie
+// that changed since is set aside before it is written anew. On failure it
+// has printed its error; the run rolls back what was noted.
+bool ApplyMovies(const GameFolder& folder, const std::vector<MovieEntry>& movies, bool moviesOn,
+                 const InstallRecord& previous, InstallRecord& record);
 
 // Deletes the recorded movies that still match, and the folder when the
-// entries say the patch made it. With `setAside` (an update) each movie is
-// reported to it and moved to its name with TextureAsideSuffix instead, so
-// that a run failing later puts it back; the run deletes it once it has
-// succeeded, and the folder stays until then. A movie that could not be
-// removed or set aside is named in a warning, and its entry goes to `stays`
-// (with "hd_dir_created" when the entries hold it): it is still the patch's.
-// True when none stays.
+// entries say the patch made it, each through `folder`: a name reached
+// through a link, or a file of more than one name, is left alone with a
+// warning. When the folder notes its changes (an update) each movie is set
+// aside instead, moved to its name with TextureAsideSuffix, so that a run
+// failing later puts it back; the run deletes it once it has succeeded, and
+// the folder stays until then. A movie that could not be removed or set
+// aside is named in a warning, and its entry goes to `stays` (with
+// "hd_dir_created" when the entries hold it): it is still the patch's. True
+// when none stays.
+bool RemoveRecordedMovies(const GameFolder& folder, const InstallRecord& entries, InstallRecord* stays = nullptr);
+// The same on a game folder opened for it, its changes noted in `setAside`
+// when given.
 bool RemoveRecordedMovies(const std::wstring& gameDir, const InstallRecord& entries, ChangeLog* setAside = nullptr,
                           InstallRecord* stays = nullptr);
-// The same through `folder`, the game folder a run holds, for a run that
-// keeps no change log (the uninstall): each recorded movie that still matches
-// is found below the held folder without following a link and deleted
-// relative to the folder that holds it; a name refused (a link, the movie
-// folder a link) is left alone with a warning and is not the patch's.
-bool RemoveRecordedMovies(const GameFolder& folder, const InstallRecord& entries, InstallRecord* stays);
 
 }  // namespace vt4

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_lines.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_paths.h"
@@ -109,15 +110,16 @@ bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes) {
 
 TextureListWriter::~TextureListWriter() { Abandon(); }
 
-bool TextureListWriter::Begin(const std::wstring& gameDir, const TextureBundle& bundle) {
+bool TextureListWriter::Begin(const GameFolder& folder, const TextureBundle& bundle) {
     Abandon();
-    listPath_ = JoinPath(gameDir, TextureListName);
+    folder_ = &folder;
     failed_ = false;
     buffered_ = "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle " + bundle.bundleId +
                 "; uninstall removes these files\r\n";
-    // Created new: a leftover of a run that was cut short, or a link planted
-    // under the temporary name, must not receive the lines.
-    if (!file_.Create(listPath_ + NewSuffix)) failed_ = true;
+    // Created new beside the list, relative to the held game folder: a
+    // leftover of a run that was cut short, or a link planted under the new
+    // name, must not receive the lines.
+    if (!folder.CreateReplacement(TextureListName, file_)) failed_ = true;
     return !failed_;
 }
 
@@ -134,38 +136,38 @@ bool TextureListWriter::Add(const std::wstring& relativePath) {
 }
 
 bool TextureListWriter::Commit() {
-    if (listPath_.empty() || !file_.IsOpen()) return false;
+    if (!folder_ || !file_.IsOpen()) return false;
     if (!WriteBuffered() || !file_.FlushAndClose()) {
         Abandon();
         return false;
     }
-    const std::wstring temp = listPath_ + NewSuffix;
-    // Replaced by a move, as every state file: a link planted at the list's
-    // name goes itself, and the file it leads to is never written.
-    const bool moved = platform::MoveFileTo(temp, listPath_, true);
-    // A move whose flush failed has still taken place: the temporary name is gone.
-    if (moved || platform::GetPathKind(temp) == platform::PathKind::Missing) listPath_.clear();
-    else Abandon();
-    return moved;
+    // Noted as replaced, then moved onto the list, as every state file: a
+    // link planted at the list's name goes itself, and the file it leads to
+    // is never written. A move whose flush failed has still taken place; any
+    // other failure removes the new file.
+    const bool made = static_cast<bool>(folder_->PutReplacement(TextureListName));
+    folder_ = nullptr;
+    buffered_.clear();
+    return made;
 }
 
 void TextureListWriter::Abandon() noexcept {
-    if (listPath_.empty()) return;
+    if (!folder_) return;
     try {
         if (file_.IsOpen()) file_.Close();
-        platform::RemoveFile(listPath_ + NewSuffix);
+        folder_->RemoveOwn(std::wstring(TextureListName) + NewSuffix);
     } catch (...) {
         // An allocation failure while giving up must not end the program;
-        // the next run removes the leftover temporary file.
+        // the next run removes the leftover new file.
     }
-    listPath_.clear();
+    folder_ = nullptr;
     buffered_.clear();
 }
 
-bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
+bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths) {
     TextureListWriter writer;
-    if (!writer.Begin(gameDir, bundle)) return false;
+    if (!writer.Begin(folder, bundle)) return false;
     for (const std::wstring& path : relativePaths)
         if (!writer.Add(path)) return false;
     return writer.Commit();

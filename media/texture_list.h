@@ -20,10 +20,12 @@ class GameFolder;
 
 // Writes the list as the extraction names its files: a comment line naming
 // the bundle, then each relative path, CR LF after every line. It goes to a
-// new file at the list's name with NewSuffix, made as ReplaceFileContents
-// makes one (whatever was left at that name, a link included, goes itself
-// first and is never followed), and Commit flushes it and moves it onto the
-// list. A writer that was not committed removes its file.
+// new file beside the list's name, made through the game folder
+// (GameFolder::CreateReplacement: whatever was left at that name, a link
+// included, goes itself first and is never followed), and Commit flushes it,
+// notes the list as replaced and moves it onto the list
+// (GameFolder::PutReplacement). A writer that was not committed removes its
+// file.
 class TextureListWriter {
 public:
     TextureListWriter() = default;
@@ -31,24 +33,25 @@ public:
     TextureListWriter(const TextureListWriter&) = delete;
     TextureListWriter& operator=(const TextureListWriter&) = delete;
 
-    bool Begin(const std::wstring& gameDir, const TextureBundle& bundle);
+    // `folder` must outlive the writer.
+    bool Begin(const GameFolder& folder, const TextureBundle& bundle);
     bool Add(const std::wstring& relativePath);
-    // False when the list could not be written completely or moved into
-    // place; the new file is gone then, unless the move itself happened.
+    // False when the list could not be written completely, noted or moved
+    // into place; the new file is gone then, unless the move itself happened.
     bool Commit();
     void Abandon() noexcept;
 
 private:
     bool WriteBuffered();
     platform::NewFile file_;
-    std::wstring listPath_;
+    const GameFolder* folder_ = nullptr;  // while a list is being written
     std::string buffered_;
     bool failed_ = false;
 };
 
 // The list written whole from `relativePaths`. False when it could not be
 // written completely.
-bool WriteTextureList(const std::wstring& gameDir, const TextureBundle& bundle,
+bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
                       const std::vector<std::wstring>& relativePaths);
 
 // Calls `each` with every file the installed list names that passes the path

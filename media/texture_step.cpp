@@ -107,7 +107,7 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
         return list.Add(relative);
     };
     SharedFileList keptAsBackup;
-    if (!list.Begin(gameDir, plan.bundle)) {
+    if (!list.Begin(folder, plan.bundle)) {
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }
@@ -131,7 +131,7 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
                 return false;
             }
     }
-    if (!changes.Replaced(listPath) || !list.Commit()) {
+    if (!list.Commit()) {
         LogError(L"error: could not write %ls\n", TextureListName);
         return false;
     }

@@ -79,6 +79,13 @@ Containment OpenFolderIn(const HeldFolder& folder, const std::wstring& name, Hel
 // Reads the regular file `name` of `folder` whole, never through a link.
 bool ReadFileIn(const HeldFolder& folder, const std::wstring& name, std::vector<unsigned char>& out);
 
+// Gives the file `name` of `folder` what the file `modelName` of `from` carries
+// beside its bytes: its mode and owner (natively, the owner where the user
+// may) or its read-only mark (Windows), each looked at and set without
+// following a link, so that a copy keeps its source's.
+bool TakeAttributesIn(const HeldFolder& folder, const std::wstring& name, const HeldFolder& from,
+                      const std::wstring& modelName);
+
 // The changes, each a mutating operation through the table of operations
 // (operations.h), each relative to the folder's handle:
 

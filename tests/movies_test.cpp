@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/digest.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/text.h"
@@ -238,8 +239,10 @@ protected:
         RunChanges changes;
         EXPECT_TRUE(changes.Begin(dir_.path()));
         if (arrange) arrange();
+        GameFolder folder;
+        EXPECT_TRUE(folder.Open(dir_.path(), &changes));
         const long before = fault::Count();
-        const bool ok = ApplyMovies(dir_.path(), movies_, on, previous, changes, record_);
+        const bool ok = ApplyMovies(folder, movies_, on, previous, record_);
         stepOperations_ = fault::Count() - before;
         reported_ = changes.Entries();
         fault::Reset();
@@ -547,6 +550,26 @@ TEST_F(MoviesTest, FailedUpdateKeepsTheFolderAnEarlierRunMade) {
         if (i != 2 && i != 9) {
             EXPECT_TRUE(HasPayloadBytes(i)) << movies_[i].fileName;
         }
+}
+
+// A recorded movie that changed since is set aside before it is written
+// anew: an update failing after it was moved into place puts back what was
+// there, rather than leaving the name empty.
+TEST_F(MoviesTest, ARewrittenMovieComesBackWhenTheUpdateFails) {
+    const InstallRecord first = Install();
+    ASSERT_EQ(movies_.back().fileName, "tutorial.mp4");
+    WriteText(Movie(2), "damaged");
+    WriteText(Movie(20), "damaged too");
+    // Movie 2 is in place by the time the last one's flush fails.
+    EXPECT_FALSE(Apply(true, first, [] { fault::FailFlushOf(L"\\tutorial.mp4.vt4patch-new"); }));
+    EXPECT_EQ(log_, L"error: could not install " + platform::DisplayPath(L"vt4patch-hd\\tutorial.mp4") +
+                        L"\nRolling back...\nRollback complete. Backups were not deleted.\n");
+    EXPECT_EQ(ReadText(Movie(2)), "damaged");
+    EXPECT_EQ(ReadText(Movie(20)), "damaged too");
+    for (const std::size_t i : {2u, 20u}) {
+        EXPECT_FALSE(Exists(Movie(i) + L".vt4patch-replaced"));
+        EXPECT_FALSE(Exists(Movie(i) + L".vt4patch-new"));
+    }
 }
 
 }  // namespace

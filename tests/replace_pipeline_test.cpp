@@ -1,5 +1,6 @@
-// Replacing a series of files written ahead while the disk writes them back:
-// the order of the changes, and what a failure anywhere leaves.
+// Writing a series of files ahead while the disk writes them back, each put
+// in place through the game folder: the order of the changes, and what a
+// failure anywhere leaves.
 #include "core/replace_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/game_folder.h"
+#include "core/text.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
@@ -33,14 +36,19 @@ protected:
         test::WriteText(dir_ / "c.bin", "old c");
         for (unsigned char i = 0; i < 3; ++i) data_.push_back(Filled(64 * 1024 + i, static_cast<unsigned char>(i + 1)));
         before_ = test::TakeSnapshot(dir_.path());
+        ASSERT_TRUE(folder_.Open(dir_.path(), nullptr));
         fault::Reset();  // the counts start from here
     }
     void TearDown() override { fault::Reset(); }
 
     std::wstring Path(std::size_t i) const { return dir_ / names_[i]; }
-    bool Add(ReplacePipeline& pipeline, std::size_t i) {
-        return pipeline.Add(Path(i), data_[i].data(), data_[i].size());
+    // The name of file i, as the pipeline names it.
+    std::wstring Name(std::size_t i) const { return Utf8ToWide(names_[i]); }
+    bool Add(ReplacePipeline& pipeline, const std::wstring& name, const test::Bytes& bytes) {
+        NotedFile noted;
+        return folder_.NoteNewFile(name, std::string(), noted) && pipeline.Add(noted, bytes.data(), bytes.size());
     }
+    bool Add(ReplacePipeline& pipeline, std::size_t i) { return Add(pipeline, Name(i), data_[i]); }
     // Adds a, b and c and finishes, up to the first failure; the number of
     // calls that succeeded.
     int Run(ReplacePipeline& pipeline) {
@@ -53,8 +61,8 @@ protected:
     std::string Differences(const std::vector<std::wstring>& moved) const {
         test::Snapshot expected = before_;
         for (std::size_t i = 0; i < 3; ++i) {
-            for (const std::wstring& path : moved)
-                if (path == Path(i)) {
+            for (const std::wstring& name : moved)
+                if (name == Name(i)) {
                     test::TempDir scratch;
                     test::WriteBytes(scratch / names_[i], data_[i]);
                     expected[names_[i]] = test::TakeSnapshot(scratch.path())[names_[i]];
@@ -64,14 +72,14 @@ protected:
     }
 
     test::TempDir dir_;
+    GameFolder folder_;
     const std::string names_[3] = {"a.bin", "b.bin", "c.bin"};
     std::vector<Bytes> data_;
     test::Snapshot before_;
 };
 
 TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
-    SharedFileList rollbackList;
-    ReplacePipeline pipeline(&rollbackList);
+    ReplacePipeline pipeline(folder_);
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(Add(pipeline, i));
         EXPECT_EQ(fault::Count(), static_cast<long>(i + 1));  // the temporary files only
@@ -83,8 +91,7 @@ TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
 
     ASSERT_TRUE(pipeline.Finish());
     EXPECT_EQ(fault::Count(), 6);  // then the three moves
-    EXPECT_EQ(pipeline.Moved(), (std::vector<std::wstring>{Path(0), Path(1), Path(2)}));
-    EXPECT_EQ(rollbackList.Files(), pipeline.Moved());
+    EXPECT_EQ(pipeline.Moved(), (std::vector<std::wstring>{Name(0), Name(1), Name(2)}));
     EXPECT_EQ(pipeline.Failed(), L"");
     EXPECT_EQ(Differences(pipeline.Moved()), "");
 }
@@ -92,26 +99,26 @@ TEST_F(ReplacePipelineTest, FilesAreWrittenAheadAndMovedInOrderAtTheEnd) {
 // Each waiting file holds an open file: no more than kMaxWaiting wait, and
 // the one after them moves them all first.
 TEST_F(ReplacePipelineTest, NoMoreThanTheMostFilesWaitAtOnce) {
-    ReplacePipeline pipeline;
+    ReplacePipeline pipeline(folder_);
     const Bytes bytes = Filled(100, 9);
-    const auto path = [&](std::size_t i) { return dir_ / ("many" + std::to_string(i) + ".bin"); };
-    for (std::size_t i = 0; i < ReplacePipeline::kMaxWaiting; ++i)
-        ASSERT_TRUE(pipeline.Add(path(i), bytes.data(), bytes.size()));
+    const auto name = [&](std::size_t i) { return L"many" + std::to_wstring(i) + L".bin"; };
+    for (std::size_t i = 0; i < ReplacePipeline::kMaxWaiting; ++i) ASSERT_TRUE(Add(pipeline, name(i), bytes));
     EXPECT_TRUE(pipeline.Moved().empty());
-    ASSERT_TRUE(pipeline.Add(path(ReplacePipeline::kMaxWaiting), bytes.data(), bytes.size()));
+    ASSERT_TRUE(Add(pipeline, name(ReplacePipeline::kMaxWaiting), bytes));
     ASSERT_EQ(pipeline.Moved().size(), ReplacePipeline::kMaxWaiting);
-    EXPECT_EQ(pipeline.Moved().back(), path(ReplacePipeline::kMaxWaiting - 1));
+    EXPECT_EQ(pipeline.Moved().back(), name(ReplacePipeline::kMaxWaiting - 1));
     ASSERT_TRUE(pipeline.Finish());
-    for (std::size_t i = 0; i <= ReplacePipeline::kMaxWaiting; ++i) EXPECT_EQ(test::ReadBytes(path(i)), bytes);
+    for (std::size_t i = 0; i <= ReplacePipeline::kMaxWaiting; ++i)
+        EXPECT_EQ(test::ReadBytes(dir_ / test::Narrow(name(i))), bytes);
 }
 
 TEST_F(ReplacePipelineTest, ThePathAgainMovesTheFileBeforeItFirst) {
     // Otherwise the second write would take the temporary name of the first
     // while it is being flushed, and an unflushed file would be moved.
-    ReplacePipeline pipeline;
+    ReplacePipeline pipeline(folder_);
     ASSERT_TRUE(Add(pipeline, 0));
-    ASSERT_TRUE(pipeline.Add(dir_ / "A.BIN", data_[1].data(), data_[1].size()));
-    EXPECT_EQ(pipeline.Moved(), std::vector<std::wstring>{Path(0)});
+    ASSERT_TRUE(Add(pipeline, L"A.BIN", data_[1]));
+    EXPECT_EQ(pipeline.Moved(), std::vector<std::wstring>{Name(0)});
     EXPECT_EQ(test::ReadBytes(Path(0)), data_[0]);
     ASSERT_TRUE(pipeline.Finish());
     EXPECT_EQ(pipeline.Moved().size(), 2u);
@@ -139,13 +146,13 @@ TEST_F(ReplacePipelineTest, AFailureStopsEverythingAndLeavesNoTemporaryFile) {
         c.arrange();
         std::vector<std::wstring> moved;
         {
-            ReplacePipeline pipeline;
+            ReplacePipeline pipeline(folder_);
             EXPECT_EQ(Run(pipeline), c.succeeded);
-            EXPECT_EQ(pipeline.Failed(), Path(c.failed));
+            EXPECT_EQ(pipeline.Failed(), Name(c.failed));
             moved = pipeline.Moved();
         }
         ASSERT_EQ(moved.size(), c.moved);
-        for (std::size_t i = 0; i < c.moved; ++i) EXPECT_EQ(moved[i], Path(i));
+        for (std::size_t i = 0; i < c.moved; ++i) EXPECT_EQ(moved[i], Name(i));
         EXPECT_EQ(Differences(moved), "");
         // Put the folder back for the next case.
         fault::Reset();
@@ -158,7 +165,7 @@ TEST_F(ReplacePipelineTest, AFailureStopsEverythingAndLeavesNoTemporaryFile) {
 
 TEST_F(ReplacePipelineTest, AnAllocationFailureAnywhereLeavesNoThreadAndNoTemporaryFile) {
     {
-        ReplacePipeline pipeline;
+        ReplacePipeline pipeline(folder_);
         ASSERT_EQ(Run(pipeline), 4);
     }
     const long points = fault::Count();
@@ -174,7 +181,7 @@ TEST_F(ReplacePipelineTest, AnAllocationFailureAnywhereLeavesNoThreadAndNoTempor
         // moved are those before it, and the pipeline's end removes the rest.
         std::vector<std::wstring> moved;
         {
-            ReplacePipeline pipeline;
+            ReplacePipeline pipeline(folder_);
             try {
                 for (std::size_t i = 0; i < 3; ++i) Add(pipeline, i);
                 pipeline.Finish();

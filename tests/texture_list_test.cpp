@@ -1,6 +1,7 @@
 // The installed texture list and the removal through it.
 #include <gtest/gtest.h>
 
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_list.h"
@@ -28,8 +29,9 @@ TEST(TextureList, WrittenWithTheBundleIdAndCrLfLines) {
     TempDir dir;
     TextureBundle bundle;
     bundle.bundleId = "00112233445566778899aabbccddeeff";
-    ASSERT_TRUE(
-        WriteTextureList(dir.path(), bundle, {L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-normals\\sub\\b.dds"}));
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(dir.path(), nullptr));
+    ASSERT_TRUE(WriteTextureList(folder, bundle, {L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-normals\\sub\\b.dds"}));
     EXPECT_EQ(test::ReadText(dir / "vt4patch-textures.txt"),
               "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle "
               "00112233445566778899aabbccddeeff; uninstall removes these files\r\n"
@@ -56,8 +58,10 @@ TEST(TextureList, AWriterThatFailsOrIsGivenUpLeavesTheEarlierListAndNoTemporary)
         if (failing < 0) test::fault::FailFlushOf(L"vt4patch-textures.txt.vt4patch-new");
         committed = false;
         {
+            GameFolder folder;
+            EXPECT_TRUE(folder.Open(dir.path(), nullptr));
             TextureListWriter writer;
-            bool added = writer.Begin(dir.path(), bundle);
+            bool added = writer.Begin(folder, bundle);
             for (int i = 0; i < 4000; ++i)
                 added = writer.Add(L"vt4patch-hd-textures\\new_" + std::to_wstring(i) + L".dds") && added;
             if (!giveUp) committed = writer.Commit();
@@ -95,9 +99,12 @@ TEST(TextureList, ACommittedWriterLeavesTheListAlone) {
     TempDir whole, streamed;
     std::vector<std::wstring> paths;
     for (int i = 0; i < 5000; ++i) paths.push_back(L"vt4patch-hd-normals\\n" + std::to_wstring(i) + L".dds");
-    ASSERT_TRUE(WriteTextureList(whole.path(), bundle, paths));
+    GameFolder wholeFolder, streamedFolder;
+    ASSERT_TRUE(wholeFolder.Open(whole.path(), nullptr));
+    ASSERT_TRUE(streamedFolder.Open(streamed.path(), nullptr));
+    ASSERT_TRUE(WriteTextureList(wholeFolder, bundle, paths));
     TextureListWriter writer;
-    ASSERT_TRUE(writer.Begin(streamed.path(), bundle));
+    ASSERT_TRUE(writer.Begin(streamedFolder, bundle));
     for (const std::wstring& path : paths) ASSERT_TRUE(writer.Add(path));
     ASSERT_TRUE(writer.Commit());
     EXPECT_EQ(test::ReadText(streamed / "vt4patch-textures.txt"), test::ReadText(whole / "vt4patch-textures.txt"));

@@ -209,6 +209,13 @@ bool TakeModeAndOwnerIn(const HeldFolder& folder, const std::string& name, const
 
 }  // namespace
 
+bool TakeAttributesIn(const HeldFolder& folder, const std::wstring& name, const HeldFolder& from,
+                      const std::wstring& modelName) {
+    struct stat model;
+    return ::fstatat(Handle(from), NativeName(modelName).c_str(), &model, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(model.st_mode) && TakeModeAndOwnerIn(folder, NativeName(name), model);
+}
+
 bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
     const int dir = Handle(folder);
     const std::string native = NativeName(name);

@@ -341,6 +341,20 @@ private:
 
 }  // namespace
 
+bool TakeAttributesIn(const HeldFolder& folder, const std::wstring& name, const HeldFolder& from,
+                      const std::wstring& modelName) {
+    const HeldName model = LookIn(from, modelName);
+    if (model.kind != HeldKind::File) return false;
+    if (!model.readOnly) return true;
+    win32::FileHandle file(
+        OpenIn(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, kOpen, kNonDirectoryFile));
+    if (!file.valid()) return false;
+    const DWORD now = AttributesOnHandle(file.get());
+    if (now == INVALID_FILE_ATTRIBUTES || (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    return SetAttributesOnHandle(file.get(), now | FILE_ATTRIBUTE_READONLY);
+}
+
 bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
     {
         // A leftover goes itself, a link never followed; a read-only file

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/digest.h"
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/run_journal.h"
@@ -163,7 +164,9 @@ TEST(DataPathLinks, TheTextureListIsNeverWrittenThroughALink) {
     fs::create_symlink(fs::path(outside.dir / "document.txt"), fs::path(game / "vt4patch-textures.txt"));
     TextureBundle bundle;
     bundle.bundleId = "0123456789abcdef0123456789abcdef";
-    ASSERT_TRUE(WriteTextureList(game.path(), bundle, {L"vt4patch-hd-textures\\a.dds"}));
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), nullptr));
+    ASSERT_TRUE(WriteTextureList(folder, bundle, {L"vt4patch-hd-textures\\a.dds"}));
     EXPECT_EQ(outside.Changes(), "");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs::path(game / "vt4patch-textures.txt"))));
     EXPECT_NE(test::ReadText(game / "vt4patch-textures.txt").find("vt4patch-hd-textures\\a.dds\r\n"),

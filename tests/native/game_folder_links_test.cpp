@@ -88,5 +88,22 @@ TEST(GameFolderLinks, TheRewrittenFileKeepsItsMode) {
     EXPECT_EQ(fs::status(fs::path(game / "options.ini")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A backup keeps the mode of its file, so that restoring it gives the file
+// back as it was: a private one stays private, a read-only one read-only.
+TEST(GameFolderLinks, ACopyKeepsItsSourcesMode) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        test::TempDir game;
+        test::WriteText(game / "options.ini", "the user's");
+        fs::permissions(fs::path(game / "options.ini"), mode);
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), nullptr));
+        ASSERT_TRUE(folder.CopyNew(L"options.ini", L"options.ini.vt4patch-backup"));
+        EXPECT_EQ(test::ReadText(game / "options.ini.vt4patch-backup"), "the user's");
+        EXPECT_EQ(fs::status(fs::path(game / "options.ini.vt4patch-backup")).permissions(), mode);
+    }
+}
+
 }  // namespace
 }  // namespace vt4

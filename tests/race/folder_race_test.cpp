@@ -191,6 +191,16 @@ const RaceCase kCases[] = {
          fs::create_directories(fs::path(game + L"/vt4patch-hd-normals/terrain"));
      },
      InstallTextures},
+    // The movies are written beside their names and moved onto them there.
+    {"install, the movie folder", "vt4patch-hd",
+     [](const std::wstring& game, const std::wstring&) {
+         test::MakeSampleGame(game);
+         fs::create_directories(fs::path(game + L"/vt4patch-hd"));
+     },
+     [](const std::wstring& game, const std::wstring&) {
+         test::LogCapture quiet;
+         RunInstall(game, true, test::WithMovies(true));
+     }},
     // The next install undoes the run cut short before its own.
     {"recovery of an install cut short, a texture folder", "vt4patch-hd-textures/terrain", InstallCutShort,
      InstallTextures},
