@@ -12,29 +12,35 @@ namespace {
 
 enum class Recovery { Undone, Finished, Failed };
 
-Recovery Recover(const std::wstring& gameDir, const JournalContents& contents, int& reverted) {
+// The journal's entries are read from its file as they are needed, never
+// held all at once: a run cut short may have noted a million files.
+Recovery Recover(const std::wstring& gameDir, const JournalLayout& layout, int& reverted) {
     reverted = 0;
-    if (contents.committed) {
-        // The run had completed: only what it set aside is left to delete.
-        if (!DropSetAside(gameDir, contents.pending)) return Recovery::Failed;
-    } else if (!contents.pending.empty()) {
+    if (layout.committed || layout.pending > 0) {
         RunJournal journal;
-        if (!journal.Resume(gameDir, contents.validBytes)) return Recovery::Failed;
-        const UndoOutcome outcome = UndoChanges(gameDir, contents.pending, UndoMode::Recovery, journal);
+        if (!journal.Resume(gameDir, layout.validBytes, StepKinds())) return Recovery::Failed;
+        bool done = true;
+        if (layout.committed) {
+            // The run had completed: only what it set aside is left to delete.
+            done = DropSetAside(gameDir, journal);
+        } else {
+            const UndoOutcome outcome = UndoChanges(gameDir, layout, UndoMode::Recovery, journal);
+            reverted = outcome.reverted;
+            done = outcome.complete;
+        }
         journal.Abandon();
-        reverted = outcome.reverted;
-        if (!outcome.complete) return Recovery::Failed;
+        if (!done) return Recovery::Failed;
     }
     if (!RemoveUndoCopies(gameDir) || !platform::RemoveFile(JoinPath(gameDir, RunJournalName))) return Recovery::Failed;
-    return contents.committed ? Recovery::Finished : Recovery::Undone;
+    return layout.committed ? Recovery::Finished : Recovery::Undone;
 }
 
 }  // namespace
 
 bool RecoverInterruptedRun(const std::wstring& gameDir) {
     const std::wstring path = JoinPath(gameDir, RunJournalName);
-    JournalContents contents;
-    switch (ReadRunJournal(gameDir, StepKinds(), contents)) {
+    JournalLayout layout;
+    switch (ReadForUndo(gameDir, layout)) {
         case JournalRead::Missing: return true;
         case JournalRead::Unreadable:
             LogError(
@@ -53,7 +59,7 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
         case JournalRead::Read: break;
     }
     int reverted = 0;
-    const Recovery recovery = Recover(gameDir, contents, reverted);
+    const Recovery recovery = Recover(gameDir, layout, reverted);
     switch (recovery) {
         case Recovery::Undone: LogPrint(L"Undid an interrupted run: %d change(s) reverted\n", reverted); return true;
         case Recovery::Finished:
@@ -61,7 +67,7 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
             return true;
         case Recovery::Failed: break;
     }
-    if (contents.committed) {
+    if (layout.committed) {
         // Nothing is undone: the run stands; only files it set aside (named
         // above) are left to delete.
         LogError(
