@@ -348,11 +348,10 @@ void RemoveEmptyParents(const GameFolder& held, const std::wstring& gameDir, std
 // undone again by the run after a crash, and finds it done (a file gone is
 // gone, a file put back holds its earlier bytes), unless a step undone later
 // changed what it looks at. So the notes waiting go first before an entry
-// that names a path one of them named, before a folder goes (a folder gone
-// would keep what was undone in it from being flushed) and around an edit
-// of the Wine DLL overrides, which names no path. And what was undone is made
-// durable before the notes that say so: the folders of the names removed or
-// moved are flushed first.
+// that names a path one of them named and around an edit of the Wine DLL
+// overrides, which names no path. And what was undone is made durable before
+// the notes that say so: the folders of the names removed or moved are
+// flushed first, each once for all the notes.
 class UndoneNotes {
 public:
     UndoneNotes(const GameFolder& held, const std::wstring& gameDir, RunJournal& journal)
@@ -361,7 +360,7 @@ public:
     // Before `entry` is undone; false when the notes it must follow could not
     // be written.
     bool Before(const JournalEntry& entry) {
-        if (!IsCoreKind(entry.kind) || entry.kind == journal_kind::Folder) return Write();
+        if (!IsCoreKind(entry.kind)) return Write();
         for (std::size_t i = 0; i < Paths(entry); ++i)
             if (names_.count(Folded(entry.fields[i]))) return Write();
         return true;
@@ -373,6 +372,8 @@ public:
         indices_.push_back(entry.index);
         for (std::size_t i = 0; i < Paths(entry); ++i) {
             names_.insert(Folded(entry.fields[i]));
+            // A folder removed is gone from the one that held it; what
+            // was removed in it before had to be, and is flushed with it.
             if (changed) folders_.insert(ParentOf(entry.fields[i]));
         }
         return IsCoreKind(entry.kind) && indices_.size() < kAtOnce ? true : Write();

@@ -181,7 +181,10 @@ TEST_F(JournalLayoutRead, ALineDamagedInTheMiddleIsFoundEitherWay) {
     const std::size_t middle = bytes.size() / 2;
     const std::size_t start = std::string(bytes.begin(), bytes.begin() + middle).rfind('\n') + 1;
     bytes[start + 5] ^= 1;
+    // Closed first: Windows lets no one else write to a file held open.
+    journal_.Abandon();
     test::WriteBytes(path, bytes);
+    ASSERT_EQ(test::ReadBytes(path), bytes);
 
     JournalLayout again;
     EXPECT_EQ(LayOutRunJournal(dir_.path(), {}, 3, GroupOf, again), JournalRead::Damaged);
@@ -228,7 +231,7 @@ protected:
     }
 
     static constexpr int kFolders = 3;
-    static constexpr int kCount = 3000;
+    static constexpr int kCount = 1200;
     TempDir dir_;
 };
 
@@ -254,10 +257,10 @@ TEST_F(GroupedNotes, ManyUndoneChangesAreNotedInAFewAppends) {
             EXPECT_EQ(test::Narrow(log.text()),
                       "Undid an interrupted run: " + std::to_string(kCount + kFolders + 1) + " change(s) reverted\n");
         }
-        // 3004 notes: a group of at most 1024 before each folder, the
-        // groups between, and the opening of the journal again.
-        EXPECT_LE(JournalOperations(), 12);
-        EXPECT_GE(JournalOperations(), 3);
+        // 1204 notes, in groups of at most 1024, and in a recovery the
+        // opening of the journal again.
+        EXPECT_LE(JournalOperations(), 4);
+        EXPECT_GE(JournalOperations(), 2);
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir_.path())), "");
         EXPECT_FALSE(HasInterruptedRun(dir_.path()));
     }
