@@ -20,9 +20,10 @@
 //  5. The undo copies go, then the journal file itself, last.
 // So a journal without "commit" names every change that can be on the disk,
 // and one with it names a run that only had its clean-up left. Undoing
-// appends "undone" with the entry's number after each entry it has undone, so
-// that undoing again after a second crash never repeats a step whose effect a
-// later step changed.
+// appends "undone" with the entry's number for each entry it has undone, many
+// at once (run/undo.cpp says when a group must be written), so that undoing
+// again after a second crash never repeats a step whose effect a later step
+// changed.
 //
 // The file: the line "vt4patch journal 1", then one entry per line: its kind
 // and fields separated by tabs, a tab, and the first 16 hex characters of the
