@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,63 @@ TEST_F(JournalLayoutRead, ALineDamagedInTheMiddleIsFoundEitherWay) {
     LogCapture log;
     EXPECT_FALSE(RecoverInterruptedRun(dir_.path()));
     EXPECT_NE(test::Narrow(log.text()).find("is damaged; it was kept and nothing was changed"), std::string::npos);
+}
+
+// One entry line as the journal writes it.
+std::string Line(const std::string& body) {
+    std::string digest;
+    Sha256Bytes(body.data(), body.size(), digest);
+    return body + "\t" + digest.substr(0, 16) + "\n";
+}
+
+// The layout reads a journal as the reading that keeps every entry does: the
+// same answer, and group by group the same changes left, newest first.
+TEST(JournalLayoutText, AgreesWithTheReadingThatKeepsTheEntries) {
+    const std::string header = "vt4patch journal 1\n";
+    const std::string a = Line("new\ta.txt"), b = Line("folder\tb"), c = Line("wine-registry\t\tddraw=1:00");
+    const std::string d = Line("move\tc.txt\td.txt");
+    const std::string cases[] = {
+        "",
+        header.substr(0, 5),
+        header,
+        header + a + b + c + d,
+        header + a + b + c + d + a.substr(0, 7),
+        header + a + b + Line("undone") + c + d + Line("undone\t0"),
+        header + a + b + c + d + Line("undone\t3") + Line("undone") + Line("undone"),
+        header + a + b + Line("commit"),
+        header + a + "new\tb.txt" + a.substr(9) + b,
+        header + a + Line("undone\t4"),
+    };
+    const std::set<std::string> others{"wine-registry"};
+    const auto group = [](const JournalEntry& entry) { return entry.kind.size() % 3; };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        test::WriteText(dir / test::Narrow(RunJournalName), text);
+        JournalContents contents;
+        JournalLayout layout;
+        const JournalRead read = ReadRunJournal(dir.path(), others, contents);
+        ASSERT_EQ(LayOutRunJournal(dir.path(), others, 3, group, layout), read);
+        if (read != JournalRead::Read) continue;
+        EXPECT_EQ(layout.committed, contents.committed);
+        EXPECT_EQ(layout.validBytes, contents.validBytes);
+        EXPECT_EQ(layout.pending, contents.pending.size());
+        RunJournal journal;
+        ASSERT_TRUE(journal.Resume(dir.path(), layout.validBytes, others));
+        for (std::size_t g = 0; g < 3; ++g) {
+            std::vector<std::size_t> expected, read;
+            for (auto it = contents.pending.rbegin(); it != contents.pending.rend(); ++it)
+                if (group(*it) == g) expected.push_back(it->index);
+            ASSERT_EQ(journal.ForEachNewestFirst(layout, g, group,
+                                                 [&read](const JournalEntry& entry) {
+                                                     read.push_back(entry.index);
+                                                     return true;
+                                                 }),
+                      JournalRead::Read);
+            EXPECT_EQ(read, expected) << "group " << g;
+        }
+        journal.Abandon();
+    }
 }
 
 // Texture files in several folders, noted and written as the texture step
