@@ -123,3 +123,58 @@ for step in install status uninstall; do
                 step, large, small, pb / pa, bmem / amem
         }'
 done
+
+# ---- Recovery of an install killed at 80% -------------------------------------------
+# The larger size's install is killed (SIGKILL) once its journal notes 80% of
+# the texture files; the next run (vt4patch uninstall --yes, which undoes the
+# interrupted run first) is measured. Printed: its peak memory against the
+# peak of a whole install of the same size (above), and its time per undone
+# change against the uninstall's time per file. Goals: at most 1.5 for both.
+recovery_round() {
+    n=$large
+    rm -rf "$work/game"
+    "$build/vt4sample" game "$work/game" >/dev/null
+    cat "$base/bundle-$n"/parts/* "$program" >/dev/null
+    journal="$work/game/vt4patch-journal.txt"
+    "$program" install --yes --hd-textures --bundles "$base/bundle-$n/parts" "$work/game" >/dev/null 2>&1 &
+    pid=$!
+    noted=0
+    while [ "$noted" -lt $((n * 8 / 10)) ]; do
+        kill -0 "$pid" 2>/dev/null || { echo "the install ended before 80% of its files were noted" >&2; exit 1; }
+        sleep 0.05
+        noted=$(grep -c '^new	vt4patch-hd-' "$journal" 2>/dev/null || :)
+        noted=${noted:-0}
+    done
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null || :
+    lines=$(wc -l <"$journal")
+    start=$(now)
+    "$gnutime" -f %M -o "$work/mem" "$program" uninstall --yes "$work/game" >"$work/recovery.out" 2>&1 || :
+    elapsed=$(($(now) - start))
+    undone=$(sed -n 's/^Undid an interrupted run: \([0-9]*\) change(s) reverted$/\1/p' "$work/recovery.out")
+    [ -n "$undone" ] && [ "$undone" -gt 0 ] || { echo "no interrupted run was undone:" >&2; cat "$work/recovery.out" >&2; exit 1; }
+    [ ! -e "$journal" ] || { echo "the recovery left its journal" >&2; exit 1; }
+    echo "$elapsed $(tail -n 1 "$work/mem") $undone $lines" >>"$work/recovery-$n.times"
+    rm -rf "$work/game"
+}
+
+round=0
+while [ "$round" -lt "$rounds" ]; do
+    recovery_round
+    round=$((round + 1))
+done
+echo "load average after the recovery rounds: $(cut -d' ' -f1-3 /proc/loadavg)"
+paste -d' ' "$work/recovery-$large.times" "$work/install-$large.times" "$work/uninstall-$large.times" |
+    awk -v large="$large" "$median_awk"'
+    {
+        n++; r[n] = $1 / 1e9 / $3; u[n] = $7 / 1e9 / large
+        if ($2 > rmem) rmem = $2; if ($6 > imem) imem = $6
+        undone = $3; lines = $4
+    }
+    END {
+        tr = median(r, n); tu = median(u, n)
+        printf "recovery  %7d files, killed at 80%% (%d journal lines): %d changes undone, %.1f us each, peak %d KiB\n",
+            large, lines, undone, tr * 1e6, rmem
+        printf "recovery  against the install (peak %d KiB) and the uninstall (%.1f us a file): peak memory %.2f, time per change %.2f (goal: both at most 1.5)\n",
+            imem, tu * 1e6, rmem / imem, tr / tu
+    }'

@@ -55,4 +55,44 @@ LinesRead ForEachLineOf(platform::InputFile& file, std::uint64_t size,
     }
 }
 
+LinesRead ForEachLineBackwardOf(platform::InputFile& file, std::uint64_t begin, std::uint64_t end,
+                                const std::function<bool(std::string_view line)>& line) {
+    if (end <= begin) return LinesRead::Read;
+    try {
+        // The block just read, then the start of the line the later blocks
+        // hold the rest of (what precedes their first LF).
+        std::string text;
+        std::string rest;
+        for (std::uint64_t at = end; at > begin;) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(at - begin, kReadBlock));
+            at -= count;
+            text.resize(count);
+            if (!file.Seek(at) || !file.ReadExact(text.data(), count)) return LinesRead::Unreadable;
+            text += rest;
+            // Before the block's first LF a line runs on from the block
+            // before, unless the range starts here.
+            std::size_t first = 0;
+            if (at > begin) {
+                const std::size_t lf = text.find('\n');
+                if (lf == std::string::npos || lf + 1 == text.size()) {
+                    rest.swap(text);
+                    continue;
+                }
+                first = lf + 1;
+            }
+            for (std::size_t stop = text.size(); stop > first;) {
+                const std::size_t lf = stop >= 2 ? text.rfind('\n', stop - 2) : std::string::npos;
+                const std::size_t start = lf == std::string::npos || lf + 1 < first ? first : lf + 1;
+                if (!line(std::string_view(text).substr(start, stop - start))) return LinesRead::Stopped;
+                stop = start;
+            }
+            text.resize(first);
+            rest.swap(text);
+        }
+        return LinesRead::Read;
+    } catch (const std::bad_alloc&) {
+        return LinesRead::Unreadable;
+    }
+}
+
 }  // namespace vt4

@@ -24,4 +24,13 @@ enum class LinesRead { Read, Unreadable, Stopped };
 LinesRead ForEachLineOf(platform::InputFile& file, std::uint64_t size,
                         const std::function<bool(std::string_view line)>& line);
 
+// The lines of the bytes `begin` to `end` of `file`, last first, each with its
+// LF, read a block at a time from the end: only a line that runs on from one
+// block into the one before is held. `begin` is where a line starts and
+// `end` where one ends (what precedes `end` is an LF, or nothing). Stopped
+// when `line` returned false; Unreadable when a read failed or memory for a
+// line could not be had.
+LinesRead ForEachLineBackwardOf(platform::InputFile& file, std::uint64_t begin, std::uint64_t end,
+                                const std::function<bool(std::string_view line)>& line);
+
 }  // namespace vt4

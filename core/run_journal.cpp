@@ -66,6 +66,24 @@ bool HasFields(const JournalEntry& entry) {
     return f.size() == paths || IsDigestField(f.back());
 }
 
+// One whole entry line, without its LF, taken apart and checked: false when
+// it fails its check, or when a change entry is of an unknown kind or lacks
+// its fields. The fields of "undone" and "commit" are the caller's to check.
+bool ParseLine(std::string_view line, const std::set<std::string>& otherKinds, JournalEntry& entry) {
+    const std::size_t lastTab = line.rfind('\t');
+    if (lastTab == std::string_view::npos || line.substr(lastTab + 1) != LineCheck(line.substr(0, lastTab)))
+        return false;
+    std::vector<std::string> parts = SplitAtTabs(line.substr(0, lastTab));
+    entry = JournalEntry{std::move(parts.front()), {}};
+    entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+    if (entry.kind == journal_kind::Undone || entry.kind == journal_kind::Commit) return true;
+    return IsCoreKind(entry.kind) ? HasFields(entry) : otherKinds.count(entry.kind) > 0;
+}
+
+bool IsChange(const JournalEntry& entry) {
+    return entry.kind != journal_kind::Undone && entry.kind != journal_kind::Commit;
+}
+
 // Reads the first `size` bytes of `input` line by line (ForEachLineOf):
 // damaged when `line` returned false.
 JournalRead ReadJournalLines(platform::InputFile& input, std::uint64_t size,
@@ -79,14 +97,22 @@ JournalRead ReadJournalLines(platform::InputFile& input, std::uint64_t size,
 }
 
 // Follows a journal's lines in order with every check of ParseRunJournal.
-// Without a visitor, the changes not undone are gathered in `contents`;
-// with one, each change entry goes to it as it comes, and "undone" lines are
-// only checked.
+// Without a visitor, the changes not undone are gathered in `contents`, or
+// only laid out in `layout` when given; with one, each change entry goes to
+// it as it comes, and "undone" lines are only checked.
 class JournalParser {
 public:
     JournalParser(const std::set<std::string>& otherKinds, JournalContents& contents, const JournalVisitor* each)
         : otherKinds_(otherKinds), contents_(contents), each_(each) {
         contents_ = JournalContents{};
+    }
+    JournalParser(const std::set<std::string>& otherKinds, JournalContents& contents, std::size_t groups,
+                  const JournalGrouping& group, JournalLayout& layout)
+        : JournalParser(otherKinds, contents, nullptr) {
+        layout = JournalLayout{};
+        layout.groups.resize(groups);
+        layout_ = &layout;
+        group_ = &group;
     }
 
     // One line with its LF, or the last one without; false when it makes the
@@ -103,30 +129,26 @@ public:
             at_ = contents_.validBytes = header.size();
             return true;
         }
+        const std::uint64_t start = at_;
         at_ += line.size();
         // A last line without its LF was being appended when the run
         // stopped; the change it notes had not begun.
         if (!whole) return true;
         line.remove_suffix(1);
-        const std::size_t lastTab = line.rfind('\t');
-        if (lastTab == std::string_view::npos || line.substr(lastTab + 1) != LineCheck(line.substr(0, lastTab)))
-            return false;
-        if (contents_.committed) return false;
-        std::vector<std::string> parts = SplitAtTabs(line.substr(0, lastTab));
-        JournalEntry entry{std::move(parts.front()), {}};
-        entry.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+        JournalEntry entry;
+        if (!ParseLine(line, otherKinds_, entry) || contents_.committed) return false;
         if (entry.kind == journal_kind::Undone) {
             if (!Undone(entry)) return false;
         } else if (entry.kind == journal_kind::Commit) {
             if (!entry.fields.empty()) return false;
             contents_.committed = true;
         } else {
-            if (IsCoreKind(entry.kind) ? !HasFields(entry) : !otherKinds_.count(entry.kind)) return false;
             entry.index = changes_++;
             if (each_) {
                 if (!(*each_)(entry)) return false;
             } else {
-                contents_.pending.push_back(std::move(entry));
+                if (layout_ && !Place(entry, start)) return false;
+                if (!layout_) contents_.pending.push_back(std::move(entry));
                 undone_.push_back(false);
                 live_ = undone_.size();
             }
@@ -136,6 +158,18 @@ public:
     }
 
 private:
+    // Widens the span of the entry's group to its line, which starts at
+    // `start`.
+    bool Place(const JournalEntry& entry, std::uint64_t start) {
+        const std::size_t group = (*group_)(entry);
+        if (group >= layout_->groups.size()) return false;
+        JournalLayout::Group& span = layout_->groups[group];
+        if (span.entries++ == 0) span.begin = start;
+        span.end = at_;
+        span.newest = entry.index;
+        return true;
+    }
+
     bool Undone(const JournalEntry& entry) {
         if (entry.fields.size() > 1) return false;
         std::size_t index = changes_;
@@ -163,6 +197,15 @@ public:
     // the lines come and dropped once here, so that a journal of many changes
     // undone reads in time linear in its lines.
     void Finish() {
+        if (layout_) {
+            layout_->committed = contents_.committed;
+            layout_->validBytes = contents_.validBytes;
+            layout_->pending = static_cast<std::size_t>(std::count(undone_.begin(), undone_.end(), false));
+            layout_->undone = std::move(undone_);
+            undone_.clear();
+            live_ = 0;
+            return;
+        }
         std::vector<JournalEntry>& pending = contents_.pending;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -179,6 +222,8 @@ private:
     const std::set<std::string>& otherKinds_;
     JournalContents& contents_;
     const JournalVisitor* each_;
+    JournalLayout* layout_ = nullptr;
+    const JournalGrouping* group_ = nullptr;
     bool header_ = false;
     std::size_t changes_ = 0;
     std::vector<bool> undone_;  // beside each kept change
@@ -211,8 +256,10 @@ bool RunJournal::Begin(const std::wstring& gameDir) {
     return false;
 }
 
-bool RunJournal::Resume(const std::wstring& gameDir, std::uint64_t validBytes) {
+bool RunJournal::Resume(const std::wstring& gameDir, std::uint64_t validBytes,
+                        const std::set<std::string>& otherKinds) {
     gameDir_ = gameDir;
+    otherKinds_ = otherKinds;
     if (!file_.Reopen(JoinPath(gameDir, RunJournalName), validBytes)) return false;
     begun_ = true;
     length_ = validBytes;
@@ -287,6 +334,48 @@ JournalRead RunJournal::ReadBack(JournalContents& contents) {
     return Read(nullptr, contents);
 }
 
+JournalRead RunJournal::LayOut(std::size_t groups, const JournalGrouping& group, JournalLayout& layout) {
+    std::lock_guard<std::mutex> guard(lock_);
+    JournalContents contents;
+    JournalParser parser(otherKinds_, contents, groups, group, layout);
+    const JournalRead read = ReadLines([&parser](std::string_view line) { return parser.Line(line); });
+    parser.Finish();
+    return read;
+}
+
+// Not under the lock: `each` notes what it undid in this journal meanwhile,
+// and nothing else writes to it while it is undone (the run's threads have
+// ended by then). The lines it appends lie beyond the layout's end.
+JournalRead RunJournal::ForEachNewestFirst(const JournalLayout& layout, std::size_t group,
+                                           const JournalGrouping& grouping, const JournalVisitor& each) {
+    if (group >= layout.groups.size()) return JournalRead::Damaged;
+    const JournalLayout::Group& span = layout.groups[group];
+    if (span.entries == 0) return JournalRead::Read;
+    if (!begun_) return JournalRead::Unreadable;
+    platform::InputFile input;
+    std::uint64_t size = 0;
+    if (!input.OpenWhileWritten(JoinPath(gameDir_, RunJournalName)) || !input.Size(size) || size < span.end)
+        return JournalRead::Unreadable;
+    // The index of each change counts down from the group's newest; what
+    // does not add up (a line changed since the layout was read) is damage.
+    std::size_t next = span.newest + 1;
+    bool damaged = false;
+    const LinesRead read = ForEachLineBackwardOf(input, span.begin, span.end, [&](std::string_view line) {
+        JournalEntry entry;
+        damaged =
+            line.empty() || line.back() != '\n' || !ParseLine(line.substr(0, line.size() - 1), otherKinds_, entry);
+        if (damaged) return false;
+        if (!IsChange(entry)) return true;
+        damaged = next == 0 || next > layout.undone.size();
+        if (damaged) return false;
+        entry.index = --next;
+        if (layout.undone[entry.index] || grouping(entry) != group) return true;
+        return each(entry);
+    });
+    if (damaged) return JournalRead::Damaged;
+    return read == LinesRead::Unreadable ? JournalRead::Unreadable : JournalRead::Read;
+}
+
 std::vector<JournalEntry> RunJournal::Entries() { return Entries(std::string()); }
 
 std::vector<JournalEntry> RunJournal::Entries(const std::string& kind) {
@@ -315,9 +404,16 @@ bool RunJournal::NotedNew(const std::string& a, const std::string& b, bool& newA
            }) == JournalRead::Read;
 }
 
-bool RunJournal::NoteUndone(std::size_t index) {
+bool RunJournal::NoteUndone(const std::vector<std::size_t>& indices) {
+    std::string lines;
+    for (const std::size_t index : indices) {
+        const std::string line = Line(journal_kind::Undone, {std::to_string(index)});
+        if (line.empty()) return false;
+        lines += line;
+    }
+    if (lines.empty()) return true;
     std::lock_guard<std::mutex> guard(lock_);
-    return Append(journal_kind::Undone, {std::to_string(index)});
+    return AppendLines(lines);
 }
 
 namespace {
@@ -467,20 +563,33 @@ JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& 
     return read ? JournalRead::Read : JournalRead::Damaged;
 }
 
-JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
-                           JournalContents& contents) {
+namespace {
+// The journal in the game folder through `parser`.
+JournalRead ReadInFolder(const std::wstring& gameDir, JournalParser& parser) {
     const std::wstring path = JoinPath(gameDir, RunJournalName);
     if (platform::GetPathKind(path) == platform::PathKind::Missing) return JournalRead::Missing;
-    contents = JournalContents{};
     // A running install may be appending to it meanwhile.
     platform::InputFile input;
     std::uint64_t size = 0;
     if (!IsFile(path) || !input.OpenWhileWritten(path) || !input.Size(size)) return JournalRead::Unreadable;
-    JournalParser parser(otherKinds, contents, nullptr);
     const JournalRead read =
         ReadJournalLines(input, size, [&parser](std::string_view line) { return parser.Line(line); });
     parser.Finish();
     return read;
+}
+}  // namespace
+
+JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
+                           JournalContents& contents) {
+    JournalParser parser(otherKinds, contents, nullptr);
+    return ReadInFolder(gameDir, parser);
+}
+
+JournalRead LayOutRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds, std::size_t groups,
+                             const JournalGrouping& group, JournalLayout& layout) {
+    JournalContents contents;
+    JournalParser parser(otherKinds, contents, groups, group, layout);
+    return ReadInFolder(gameDir, parser);
 }
 
 bool RemoveRunJournal(const GameFolder& folder) {

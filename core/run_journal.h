@@ -20,9 +20,10 @@
 //  5. The undo copies go, then the journal file itself, last.
 // So a journal without "commit" names every change that can be on the disk,
 // and one with it names a run that only had its clean-up left. Undoing
-// appends "undone" with the entry's number after each entry it has undone, so
-// that undoing again after a second crash never repeats a step whose effect a
-// later step changed.
+// appends "undone" with the entry's number for each entry it has undone, many
+// at once (run/undo.cpp says when a group must be written), so that undoing
+// again after a second crash never repeats a step whose effect a later step
+// changed.
 //
 // The file: the line "vt4patch journal 1", then one entry per line: its kind
 // and fields separated by tabs, a tab, and the first 16 hex characters of the
@@ -80,6 +81,28 @@ struct JournalContents {
 // reading.
 using JournalVisitor = std::function<bool(const JournalEntry& entry)>;
 
+// Sorts change entries into groups, numbered from 0 below a count the reader
+// is given: the undo's order of steps.
+using JournalGrouping = std::function<std::size_t(const JournalEntry& entry)>;
+
+// A journal read once in order, with every check ParseRunJournal makes, for
+// undoing it group by group, newest first: of its entries only a bit each is
+// kept (undone already or not) and, for each group, where in the file its
+// entries lie, so that memory stays flat however long the journal is.
+struct JournalLayout {
+    struct Group {
+        std::uint64_t begin = 0;  // where the line of its oldest entry starts
+        std::uint64_t end = 0;    // just past the line of its newest
+        std::size_t newest = 0;   // the newest one's index
+        std::size_t entries = 0;  // undone ones included
+    };
+    bool committed = false;
+    std::uint64_t validBytes = 0;  // up to the end of the last whole line
+    std::size_t pending = 0;       // the changes not undone
+    std::vector<bool> undone;      // beside each change
+    std::vector<Group> groups;
+};
+
 // The journal of a run that is changing the game folder. Several threads may
 // note changes at once (the texture decoders do). Its file is the one record
 // of the entries: the run's own rollback and clean-up read them back from it,
@@ -92,7 +115,10 @@ public:
     bool Begin(const std::wstring& gameDir);
     // Opens the journal an interrupted run left, to note what is undone of it;
     // `validBytes` as read (JournalContents).
-    bool Resume(const std::wstring& gameDir, std::uint64_t validBytes);
+    // `otherKinds` are the kinds a higher layer undoes, which reading the
+    // file back accepts.
+    bool Resume(const std::wstring& gameDir, std::uint64_t validBytes,
+                const std::set<std::string>& otherKinds = std::set<std::string>());
 
     // Each notes a change before it is made; false when the note could not be
     // made durable, and the change must then not be made. Paths are full
@@ -117,8 +143,9 @@ public:
     bool NoteOther(const std::string& kind, const std::vector<std::string>& fields);
     // Keeps `bytes` in a new undo copy; its name relative to the game folder.
     bool KeepUndoCopy(const std::vector<unsigned char>& bytes, std::string& name);
-    // Change `index` has been undone.
-    bool NoteUndone(std::size_t index);
+    // Each of the changes `indices` has been undone: one append and one flush
+    // for them all.
+    bool NoteUndone(const std::vector<std::size_t>& indices);
 
     // The change entries noted so far, in order, read back from the file;
     // none when it cannot be read.
@@ -132,6 +159,13 @@ public:
     // The file read back as ReadRunJournal reads a journal: what the run's
     // rollback undoes.
     JournalRead ReadBack(JournalContents& contents);
+    // The file read back as LayOutRunJournal reads a journal.
+    JournalRead LayOut(std::size_t groups, const JournalGrouping& group, JournalLayout& layout);
+    // Hands `each` the entries of group `group` of `layout` that are not
+    // undone, newest first, read backwards from the file a block at a time,
+    // each line checked again; Read when all were handed over.
+    JournalRead ForEachNewestFirst(const JournalLayout& layout, std::size_t group, const JournalGrouping& grouping,
+                                   const JournalVisitor& each);
 
     // The run has completed its changes: from here on the run is finished,
     // never undone.
@@ -184,6 +218,10 @@ private:
 JournalRead ParseRunJournal(std::string_view text, const std::set<std::string>& otherKinds, JournalContents& contents);
 JournalRead ReadRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds,
                            JournalContents& contents);
+// The journal in the game folder read as ReadRunJournal reads it, laid out in
+// `groups` groups by `group` for its undo (JournalLayout).
+JournalRead LayOutRunJournal(const std::wstring& gameDir, const std::set<std::string>& otherKinds, std::size_t groups,
+                             const JournalGrouping& group, JournalLayout& layout);
 
 // A path in a journal: relative, no empty, "." or ".." component, no drive or
 // stream colon, no control character.

@@ -25,6 +25,8 @@ public:
     // Reads exactly `size` bytes. False on a failed read or when the file
     // ends first.
     bool ReadExact(void* data, std::size_t size);
+    // Reads go on from `offset` bytes into the file.
+    bool Seek(std::uint64_t offset);
     bool Size(std::uint64_t& size);
     void Close();
     bool IsOpen() const { return handle_ != kInvalid; }

@@ -12,14 +12,14 @@ RunCutShort Inspect(const std::wstring& gameDir) {
     using State = RunCutShort::State;
     RunCutShort run;
     run.journal = platform::DisplayPath(JoinPath(gameDir, RunJournalName));
-    switch (ReadRunJournal(gameDir, StepKinds(), run.contents)) {
+    switch (ReadForUndo(gameDir, run.layout)) {
         case JournalRead::Missing: run.state = State::None; break;
         case JournalRead::Unreadable: run.state = State::Unreadable; break;
         case JournalRead::Damaged: run.state = State::Damaged; break;
-        case JournalRead::Read: run.state = run.contents.committed ? State::CleanUpOnly : State::Pending; break;
+        case JournalRead::Read: run.state = run.layout.committed ? State::CleanUpOnly : State::Pending; break;
     }
-    if (run.state == State::Pending || run.state == State::CleanUpOnly) run.changes = run.contents.pending.size();
-    else run.contents = JournalContents{};
+    if (run.state == State::Pending || run.state == State::CleanUpOnly) run.changes = run.layout.pending;
+    else run.layout = JournalLayout{};
     return run;
 }
 

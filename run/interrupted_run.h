@@ -25,8 +25,9 @@ struct RunCutShort {
     std::size_t changes = 0;
     // The journal's path as messages show it.
     std::wstring journal;
-    // What is left of the run, as read (Pending, CleanUpOnly).
-    JournalContents contents;
+    // Where the entries lie in the journal, for the undo to read them back
+    // (Pending, CleanUpOnly); no entry is held.
+    JournalLayout layout;
 
     explicit operator bool() const { return state != State::None; }
     // Whether every run must stop at it until the folder is put right by hand.

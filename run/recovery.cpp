@@ -11,24 +11,28 @@ namespace {
 
 enum class Recovery { Undone, Finished, Failed };
 
-Recovery Recover(const std::wstring& gameDir, const RunCutShort& run, int& reverted) {
+// The journal's entries are read from its file as they are needed, never
+// held all at once: a run cut short may have noted a million files.
+Recovery Recover(const std::wstring& gameDir, const JournalLayout& layout, int& reverted) {
     reverted = 0;
-    const bool completed = run.state == RunCutShort::State::CleanUpOnly;
-    const JournalContents& contents = run.contents;
-    if (completed) {
-        // The run had completed: only what it set aside is left to delete.
-        if (!DropSetAside(gameDir, contents.pending)) return Recovery::Failed;
-    } else if (run.changes > 0) {
+    if (layout.committed || layout.pending > 0) {
         RunJournal journal;
-        if (!journal.Resume(gameDir, contents.validBytes)) return Recovery::Failed;
-        const UndoOutcome outcome = UndoChanges(gameDir, contents.pending, UndoMode::Recovery, journal);
+        if (!journal.Resume(gameDir, layout.validBytes, StepKinds())) return Recovery::Failed;
+        bool done = true;
+        if (layout.committed) {
+            // The run had completed: only what it set aside is left to delete.
+            done = DropSetAside(gameDir, journal);
+        } else {
+            const UndoOutcome outcome = UndoChanges(gameDir, layout, UndoMode::Recovery, journal);
+            reverted = outcome.reverted;
+            done = outcome.complete;
+        }
         journal.Abandon();
-        reverted = outcome.reverted;
-        if (!outcome.complete) return Recovery::Failed;
+        if (!done) return Recovery::Failed;
     }
     GameFolder folder;
     if (!folder.Open(gameDir, nullptr) || !RemoveRunJournal(folder)) return Recovery::Failed;
-    return completed ? Recovery::Finished : Recovery::Undone;
+    return layout.committed ? Recovery::Finished : Recovery::Undone;
 }
 
 }  // namespace
@@ -55,7 +59,7 @@ bool RecoverInterruptedRun(const std::wstring& gameDir) {
         case RunCutShort::State::CleanUpOnly: break;
     }
     int reverted = 0;
-    switch (Recover(gameDir, run, reverted)) {
+    switch (Recover(gameDir, run.layout, reverted)) {
         case Recovery::Undone: LogPrint(L"Undid an interrupted run: %d change(s) reverted\n", reverted); return true;
         case Recovery::Finished:
             LogPrint(L"Finished the clean-up of an interrupted run that had completed\n");

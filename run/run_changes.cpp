@@ -35,10 +35,10 @@ bool RunChanges::RollBack() {
     LogPrint(L"Rolling back...\n");
     // The journal's file is the one record of the changes: unless it reads
     // back whole, nothing is undone here and it stays for the next run.
-    JournalContents contents;
+    JournalLayout layout;
     UndoOutcome outcome;
-    outcome.complete = journal_.ReadBack(contents) == JournalRead::Read;
-    if (outcome.complete) outcome = UndoChanges(gameDir_, contents.pending, UndoMode::RollBack, journal_);
+    outcome.complete = ReadForUndo(journal_, layout) == JournalRead::Read;
+    if (outcome.complete) outcome = UndoChanges(gameDir_, layout, UndoMode::RollBack, journal_);
     else
         LogError(L"warning: could not read back %ls, the journal of this run; the next run undoes what it notes\n",
                  JoinPath(gameDir_, RunJournalName).c_str());

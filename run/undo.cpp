@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "core/digest.h"
 #include "core/file_names.h"
@@ -300,16 +301,17 @@ private:
     GameFolder folder_;
 };
 
-// The rollback's sweep after the texture files: the folders they were in,
-// deepest first, then the two texture folders, each only when empty.
-void RemoveEmptyTextureFolders(const GameFolder& folder, const std::vector<std::wstring>& files) {
-    std::vector<std::wstring> parents;
-    for (const std::wstring& file : files) {
-        const std::size_t slash = file.rfind(L'\\');
-        if (slash != std::wstring::npos) parents.push_back(file.substr(0, slash));
-    }
-    std::sort(parents.begin(), parents.end());
-    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+// The folder that holds `relative`'s last name; empty for the game folder.
+std::wstring ParentOf(const std::string& relative) {
+    const std::size_t cut = relative.find_last_of("\\/");
+    return cut == std::string::npos ? std::wstring() : Utf8ToWide(relative.substr(0, cut));
+}
+
+// The rollback's sweep after the texture files: the folders they were in
+// (each once, however many files it held), deepest first, then the two
+// texture folders, each only when empty.
+void RemoveEmptyTextureFolders(const GameFolder& folder, const std::set<std::wstring>& folders) {
+    std::vector<std::wstring> parents(folders.begin(), folders.end());
     std::stable_sort(parents.begin(), parents.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     for (const std::wstring& dir : parents) folder.RemoveEmptyFolder(dir);
@@ -341,51 +343,141 @@ void RemoveEmptyParents(const GameFolder& held, const std::wstring& gameDir, std
     }
 }
 
+// The "undone" notes, written many at once: one append and one flush of the
+// journal for up to kAtOnce of them. A change undone and not yet noted is
+// undone again by the run after a crash, and finds it done (a file gone is
+// gone, a file put back holds its earlier bytes), unless a step undone later
+// changed what it looks at. So the notes waiting go first before an entry
+// that names a path one of them named and around an edit of the Wine DLL
+// overrides, which names no path. And what was undone is made durable before
+// the notes that say so: the folders of the names removed or moved are
+// flushed first, each once for all the notes.
+class UndoneNotes {
+public:
+    UndoneNotes(const GameFolder& held, const std::wstring& gameDir, RunJournal& journal)
+        : held_(held), gameDir_(gameDir), journal_(journal) {}
+
+    // Before `entry` is undone; false when the notes it must follow could not
+    // be written.
+    bool Before(const JournalEntry& entry) {
+        if (!IsCoreKind(entry.kind)) return Write();
+        for (std::size_t i = 0; i < Paths(entry); ++i)
+            if (names_.count(Folded(entry.fields[i]))) return Write();
+        return true;
+    }
+
+    // `entry` is undone (`changed`: the undoing changed something); false
+    // when notes were due and could not be written.
+    bool Add(const JournalEntry& entry, bool changed) {
+        indices_.push_back(entry.index);
+        for (std::size_t i = 0; i < Paths(entry); ++i) {
+            names_.insert(Folded(entry.fields[i]));
+            // A folder removed is gone from the one that held it; what
+            // was removed in it before had to be, and is flushed with it.
+            if (changed) folders_.insert(ParentOf(entry.fields[i]));
+        }
+        return IsCoreKind(entry.kind) && indices_.size() < kAtOnce ? true : Write();
+    }
+
+    // Writes the notes waiting. When they cannot be, they are dropped: the
+    // run after undoes those changes again.
+    bool Write() {
+        if (indices_.empty()) return true;
+        bool written = true;
+        for (const std::wstring& folder : folders_) {
+            // One gone since holds nothing left to flush.
+            if (!held_.Flush(folder) && IsDirectory(JoinPath(gameDir_, folder))) written = false;
+        }
+        written = written && journal_.NoteUndone(indices_);
+        indices_.clear();
+        names_.clear();
+        folders_.clear();
+        return written;
+    }
+
+private:
+    static constexpr std::size_t kAtOnce = 1024;
+
+    // How many of the entry's fields are paths.
+    static std::size_t Paths(const JournalEntry& entry) {
+        using namespace journal_kind;
+        if (!IsCoreKind(entry.kind)) return 0;
+        return entry.kind == Keep || entry.kind == Move || entry.kind == Aside ? 2 : 1;
+    }
+
+    const GameFolder& held_;
+    const std::wstring& gameDir_;
+    RunJournal& journal_;
+    std::vector<std::size_t> indices_;
+    std::set<std::string> names_;     // folded
+    std::set<std::wstring> folders_;  // relative
+};
+
+std::size_t GroupOf(const JournalEntry& entry) { return static_cast<std::size_t>(RankOf(entry)); }
+
 }  // namespace
+
+JournalRead ReadForUndo(const std::wstring& gameDir, JournalLayout& layout) {
+    return LayOutRunJournal(gameDir, StepKinds(), kRanks, GroupOf, layout);
+}
+
+JournalRead ReadForUndo(RunJournal& journal, JournalLayout& layout) { return journal.LayOut(kRanks, GroupOf, layout); }
 
 const std::set<std::string>& StepKinds() {
     static const std::set<std::string> kinds{JournalWineRegistry, JournalWineUserReg, JournalVirtualStoreOptions};
     return kinds;
 }
 
-UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEntry>& pending, UndoMode mode,
-                        RunJournal& journal) {
+UndoOutcome UndoChanges(const std::wstring& gameDir, const JournalLayout& layout, UndoMode mode, RunJournal& journal) {
     const bool rollBack = mode == UndoMode::RollBack;
-    std::array<std::vector<const JournalEntry*>, kRanks> ranks;
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) ranks[RankOf(*it)].push_back(&*it);
-
     UndoOutcome outcome;
     EntryUndo undo(gameDir, mode);
+    UndoneNotes notes(undo.Held(), gameDir, journal);
     for (int rank = 0; rank < kRanks; ++rank) {
-        std::vector<std::wstring> textureFiles;
-        for (const JournalEntry* entry : ranks[rank]) {
-            if (rollBack && RollBackKeeps(*entry)) continue;
-            if (rank == kTextureFiles) {
-                std::wstring relative = Utf8ToWide(entry->fields[0]);
-                std::replace(relative.begin(), relative.end(), L'/', L'\\');
-                textureFiles.push_back(relative);
+        std::set<std::wstring> textureFolders;
+        bool stop = false;
+        // Stops the undoing after a recovery's first failure.
+        const auto failed = [&] {
+            outcome.complete = false;
+            stop = !rollBack;
+            return rollBack;
+        };
+        const JournalRead read = journal.ForEachNewestFirst(layout, rank, GroupOf, [&](const JournalEntry& entry) {
+            if (rollBack && RollBackKeeps(entry)) return true;
+            if (rollBack && rank == kTextureFiles) {
+                std::wstring folder = ParentOf(entry.fields[0]);
+                std::replace(folder.begin(), folder.end(), L'/', L'\\');
+                if (!folder.empty()) textureFolders.insert(std::move(folder));
             }
+            if (!notes.Before(entry) && !rollBack) return failed();
             bool changed = false;
-            const Step step = undo.Undo(*entry, changed);
+            const Step step = undo.Undo(entry, changed);
             if (changed) ++outcome.reverted;
             if (step == Step::Failed) {
-                outcome.complete = false;
-                if (!rollBack) return outcome;
+                if (!failed()) return false;
                 // Folders only go when empty, and the overrides step has no
                 // file to name.
-                if (entry->kind != journal_kind::Folder && rank != kOverrides)
+                if (entry.kind != journal_kind::Folder && rank != kOverrides)
                     LogError(L"warning: could not restore %ls\n",
-                             platform::DisplayPath(WarningName(undo, *entry, static_cast<Rank>(rank))).c_str());
-                continue;
+                             platform::DisplayPath(WarningName(undo, entry, static_cast<Rank>(rank))).c_str());
+                return true;
             }
-            if (!journal.NoteUndone(entry->index) && !rollBack) {
-                outcome.complete = false;
-                return outcome;
-            }
+            // A rollback that could not note what it undid goes on: a
+            // complete one leaves no journal.
+            if (!notes.Add(entry, changed) && !rollBack) return failed();
+            return true;
+        });
+        if (read != JournalRead::Read) failed();
+        if (stop) {
+            notes.Write();
+            return outcome;
         }
-        if (rollBack && rank == kTextureFiles && !textureFiles.empty())
-            RemoveEmptyTextureFolders(undo.Held(), textureFiles);
+        if (rollBack && rank == kTextureFiles && !textureFolders.empty()) {
+            notes.Write();
+            RemoveEmptyTextureFolders(undo.Held(), textureFolders);
+        }
     }
+    if (!notes.Write() && !rollBack) outcome.complete = false;
     return outcome;
 }
 
@@ -438,6 +530,17 @@ bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& 
     bool dropped = true;
     for (const JournalEntry& entry : entries) dropped = DropOne(held, gameDir, entry) && dropped;
     return dropped;
+}
+
+bool DropSetAside(const std::wstring& gameDir, RunJournal& journal) {
+    GameFolder held;
+    held.Open(gameDir, nullptr);
+    bool dropped = true;
+    const bool read = journal.ForEachEntry(std::string(), [&](const JournalEntry& entry) {
+        dropped = DropOne(held, gameDir, entry) && dropped;
+        return true;
+    });
+    return read && dropped;
 }
 
 }  // namespace vt4

@@ -26,19 +26,26 @@ struct UndoOutcome {
     int reverted = 0;      // the changes whose undoing changed something
 };
 
-// Undoes `pending` (entries of the run's journal, in the order noted) in the
+// The journal of a run cut short, read for its undo as ReadRunJournal reads
+// it (with the kinds of StepKinds), laid out in the undo's groups.
+JournalRead ReadForUndo(const std::wstring& gameDir, JournalLayout& layout);
+// The journal of this run, read back for its rollback.
+JournalRead ReadForUndo(RunJournal& journal, JournalLayout& layout);
+
+// Undoes the changes of `layout` (read by ReadForUndo) not yet undone, in the
 // rollback's fixed order: movies, the movie folder, texture files, the rest of
 // the texture step, the set-aside library, the install record, the Wine DLL
 // overrides, the shortcuts, dinput.dll, ddraw.dll, vt4hook.ini, options.ini,
-// and then the backups; within each, the newest change first. Each undone
-// entry is noted in `journal`.
+// and then the backups; within each, the newest change first. The entries are
+// read back from `journal`'s file in that order, a block at a time, so that
+// memory stays flat however many changes there are; each undone entry is
+// noted in `journal`, many notes at once.
 //
 // An entry undoes only a change the patch can make: a path that is none of
 // the patch's names is left alone with a warning, and so is a file that no
 // longer holds the bytes the run wrote there (its digest, when the entry has
 // one).
-UndoOutcome UndoChanges(const std::wstring& gameDir, const std::vector<JournalEntry>& pending, UndoMode mode,
-                        RunJournal& journal);
+UndoOutcome UndoChanges(const std::wstring& gameDir, const JournalLayout& layout, UndoMode mode, RunJournal& journal);
 
 // The run has succeeded (or had, when it was cut short after that): the files
 // it set aside are deleted, and the folders they leave empty. False when one
@@ -47,6 +54,9 @@ bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& 
 // The same for one entry, as the run's clean-up reads them back one at a time;
 // an entry of another kind is passed over.
 bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry);
+// The same for the entries of `journal`, read back one at a time; false also
+// when they could not be read.
+bool DropSetAside(const std::wstring& gameDir, RunJournal& journal);
 
 // The kinds of entries that the Wine DLL overrides step notes.
 const std::set<std::string>& StepKinds();

@@ -71,8 +71,8 @@ TEST(Inspect, WhatAJournalLeftInTheGameFolderSays) {
         EXPECT_EQ(static_cast<bool>(run), c.state != State::None);
         EXPECT_EQ(run.Stops(), c.state == State::Unreadable || c.state == State::Damaged);
         EXPECT_EQ(run.changes, c.changes);
-        EXPECT_EQ(run.contents.pending.size(), c.changes);
-        EXPECT_EQ(run.contents.committed, c.state == State::CleanUpOnly);
+        EXPECT_EQ(run.layout.pending, c.changes);
+        EXPECT_EQ(run.layout.committed, c.state == State::CleanUpOnly);
         EXPECT_EQ(run.journal, platform::DisplayPath(JoinPath(dir.path(), RunJournalName)));
 
         // What a look that changes nothing reports of it.

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "platform/common/backend.h"
 #include "platform/streams.h"
 #include "platform/posix/fdio.h"
@@ -24,6 +26,11 @@ bool Backend::OpenInputFile(InputFile& file, const std::wstring& path, bool) {
 bool InputFile::ReadExact(void* data, std::size_t size) {
     if (!IsOpen()) return false;
     return posix::ReadFully(static_cast<int>(handle_), data, size, 16 * posix::kMiB);
+}
+
+bool InputFile::Seek(std::uint64_t offset) {
+    if (!IsOpen() || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    return ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 bool InputFile::Size(std::uint64_t& size) {

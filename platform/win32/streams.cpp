@@ -40,6 +40,12 @@ bool InputFile::ReadExact(void* data, std::size_t size) {
     return win32::ReadAll(AsHandle(handle_), data, size, win32::kSequentialChunk);
 }
 
+bool InputFile::Seek(std::uint64_t offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return IsOpen() && at.QuadPart >= 0 && SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN);
+}
+
 bool InputFile::Size(std::uint64_t& size) {
     LARGE_INTEGER value;
     if (!IsOpen() || !GetFileSizeEx(AsHandle(handle_), &value) || value.QuadPart < 0) return false;
