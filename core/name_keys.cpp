@@ -170,8 +170,9 @@ void NameSet::Grow() {
 }
 
 bool NameSet::Add(std::string_view name) {
-    // At most three quarters of the table in use.
-    if ((size_ + 1) * 4 > table_.size() * 3) Grow();
+    // At most seven eighths of the table in use: the bits of the key in each
+    // slot spare the comparisons of text that a longer probe would cost.
+    if ((size_ + 1) * 8 > table_.size() * 7) Grow();
     const std::uint64_t key = NameKey(name);
     const std::size_t slot = SlotOf(key, name);
     if (table_[slot] != 0) return false;

@@ -66,8 +66,8 @@ private:
 // the answer (whether a file is the patch's, whether a folder was made): each
 // name once, in blocks of text filled one after another and never copied to
 // make room, found through an open table of their places chosen by their
-// keys. A name costs its length, a byte or two more and about twelve bytes
-// of table.
+// keys. A name costs its length, a byte or two more and nine to eighteen
+// bytes of table (slots of eight bytes, at most seven eighths in use).
 class NameSet {
 public:
     // False, changing nothing, when the set holds `name` already.

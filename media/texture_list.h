@@ -76,7 +76,8 @@ bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes);
 class TexturePathHashes {
 public:
     void Add(const std::wstring& relativePath);
-    // Call once every path was added, before Contains.
+    // The set answers as the paths come: sealing it once they are all in,
+    // as the texture step does, changes nothing.
     void Seal() {}
     bool Contains(const std::wstring& relativePath) const;
 
