@@ -81,10 +81,11 @@ std::uint64_t NameKeySet::Stored(std::uint64_t key, unsigned flags) {
 
 std::size_t NameKeySet::SlotOf(const Shard& shard, std::uint64_t stored) {
     const std::uint64_t wanted = stored >> kFlagBits;
-    const std::size_t mask = shard.slots.size() - 1;
-    // The key's bits are well mixed: those above the flags pick the first
-    // slot, the highest the shard.
-    for (std::size_t slot = static_cast<std::size_t>(wanted) & mask;; slot = (slot + 1) & mask) {
+    const std::size_t size = shard.slots.size();
+    // The key's bits are well mixed: the 32 above the flags pick the first
+    // slot, as a fraction of the table's size, the highest the shard.
+    for (std::size_t slot = static_cast<std::size_t>(((wanted & 0xffffffffu) * size) >> 32);;
+         slot = slot + 1 == size ? 0 : slot + 1) {
         const std::uint64_t there = shard.slots[slot];
         if (there == 0 || there >> kFlagBits == wanted) return slot;
     }
@@ -101,7 +102,10 @@ bool NameKeySet::Find(std::uint64_t key, unsigned& flags) const {
 }
 
 void NameKeySet::Grow(Shard& shard) {
-    std::vector<std::uint64_t> old(shard.slots.empty() ? 16 : shard.slots.size() * 2, 0);
+    // Half again, then a third again (16, 24, 32, 48...): a set a little
+    // past a power of two is not held in a table of twice its size.
+    const std::size_t size = shard.slots.size();
+    std::vector<std::uint64_t> old(size == 0 ? 16 : (size & (size - 1)) == 0 ? size / 2 * 3 : size / 3 * 4, 0);
     old.swap(shard.slots);
     for (const std::uint64_t there : old)
         if (there != 0) shard.slots[SlotOf(shard, there)] = there;

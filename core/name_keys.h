@@ -25,7 +25,7 @@ std::uint64_t SipHash24(const SipKey& key, std::string_view data);
 std::uint64_t NameKey(std::string_view name);
 
 // A set of name keys, each with two bits of the caller's beside it, in
-// about twelve bytes a key: open tables at most seven eighths full, one for
+// nine to fourteen bytes a key: open tables at most seven eighths full, one for
 // each of kShards ranges of keys, each grown apart, so that growing never
 // holds two copies of more than a small part of the set. The two lowest
 // bits of a key are not told apart: they hold the caller's bits.
@@ -48,7 +48,7 @@ private:
     static constexpr unsigned kShardBits = 6;
     static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
     struct Shard {
-        std::vector<std::uint64_t> slots;  // 0 is an empty slot; a power of two in size
+        std::vector<std::uint64_t> slots;  // 0 is an empty slot
         std::size_t size = 0;
     };
 
