@@ -13,7 +13,11 @@
 #
 # The work folder defaults to build/native/bench-scale (about 1.5 GB for the
 # default sizes); it prints its file system. VT4_SCALE_SIZES sets the sizes
-# (two numbers of files, the smaller first).
+# (two numbers of files, the smaller first). VT4_SCALE_SIZES="100000 1000000"
+# needs about 5 GB: the million files the bundle is made of (they go once it
+# is made, and the bundle of 160 MB stays), then the million installed; it
+# takes about a quarter of an hour the first time, ten minutes a round after
+# (on a busy machine of 15 hardware threads), and prints how long it took.
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh
@@ -26,6 +30,7 @@ set -- $sizes
 [ $# -eq 2 ] && [ "$1" -ge 10 ] 2>/dev/null && [ "$2" -gt "$1" ] 2>/dev/null ||
     { echo "VT4_SCALE_SIZES: two numbers of files of at least 10, the smaller first" >&2; exit 64; }
 small=$1 large=$2
+began=$(date +%s)
 if [ ! -x "$build/vt4patch" ] || [ ! -x "$build/vt4bundle" ] || [ ! -x "$build/vt4sample" ]; then
     cmake --preset native >/dev/null
     cmake --build --preset native -j2 --target vt4patch vt4bundle vt4sample >/dev/null
@@ -106,7 +111,7 @@ while [ "$round" -lt "$rounds" ]; do
     round=$((round + 1))
 done
 
-echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); $(($(date +%s) - began)) s in all"
 for step in install status uninstall; do
     paste -d' ' "$work/$step-$small.times" "$work/$step-$large.times" |
         awk -v step="$step" -v small="$small" -v large="$large" "$median_awk"'

@@ -1,13 +1,13 @@
 #include "media/texture_list.h"
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/file_lines.h"
 #include "core/game_folder.h"
+#include "core/name_keys.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_paths.h"
@@ -20,21 +20,9 @@ namespace {
 // The list is written in pieces of this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
-std::uint64_t PathHash(std::wstring_view path) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the characters
-    for (const wchar_t c : path) {
-        hash ^= static_cast<std::uint64_t>(c);
-        hash *= 1099511628211ull;
-    }
-    // A final mix, so that paths differing near their end spread too.
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    return hash ^ (hash >> 33);
-}
-
-std::uint32_t ShortPathHash(std::wstring_view path) { return static_cast<std::uint32_t>(PathHash(path) >> 32); }
+// The keys of the listed paths that one reading holds at most: about a
+// megabyte, however long the list.
+constexpr std::size_t kKeysAtOnce = std::size_t{1} << 18;
 
 // Calls `line` with every line of the file at `path` (ForEachLineOf, LF
 // included), read block by block. False when it cannot be opened or read to
@@ -49,14 +37,66 @@ bool ForEachFileLine(const std::wstring& path, const std::function<void(std::str
            }) == LinesRead::Read;
 }
 
-// The path a line of the list names, when it passes the path rule: the
-// relative path with backslashes. A blank line and a comment name none.
-bool ListedPath(std::string_view line, std::wstring& relative) {
-    std::string path = Trim(line);
+// The path a line of the list names, when it passes the path rule: in
+// UTF-8 with forward slashes. A blank line and a comment name none.
+bool ListedPath(std::string_view line, std::string& path) {
+    path = Trim(line);
     if (path.empty() || path[0] == '#') return false;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (!IsAllowedTexturePath(path)) return false;
-    relative = TextureRelativePath(path);
+    return IsAllowedTexturePath(path);
+}
+
+// 32 bits of the key of a listed path folded as Windows matches names.
+std::uint32_t ShortKey(const std::string& path) { return static_cast<std::uint32_t>(NameKey(AsciiLower(path)) >> 32); }
+
+// The short keys that more than one listed path has, in sorted order: each
+// one a candidate for a path listed again, which the caller tells exactly.
+// The list is read as often as it takes to hold at most kKeysAtOnce keys at a
+// time, each reading taking the keys of one range: when a reading has too
+// many, the upper part of its range is left to the next one.
+bool RepeatedKeys(const std::wstring& listPath, std::vector<std::uint32_t>& repeated) {
+    constexpr std::uint64_t kEnd = std::uint64_t{1} << 32;
+    std::vector<std::uint32_t> keys, again;
+    std::string path;
+    // Sorted, each key once; the keys met more than once go to `again`.
+    const auto compact = [&] {
+        std::sort(keys.begin(), keys.end());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (kept > 0 && keys[kept - 1] == keys[i]) {
+                if (again.empty() || again.back() != keys[i]) again.push_back(keys[i]);
+            } else {
+                keys[kept++] = keys[i];
+            }
+        }
+        keys.resize(kept);
+    };
+    for (std::uint64_t from = 0; from < kEnd;) {
+        std::uint64_t to = kEnd;
+        keys.clear();
+        again.clear();
+        const bool read = ForEachFileLine(listPath, [&](std::string_view line) {
+            if (!ListedPath(line, path)) return;
+            const std::uint32_t key = ShortKey(path);
+            if (key < from || key >= to) return;
+            keys.push_back(key);
+            if (keys.size() < kKeysAtOnce) return;
+            compact();
+            if (keys.size() <= kKeysAtOnce / 2) return;
+            // The keys are distinct now, so the range shrinks past `from`.
+            to = keys[kKeysAtOnce / 2];
+            keys.resize(kKeysAtOnce / 2);
+            again.erase(std::remove_if(again.begin(), again.end(), [&](std::uint32_t k) { return k >= to; }),
+                        again.end());
+        });
+        if (!read) return false;
+        compact();
+        // `again` may have come out of order across compactions.
+        std::sort(again.begin(), again.end());
+        again.erase(std::unique(again.begin(), again.end()), again.end());
+        repeated.insert(repeated.end(), again.begin(), again.end());
+        from = to;
+    }
     return true;
 }
 
@@ -66,34 +106,18 @@ bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(
     const std::wstring listPath = JoinPath(gameDir, TextureListName);
     // Paths are one when they match as Windows (and the POSIX layer) match
     // names, without regard to ASCII letter case: a second spelling names
-    // the same file, which may be the user's own by then. The first reading
-    // only finds the candidates for a repeat, since the second tells one
-    // exactly: 32 bits of each path's hash do (two paths of 100,000 meet by
-    // chance about once, and such a pair only keeps its two paths in
-    // memory), in a deque, which grows by blocks and never holds two copies.
-    std::deque<std::uint32_t> hashes;
-    std::wstring relative;
-    if (!ForEachFileLine(listPath, [&](std::string_view line) {
-            if (ListedPath(line, relative)) hashes.push_back(ShortPathHash(AsciiLower(relative)));
-        }))
-        return false;
-    std::sort(hashes.begin(), hashes.end());
+    // the same file, which may be the user's own by then. Only the paths of a
+    // key that more than one path has are held, to tell a path listed again
+    // from another of the same key; two paths of 100,000 meet so by chance
+    // about once.
     std::vector<std::uint32_t> repeated;
-    for (std::size_t i = 1; i < hashes.size(); ++i)
-        if (hashes[i] == hashes[i - 1] && (repeated.empty() || repeated.back() != hashes[i]))
-            repeated.push_back(hashes[i]);
-    hashes = std::deque<std::uint32_t>();
-
-    // Only the paths of a repeated hash are held, to tell a path listed again
-    // from another of the same hash.
-    std::set<std::wstring> seen;
+    if (!RepeatedKeys(listPath, repeated)) return false;
+    NameSet seen;
+    std::string path;
     return ForEachFileLine(listPath, [&](std::string_view line) {
-        if (!ListedPath(line, relative)) return;
-        std::wstring folded = AsciiLower(relative);
-        if (std::binary_search(repeated.begin(), repeated.end(), ShortPathHash(folded)) &&
-            !seen.insert(std::move(folded)).second)
-            return;
-        each(relative);
+        if (!ListedPath(line, path)) return;
+        if (std::binary_search(repeated.begin(), repeated.end(), ShortKey(path)) && !seen.Add(AsciiLower(path))) return;
+        each(TextureRelativePath(path));
     });
 }
 
@@ -175,16 +199,10 @@ bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
 
 // ---- Matching paths ------------------------------------------------------------------
 
-void TexturePathHashes::Add(const std::wstring& relativePath) { hashes_.push_back(PathHash(AsciiLower(relativePath))); }
-
-void TexturePathHashes::Seal() {
-    std::sort(hashes_.begin(), hashes_.end());
-    hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
-    hashes_.shrink_to_fit();
-}
+void TexturePathHashes::Add(const std::wstring& relativePath) { paths_.Add(WideToUtf8(AsciiLower(relativePath))); }
 
 bool TexturePathHashes::Contains(const std::wstring& relativePath) const {
-    return std::binary_search(hashes_.begin(), hashes_.end(), PathHash(AsciiLower(relativePath)));
+    return paths_.Holds(WideToUtf8(AsciiLower(relativePath)));
 }
 
 }  // namespace vt4

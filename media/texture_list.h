@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/name_keys.h"
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "platform/new_files.h"
@@ -57,11 +58,13 @@ bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
 // Calls `each` with every file the installed list names that passes the path
 // rule, each once, where it is first listed, relative to the game folder with
 // backslashes. Paths that differ only in ASCII letter case name one file, as
-// on Windows and in the POSIX layer, and count as one. The list is read
-// twice, block by block: first for a 32-bit hash of each path, to find the
-// hashes listed more than once, then for the paths, of which only those with
-// such a hash are kept, to tell a repeat exactly. False when there is no list or it cannot be read; a list that
-// fails on the second reading has had only some of its paths handed over.
+// on Windows and in the POSIX layer, and count as one. The list is read block
+// by block, first for 32 bits of each path's key, to find the keys listed
+// more than once (in as many readings as it takes to hold about a megabyte of
+// keys at a time), then for the paths, of which only those with such a key
+// are kept, to tell a repeat exactly. False when there is no list or it
+// cannot be read; a list that fails on the last reading has had only some of
+// its paths handed over.
 bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(const std::wstring&)>& each);
 // The same, collected.
 bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths);
@@ -70,19 +73,19 @@ bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& rel
 bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes);
 
 // Paths matched without regard to ASCII letter case, as Windows (and the
-// POSIX layer) match file names, by an 8-byte hash each: the paths of a new
-// bundle, whose files an earlier list's removal must spare. Two different
-// paths of one hash both count as present, so that a match can spare a file
-// wrongly but never remove one the bundle wrote.
+// POSIX layer) match file names: the paths of a new bundle, whose files an
+// earlier list's removal must spare. Matched exactly, so that no path a
+// bundle names can spare an older file that the new list does not name.
 class TexturePathHashes {
 public:
     void Add(const std::wstring& relativePath);
-    // Call once every path was added, before Contains.
-    void Seal();
+    // The set answers as the paths come: sealing it once they are all in,
+    // as the texture step does, changes nothing.
+    void Seal() {}
     bool Contains(const std::wstring& relativePath) const;
 
 private:
-    std::vector<std::uint64_t> hashes_;
+    NameSet paths_;  // folded, UTF-8
 };
 
 // Deletes every listed file that passes the path rule and is not in `keep`,

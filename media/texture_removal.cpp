@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_folder.h"
+#include "core/name_keys.h"
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "core/text.h"
@@ -19,61 +20,18 @@
 namespace vt4 {
 namespace {
 
-// Folders as relative UTF-8 paths, each once, in one block, found again
-// through a table of their positions open by a hash of each. Some 60 bytes a
-// folder.
-class FolderSet {
-public:
-    // False when the folder was there already.
-    bool Add(const std::string& folder) {
-        // At most half the table in use.
-        if (2 * (starts_.size() + 1) > table_.size()) Grow();
-        const std::size_t mask = table_.size() - 1;
-        std::size_t slot = Slot(folder, mask);
-        for (; table_[slot] != kFree; slot = (slot + 1) & mask)
-            if (At(table_[slot]) == folder) return false;
-        table_[slot] = static_cast<std::uint32_t>(starts_.size());
-        starts_.push_back(text_.size());
-        text_ += folder;
+// Calls `each` with every folder of `folders` (relative, UTF-8), deepest
+// first: a deeper folder's path is longer than its parents'.
+void ForEachDeepestFirst(const NameSet& folders, const std::function<void(const std::wstring&)>& each) {
+    std::vector<std::string_view> order;
+    folders.ForEach([&](std::string_view folder) {
+        order.push_back(folder);
         return true;
-    }
-
-    // Deepest first: a deeper folder's path is longer than its parents'.
-    void ForEachDeepestFirst(const std::function<void(const std::wstring&)>& each) const {
-        std::vector<std::uint32_t> order(starts_.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return At(a).size() > At(b).size(); });
-        for (const std::uint32_t i : order) each(Utf8ToWide(std::string(At(i))));
-    }
-
-private:
-    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
-
-    std::string_view At(std::uint32_t i) const {
-        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
-        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
-    }
-
-    static std::size_t Slot(std::string_view folder, std::size_t mask) {
-        return std::hash<std::string_view>{}(folder)&mask;
-    }
-
-    void Grow() {
-        std::vector<std::uint32_t> table(std::max<std::size_t>(64, table_.size() * 2), kFree);
-        const std::size_t mask = table.size() - 1;
-        for (std::uint32_t i = 0; i < starts_.size(); ++i) {
-            std::size_t slot = Slot(At(i), mask);
-            while (table[slot] != kFree) slot = (slot + 1) & mask;
-            table[slot] = i;
-        }
-        table_.swap(table);
-    }
-
-    std::string text_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::uint32_t> table_;
-};
+    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    for (const std::string_view folder : order) each(Utf8ToWide(std::string(folder)));
+}
 
 bool SameLetter(wchar_t a, wchar_t b) {
     const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
@@ -124,7 +82,7 @@ public:
     // After the last file: its folders, then every folder remembered.
     void Finish() {
         MoveTo(std::wstring());
-        remembered_.ForEachDeepestFirst([&](const std::wstring& folder) { folder_.RemoveEmptyFolder(folder); });
+        ForEachDeepestFirst(remembered_, [&](const std::wstring& folder) { folder_.RemoveEmptyFolder(folder); });
     }
 
 private:
@@ -137,7 +95,7 @@ private:
 
     const GameFolder& folder_;
     std::wstring current_;
-    FolderSet remembered_;
+    NameSet remembered_;
 };
 
 // A listed file that stays: it is still the textures', and the list keeps it.

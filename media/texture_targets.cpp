@@ -17,34 +17,22 @@ std::size_t ReadyFolders::Below(const std::wstring& gameDir, const std::wstring&
 
 bool ReadyFolders::Add(const std::wstring& gameDir, const std::wstring& folder) {
     const std::size_t below = Below(gameDir, folder);
-    const std::string name = WideToUtf8(folder.substr(below));
-    if (!keys_.Insert(NameKey(name))) return false;
-    if (below == 0) {
-        elsewhere_.push_back(folder);
-        return true;
-    }
-    // Each block is filled before the next begins: the names are never
-    // copied to make room.
-    if (relative_.empty() || relative_.back().size() + name.size() + 1 > relative_.back().capacity()) {
-        relative_.emplace_back();
-        relative_.back().reserve(std::max(kBlock, name.size() + 1));
-    }
-    relative_.back().append(name).push_back('\0');
+    if (below != 0) return relative_.Add(WideToUtf8(folder.substr(below)));
+    if (std::find(elsewhere_.begin(), elsewhere_.end(), folder) != elsewhere_.end()) return false;
+    elsewhere_.push_back(folder);
     return true;
 }
 
 bool ReadyFolders::Holds(const std::wstring& gameDir, const std::wstring& folder) const {
-    return keys_.Holds(NameKey(WideToUtf8(folder.substr(Below(gameDir, folder)))));
+    const std::size_t below = Below(gameDir, folder);
+    if (below != 0) return relative_.Holds(WideToUtf8(folder.substr(below)));
+    return std::find(elsewhere_.begin(), elsewhere_.end(), folder) != elsewhere_.end();
 }
 
 bool ReadyFolders::ForEach(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& each) const {
-    for (const std::string& block : relative_) {
-        for (std::size_t start = 0; start < block.size();) {
-            const std::size_t end = block.find('\0', start);
-            if (!each(JoinPath(gameDir, Utf8ToWide(block.substr(start, end - start))))) return false;
-            start = end + 1;
-        }
-    }
+    if (!relative_.ForEach(
+            [&](std::string_view name) { return each(JoinPath(gameDir, Utf8ToWide(std::string(name)))); }))
+        return false;
     for (const std::wstring& folder : elsewhere_)
         if (!each(folder)) return false;
     return true;
@@ -85,13 +73,12 @@ void ListedFiles::Read(const std::wstring& gameDir) {
     gameDir_ = gameDir;
     ForEachListedTexture(gameDir, [this](const std::wstring& relative) {
         const std::wstring path = JoinPath(gameDir_, relative);
-        if (Below(path)) names_.push_back(Key(path));
+        if (Below(path)) names_.Add(Key(path));
     });
-    std::sort(names_.begin(), names_.end());
 }
 
 bool ListedFiles::Holds(const std::wstring& path) const {
-    return !names_.empty() && Below(path) && std::binary_search(names_.begin(), names_.end(), Key(path));
+    return !names_.Empty() && Below(path) && names_.Holds(Key(path));
 }
 
 bool ListedFiles::Below(const std::wstring& path) const {

@@ -14,8 +14,8 @@
 
 namespace vt4 {
 
-// The folders that hold a file of the extraction, each once: a key of each
-// for the look-up, and their names below the game folder in blocks.
+// The folders that hold a file of the extraction, each once, by their names
+// below the game folder.
 class ReadyFolders {
 public:
     // False when `folder` was added before.
@@ -27,14 +27,10 @@ public:
 
 private:
     // Where the name below the game folder starts in `folder`; 0 when it is
-    // not spelled below it. A relative name never starts with a separator, so
-    // the two kinds of names never meet.
+    // not spelled below it.
     static std::size_t Below(const std::wstring& gameDir, const std::wstring& folder);
 
-    static constexpr std::size_t kBlock = 1 << 16;
-
-    NameKeySet keys_;
-    std::vector<std::string> relative_;    // UTF-8, a NUL after each, in blocks of about kBlock bytes
+    NameSet relative_;                     // UTF-8
     std::vector<std::wstring> elsewhere_;  // not spelled below the game folder: none is expected
 };
 
@@ -47,7 +43,7 @@ bool FlushTextureFolders(const GameFolder& folder, const ReadyFolders& fileFolde
 
 // The files the installed list names, found without regard to ASCII letter
 // case: each one's name below the game folder, in UTF-8 and lower case, in
-// sorted order. Exact: it decides whether a file in the way is the user's.
+// a set. Exact: it decides whether a file in the way is the user's.
 class ListedFiles {
 public:
     void Read(const std::wstring& gameDir);
@@ -59,7 +55,7 @@ private:
     std::string Key(const std::wstring& path) const;
 
     std::wstring gameDir_;
-    std::vector<std::string> names_;
+    NameSet names_;
 };
 
 }  // namespace vt4

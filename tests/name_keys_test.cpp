@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/name_keys.h"
 #include "media/bundle_format.h"
@@ -45,6 +47,53 @@ TEST(NameKeys, KeysDifferFromProcessToProcessButNotWithinOne) {
     EXPECT_NE(NameKey("vt4patch-hd-textures/a.dds"), NameKey("vt4patch-hd-textures/A.dds"));
     SipKey zero{};
     EXPECT_NE(NameKey("vt4patch-hd-textures/a.dds"), SipHash24(zero, "vt4patch-hd-textures/a.dds"));
+}
+
+// The names go in blocks of 64 KiB: a name that does not fit starts the
+// next, one longer than a block has one of its own, and each is told apart
+// from every other exactly, however alike, through every growth of the table.
+TEST(NameSet, HoldsEachNameOnceExactlyAcrossBlocksAndGrowths) {
+    NameSet set;
+    std::vector<std::string> names = {"",
+                                      "a",
+                                      "A",
+                                      "a/",
+                                      "vt4patch-hd-textures/a.dds",
+                                      "vt4patch-hd-textures/a.dds ",
+                                      std::string(70000, 'x'),
+                                      std::string(70000, 'x') + "y",
+                                      std::string(200, 'z'),
+                                      std::string(1, '\0'),
+                                      std::string("a\0b", 3)};
+    for (int i = 0; i < 40000; ++i)
+        names.push_back("vt4patch-hd-textures/set" + std::to_string(i % 7) + "/t" + std::to_string(i) + ".dds");
+    for (const std::string& name : names) ASSERT_TRUE(set.Add(name)) << name.size();
+    EXPECT_EQ(set.Size(), names.size());
+    for (const std::string& name : names) {
+        ASSERT_TRUE(set.Holds(name)) << name.substr(0, 40);
+        EXPECT_FALSE(set.Add(name)) << name.substr(0, 40);
+    }
+    EXPECT_EQ(set.Size(), names.size()) << "a second add changes nothing";
+    const std::vector<std::string> others = {"b",
+                                             "vt4patch-hd-textures/A.dds",
+                                             std::string("a\0c", 3),
+                                             std::string(2, '\0'),
+                                             "vt4patch-hd-textures/set1/t7.dds",
+                                             "vt4patch-hd-textures/set0/t0.dd",
+                                             std::string(70001, 'x')};
+    for (const std::string& other : others) EXPECT_FALSE(set.Holds(other)) << other.substr(0, 40);
+    std::vector<std::string> seen;
+    set.ForEach([&](std::string_view name) {
+        seen.emplace_back(name);
+        return true;
+    });
+    EXPECT_EQ(seen, names) << "in the order added";
+    std::size_t calls = 0;
+    EXPECT_FALSE(set.ForEach([&](std::string_view) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3u);
+    const NameSet empty;
+    EXPECT_FALSE(empty.Holds(""));
+    EXPECT_TRUE(empty.ForEach([](std::string_view) { return false; }));
 }
 
 TEST(EntryNames, VerdictsAndExactSpellingsFromKeysAlone) {

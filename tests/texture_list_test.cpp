@@ -287,9 +287,9 @@ TEST(TextureList, ReadsEachPathOnceWhereItIsFirstListed) {
     EXPECT_FALSE(ReadTextureList(none.path(), listed));
 }
 
-// The first reading finds the candidates for a repeat by a 32-bit hash of
-// each path; these two paths share it. Both are given, each once, and a
-// repeat of either is still told from the other.
+// Two paths with one short key (these shared one in an earlier form of it)
+// are both given, each once, and a repeat of either is still told from the
+// other.
 TEST(TextureList, TwoPathsOfOneShortHashAreBothGivenOnce) {
     TempDir dir;
     test::WriteText(dir / "vt4patch-textures.txt",
@@ -324,6 +324,43 @@ TEST(TextureList, ReadsAListOfManyBlocksLineByLine) {
     std::vector<std::wstring> listed;
     ASSERT_TRUE(ReadTextureList(dir.path(), listed));
     EXPECT_EQ(listed, expected);
+}
+
+// A list of more paths than one reading holds keys of is read in several,
+// each for one range of keys: a path listed again, in whichever range its
+// key falls and however far apart the two lines, is given once, where it is
+// first listed, and a path listed over and over counts as one. Among this
+// many paths some share a short key by chance in every run.
+TEST(TextureList, ReadsAListLongerThanOneReadingHoldsEachPathOnce) {
+    struct Case {
+        int distinct;
+        int copies;  // of the first path, right after it
+    };
+    for (const Case c : {Case{300000, 0}, Case{20, 300000}}) {
+        SCOPED_TRACE(c.distinct);
+        TempDir dir;
+        std::string text = "#\r\n";
+        std::vector<std::wstring> expected;
+        for (int i = 0; i < c.distinct; ++i) {
+            const std::string path = "vt4patch-hd-textures/s" + std::to_string(i % 50) + "/t" + std::to_string(i);
+            text += path + ".dds\r\n";
+            if (i == 0)
+                for (int k = 0; k < c.copies; ++k)
+                    text += (k % 2 ? "vt4patch-hd-textures/S0/T0.DDS\r\n" : path + ".dds\n");
+            if (i % 997 == 0 && i > 0)
+                text += "vt4patch-hd-textures\\S" + std::to_string((i / 2) % 50) + "\\t" + std::to_string(i / 2) +
+                        ".dds\r\n";
+            expected.push_back(L"vt4patch-hd-textures\\s" + std::to_wstring(i % 50) + L"\\t" + std::to_wstring(i) +
+                               L".dds");
+        }
+        for (int i = 0; i < c.distinct; i += 1009)
+            text += "vt4patch-hd-textures/S" + std::to_string(i % 50) + "/T" + std::to_string(i) + ".dds\r\n";
+        test::WriteText(dir / "vt4patch-textures.txt", text);
+        std::vector<std::wstring> listed;
+        ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+        ASSERT_EQ(listed.size(), expected.size());
+        EXPECT_TRUE(listed == expected);
+    }
 }
 
 // The user's own file comes back from its backup when the listed file goes;
