@@ -143,7 +143,7 @@ FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, 
 }
 
 void GameFolder::SetAsideAll(const std::vector<std::wstring>& relatives, const std::wstring& suffix,
-                             std::vector<FolderChange>& each) const {
+                             std::vector<FolderChange>& each, bool flush) const {
     each.assign(relatives.size(), Made());
     // The files of one folder come together (a list names its files folder
     // by folder): each run of them shares the folder held open.
@@ -191,7 +191,7 @@ void GameFolder::SetAsideAll(const std::vector<std::wstring>& relatives, const s
         if (platform::RenameIn(parent, names[i], parent, LastName(relatives[i]) + suffix)) moved[folderOf[i]] = true;
         else each[i] = Refused(Refusal::Failed);
     }
-    for (std::size_t f = 0; f < folders.size(); ++f) {
+    for (std::size_t f = 0; flush && f < folders.size(); ++f) {
         if (!moved[f] || platform::FlushHeldFolder(folders[f])) continue;
         for (std::size_t i = 0; i < relatives.size(); ++i)
             if (each[i] && folderOf[i] == f) each[i] = Refused(Refusal::Failed);

@@ -373,10 +373,11 @@ private:
     bool NoteAndQueue(ExtractionState& state) {
         if (jobs_.empty()) return true;
         // The older bundle's files under the new names go aside first, noted
-        // together, each folder flushed once for them.
+        // together. Their folders are those of the new files, flushed once
+        // at the end of the step, before the run commits.
         if (!asides_.empty()) {
             std::vector<FolderChange> each;
-            state.folder.SetAsideAll(asides_, TextureAsideSuffix, each);
+            state.folder.SetAsideAll(asides_, TextureAsideSuffix, each, false);
             for (std::size_t i = 0; i < each.size(); ++i)
                 if (!each[i]) {
                     ReportRefused(state, asides_[i], each[i]);

@@ -411,11 +411,9 @@ bool SetAsideDrop::Drop(const JournalEntry& entry) {
         return true;
     }
     // Found below the held folder without following a link; a name that
-    // leads out of it, or is not a file of one name, is left as it is.
+    // leads out of it, is gone or is not a file of one name is left as it is.
     const std::wstring aside = Utf8ToWide(entry.fields[1]);
-    platform::HeldName found;
-    if (held_.Look(aside, found) != platform::Containment::Inside) return true;
-    if (found.kind == platform::HeldKind::File && found.links == 1 && !held_.Remove(aside)) {
+    if (held_.Remove(aside).refusal == FolderChange::Refusal::Failed) {
         LogError(
             L"warning: could not remove %ls (read-only, or held open by another program); the next run "
             L"removes it\n",

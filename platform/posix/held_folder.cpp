@@ -285,8 +285,15 @@ bool Backend::RenameIn(const HeldFolder& from, const std::wstring& fromName, con
     struct stat st;
     if (::fstatat(Handle(from), source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const bool moved = RenameToFree(from, source, to, target, st);
-    Changed(from, source);
-    Changed(to, target);
+    if (Handle(from) == Handle(to)) {
+        // One folder: its path is resolved once for both names.
+        const std::string folder = posix::ResolvePath(from.Path());
+        posix::NoteNameChanged(folder + "/" + source);
+        posix::NoteNameChanged(folder + "/" + target);
+    } else {
+        Changed(from, source);
+        Changed(to, target);
+    }
     return moved;
 }
 
