@@ -183,3 +183,73 @@ paste -d' ' "$work/recovery-$large.times" "$work/install-$large.times" "$work/un
         printf "recovery  against the install (peak %d KiB) and the uninstall (%.1f us a file): peak memory %.2f, time per change %.2f (goal: both at most 1.5)\n",
             imem, tu * 1e6, rmem / imem, tr / tu
     }'
+
+# ---- An update ----
+# An update onto a second bundle of the larger size: the same names, each
+# file's bytes different, so that every installed file is set aside for its
+# new one and deleted after the commit. Each round installs the first bundle
+# on a fresh sample game folder (timed as the first install it is measured
+# against), then the second over it; the goal is at most 1.3 times the first
+# install's time and at most 1.2 times its peak memory, pinned to two cores
+# (taskset -c 0,1 bench/scale_bench.sh). The second bundle is made once and
+# kept in the work folder, like the first.
+make_update_bundle() {
+    data="$base/bundle-update-$1"
+    [ -f "$data/made" ] && return
+    rm -rf "$data" "$base/source-update-$1"
+    mkdir -p "$data"
+    awk -v n="$1" -v root="$base/source-update-$1" 'BEGIN {
+        for (i = 0; i < n; i += 10) { print folder(root, i); print folder(root, i + 1) }
+    }
+    '"$folder_awk" | xargs mkdir -p
+    awk -v n="$1" -v root="$base/source-update-$1" 'BEGIN {
+        for (i = 0; i < n; i++) {
+            file = sprintf("%s/t%06d.dds", folder(root, i - i % 10 + i % 2), i)
+            # The sizes of the first bundle, another pattern.
+            text = sprintf("update %06d\n", i)
+            row = ""
+            for (c = 0; c < 63; c++) row = row sprintf("%c", 33 + (i * 11 + c * (i % 17 + 2)) % 90)
+            while (length(text) + 64 <= 4096) text = text row "\n"
+            while (length(text) < 4096) text = text "."
+            printf "%s", text > file
+            close(file)
+        }
+    }
+    '"$folder_awk"
+    "$build/vt4bundle" create "$base/source-update-$1" "$data/parts" >/dev/null
+    rm -rf "$base/source-update-$1"
+    touch "$data/made"
+}
+make_update_bundle "$large"
+
+echo "update: load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+round=0
+while [ "$round" -lt "$rounds" ]; do
+    rm -rf "$work/game"
+    "$build/vt4sample" game "$work/game" >/dev/null
+    cat "$base/bundle-$large"/parts/* "$base/bundle-update-$large"/parts/* "$program" >/dev/null
+    timed "first-$large" "$program" install --yes --hd-textures --bundles "$base/bundle-$large/parts" "$work/game"
+    timed "update-$large" "$program" install --yes --hd-textures --bundles "$base/bundle-update-$large/parts" \
+        "$work/game"
+    count=$(find "$work/game/vt4patch-hd-textures" "$work/game/vt4patch-hd-normals" -type f | wc -l)
+    [ "$count" -eq "$large" ] || { echo "the update left $count texture files, not $large" >&2; exit 1; }
+    head -c 14 "$work/game/vt4patch-hd-textures/set000/tile00000/t000000.dds" | grep -q '^update 000000$' ||
+        { echo "the update did not write the second bundle's files" >&2; exit 1; }
+    [ ! -e "$work/game/vt4patch-journal.txt" ] || { echo "the update left its journal" >&2; exit 1; }
+    rm -rf "$work/game"
+    round=$((round + 1))
+done
+echo "update: load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+paste -d' ' "$work/first-$large.times" "$work/update-$large.times" |
+    awk -v large="$large" "$median_awk"'
+    {
+        n++; a[n] = $1 / 1e9; b[n] = $3 / 1e9
+        if ($2 > amem) amem = $2; if ($4 > bmem) bmem = $4
+    }
+    END {
+        ta = median(a, n); tb = median(b, n)
+        printf "first install %7d files: %8.3f s, peak %d KiB\n", large, ta, amem
+        printf "update        %7d files: %8.3f s, peak %d KiB\n", large, tb, bmem
+        printf "update ratio to the first install: time %.2f (goal: at most 1.3), peak memory %.2f (goal: at most 1.2)\n",
+            tb / ta, bmem / amem
+    }'

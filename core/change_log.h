@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vt4 {
@@ -40,6 +41,14 @@ public:
     // A file about to be moved out of the way of a new one; undone by moving
     // it back, and deleted once the run has succeeded.
     virtual bool SetAside(const std::wstring& from, const std::wstring& to) = 0;
+    // SetAside for each pair of `moves` (from, to), in order, noted at once:
+    // none of the files may be moved before it returns true. A run notes them
+    // with one flush.
+    virtual bool SetAsideAll(const std::vector<std::pair<std::wstring, std::wstring>>& moves) {
+        for (const auto& [from, to] : moves)
+            if (!SetAside(from, to)) return false;
+        return true;
+    }
     // A folder that goes once the run has succeeded and the files set aside
     // from it are deleted, when it is empty by then; a run that fails leaves
     // it.

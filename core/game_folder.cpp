@@ -179,6 +179,62 @@ FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, 
     return Made();
 }
 
+void GameFolder::SetAsideAll(const std::vector<std::wstring>& relatives, const std::wstring& suffix,
+                             std::vector<FolderChange>& each, bool flush) const {
+    each.assign(relatives.size(), Made());
+    // The files of one folder come together (a list names its files folder
+    // by folder): each run of them shares the folder held open.
+    std::vector<HeldFolder> folders;
+    std::vector<std::size_t> folderOf(relatives.size());
+    std::vector<std::wstring> names(relatives.size());
+    std::vector<std::pair<std::wstring, std::wstring>> notes;
+    std::wstring heldPath;
+    for (std::size_t i = 0; i < relatives.size(); ++i) {
+        const std::wstring& relative = relatives[i];
+        const std::size_t cut = relative.find_last_of(L"\\/");
+        const std::wstring folderPath = cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut);
+        HeldName source;
+        if (folders.empty() || folderPath != heldPath) {
+            HeldFolder parent;
+            if (FolderChange found = Parent(relative, parent, source); !found) {
+                each[i] = found;
+                continue;
+            }
+            folders.push_back(std::move(parent));
+            heldPath = folderPath;
+        } else {
+            source = platform::LookIn(folders.back(), LastName(relative));
+        }
+        folderOf[i] = folders.size() - 1;
+        const HeldFolder& parent = folders.back();
+        if (!parent.IsOpen() || source.kind != HeldKind::File) each[i] = Refused(Containment::NotAFile);
+        else if (source.links > 1) each[i] = Refused(Containment::HardLinked);
+        else if (platform::LookIn(parent, LastName(relative) + suffix).kind != HeldKind::Missing)
+            each[i] = Refused(Refusal::InTheWay);
+        if (!each[i]) continue;
+        names[i] = std::move(source.name);
+        notes.emplace_back(FullPath(relative), FullPath(relative + suffix));
+    }
+    if (notes.empty()) return;
+    if (changes_ && !changes_->SetAsideAll(notes)) {
+        for (FolderChange& change : each)
+            if (change) change = Refused(Refusal::NotNoted);
+        return;
+    }
+    std::vector<bool> moved(folders.size(), false);
+    for (std::size_t i = 0; i < relatives.size(); ++i) {
+        if (!each[i]) continue;
+        const HeldFolder& parent = folders[folderOf[i]];
+        if (platform::RenameIn(parent, names[i], parent, LastName(relatives[i]) + suffix)) moved[folderOf[i]] = true;
+        else each[i] = Refused(Refusal::Failed);
+    }
+    for (std::size_t f = 0; flush && f < folders.size(); ++f) {
+        if (!moved[f] || platform::FlushHeldFolder(folders[f])) continue;
+        for (std::size_t i = 0; i < relatives.size(); ++i)
+            if (each[i] && folderOf[i] == f) each[i] = Refused(Refusal::Failed);
+    }
+}
+
 FolderChange GameFolder::Replace(const std::wstring& relative, const void* data, std::size_t size,
                                  const std::string& digest, bool* moved) const {
     if (moved) *moved = false;

@@ -102,6 +102,20 @@ public:
     // sets it aside (deleted once the run has succeeded), else it is a move
     // undone by moving it back.
     FolderChange Move(const std::wstring& from, const std::wstring& to, bool aside) const;
+    // Sets each file of `relatives` aside under its name with `suffix`
+    // appended (deleted once the run has succeeded), as Move with `aside`
+    // does one, at a cost shared among them: every name is looked at first,
+    // the set-asides of those that may go are noted at once (one flush of
+    // the change log) and only then made, and each folder is flushed once,
+    // after all the moves made in it, before this returns; without `flush`
+    // the caller flushes the folders before the run commits (the texture
+    // step flushes every folder it writes in). `each` receives what became
+    // of each file, in order: a file that is not a regular file of one name,
+    // or whose new name is taken, stays, and so does each when the notes
+    // could not be made. A folder whose flush fails fails its moves (they
+    // are noted, and may not last a power cut).
+    void SetAsideAll(const std::vector<std::wstring>& relatives, const std::wstring& suffix,
+                     std::vector<FolderChange>& each, bool flush = true) const;
     // Rewrites the file `relative` (or makes it, when missing) to hold `size`
     // bytes, noted as replaced with `digest` (may be empty) first: the bytes
     // go to a new file beside it under the name with NewSuffix appended,

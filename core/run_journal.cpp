@@ -498,6 +498,20 @@ bool RunJournal::NoteAside(const std::wstring& from, const std::wstring& to) {
     return Append(journal_kind::Aside, {a, b});
 }
 
+bool RunJournal::NoteAsides(const std::vector<std::pair<std::wstring, std::wstring>>& moves) {
+    std::string lines;
+    for (const auto& [from, to] : moves) {
+        std::string a, b;
+        if (!Relative(from, a) || !Relative(to, b)) return false;
+        const std::string line = Line(journal_kind::Aside, {a, b});
+        if (line.empty()) return false;
+        lines += line;
+    }
+    if (lines.empty()) return true;
+    std::lock_guard<std::mutex> guard(lock_);
+    return AppendLines(lines);
+}
+
 bool RunJournal::NoteEmptied(const std::wstring& folder) {
     std::string relative;
     if (!Relative(folder, relative)) return false;

@@ -38,6 +38,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/append_only_file.h"
@@ -138,6 +139,9 @@ public:
     bool NoteChange(const std::wstring& path, const std::string& digest = std::string());
     bool NoteMove(const std::wstring& from, const std::wstring& to);
     bool NoteAside(const std::wstring& from, const std::wstring& to);
+    // NoteAside for each pair of `moves` (from, to), in order, made durable
+    // at once: one flush for them all.
+    bool NoteAsides(const std::vector<std::pair<std::wstring, std::wstring>>& moves);
     bool NoteEmptied(const std::wstring& folder);
     // An entry whose undoing a higher layer knows (the Wine DLL overrides).
     bool NoteOther(const std::string& kind, const std::vector<std::string>& fields);

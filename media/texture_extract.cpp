@@ -89,8 +89,11 @@ FolderChange MakeTargetFolders(ExtractionState& state, const std::wstring& targe
 }
 
 // Makes the target's folders and moves a file already at the target aside,
-// so that a failed run can put it back.
-FolderChange PrepareTarget(ExtractionState& state, const std::wstring& target) {
+// so that a failed run can put it back. With `asides`, an older bundle's
+// file is added to it instead, to be set aside with others at once before
+// the new file is made.
+FolderChange PrepareTarget(ExtractionState& state, const std::wstring& target,
+                           std::vector<std::wstring>* asides = nullptr) {
     if (const FolderChange made = MakeTargetFolders(state, target); !made) return made;
     if (!state.changes || !state.folder.IsFile(target)) return {};
     // A file the installed list names is an older bundle's: set aside, and
@@ -101,6 +104,10 @@ FolderChange PrepareTarget(ExtractionState& state, const std::wstring& target) {
         const FolderChange moved = state.folder.Move(target, backupName, false);
         if (moved && state.keptAsBackup) state.keptAsBackup->Add(state.folder.FullPath(target));
         return moved;
+    }
+    if (asides) {
+        asides->push_back(target);
+        return {};
     }
     return state.folder.Move(target, target + TextureAsideSuffix, true);
 }
@@ -354,7 +361,7 @@ private:
         ExtractionJob job;
         static_cast<bundle::Entry&>(job) = std::move(entry);
         if (!ResolveTarget(state, job.path, platform::ContainedUse::Change, job.target)) return false;
-        if (const FolderChange prepared = PrepareTarget(state, job.target); !prepared) {
+        if (const FolderChange prepared = PrepareTarget(state, job.target, &asides_); !prepared) {
             ReportRefused(state, job.target, prepared);
             return false;
         }
@@ -365,6 +372,19 @@ private:
 
     bool NoteAndQueue(ExtractionState& state) {
         if (jobs_.empty()) return true;
+        // The older bundle's files under the new names go aside first, noted
+        // together. Their folders are those of the new files, flushed once
+        // at the end of the step, before the run commits.
+        if (!asides_.empty()) {
+            std::vector<FolderChange> each;
+            state.folder.SetAsideAll(asides_, TextureAsideSuffix, each, false);
+            for (std::size_t i = 0; i < each.size(); ++i)
+                if (!each[i]) {
+                    ReportRefused(state, asides_[i], each[i]);
+                    return false;
+                }
+            asides_.clear();
+        }
         std::vector<std::wstring> targets;
         for (const ExtractionJob& job : jobs_) targets.push_back(job.target);
         std::vector<NotedFile> noted;
@@ -382,6 +402,7 @@ private:
     }
 
     std::vector<ExtractionJob> jobs_;
+    std::vector<std::wstring> asides_;  // of the jobs, to set aside before they are queued
     std::uint64_t bytes_ = 0;
 };
 

@@ -105,7 +105,7 @@ bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
 bool RemoveInstalledTextures(const GameFolder& folder, const std::set<std::wstring>* keep);
 // The same with the files to keep told by `kept` (relative paths as the list
 // names them); the list stays. Each listed file that stays goes to `stays`.
-bool RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
-                           ChangeLog* setAside = nullptr, std::vector<std::wstring>* stays = nullptr);
+bool RemoveTexturesNotKept(const GameFolder& folder, const std::function<bool(const std::wstring&)>& kept,
+                           std::vector<std::wstring>* stays);
 
 }  // namespace vt4

@@ -106,6 +106,51 @@ void WarnStays(const std::wstring& path) {
         platform::DisplayPath(path).c_str());
 }
 
+// Listed files set aside together: one note and one flush of each folder
+// for many of them, however many the list names.
+class PendingAsides {
+public:
+    explicit PendingAsides(const GameFolder& held) : held_(held) {}
+
+    // Sets the file aside (with others, later); `path` names it in a warning.
+    void Add(const std::wstring& relative, const std::wstring& path) {
+        relatives_.push_back(relative);
+        paths_.push_back(path);
+        if (relatives_.size() >= kGroup) Flush();
+    }
+
+    // Sets aside those added so far; each that stays is warned of and goes
+    // to `stays`.
+    void Flush() {
+        if (relatives_.empty()) return;
+        std::vector<FolderChange> each;
+        held_.SetAsideAll(relatives_, TextureAsideSuffix, each);
+        for (std::size_t i = 0; i < each.size(); ++i) {
+            if (each[i]) {
+                ++moved;
+                continue;
+            }
+            allMoved = false;
+            WarnStays(paths_[i]);
+            if (stays) stays->push_back(relatives_[i]);
+        }
+        relatives_.clear();
+        paths_.clear();
+    }
+
+    int moved = 0;
+    bool allMoved = true;
+    std::vector<std::wstring>* stays = nullptr;
+
+private:
+    // Enough to share the note and the flushes among many files, few enough
+    // to hold.
+    static constexpr std::size_t kGroup = 256;
+
+    const GameFolder& held_;
+    std::vector<std::wstring> relatives_, paths_;
+};
+
 // Every change goes through `held`: a listed name is found below the held
 // game folder without following a link and removed (or set aside, when the
 // folder notes its changes) relative to the folder that holds it, so a
@@ -123,33 +168,29 @@ bool RemoveListed(const GameFolder& held, const std::function<bool(const std::ws
     bool allGone = true;
     std::vector<std::wstring> backups;
     EmptiedFolders folders(held);
+    PendingAsides asides(held);
+    asides.stays = stays;
     const bool read = ForEachListedTexture(gameDir, [&](const std::wstring& relative) {
         if (kept && (*kept)(relative)) return;
         // The held lookup alone decides: a name it refuses (a link, a file
         // of two names, a folder on the way that is a link) is left alone.
         const std::wstring path = held.FullPath(relative);
         platform::HeldName found;
-        FolderChange gone;
         if (setAside) {
             const platform::Containment why = held.Look(relative, found);
-            if (why != platform::Containment::Inside) {
-                gone = {FolderChange::Refusal::Contained, why};
-            } else if (found.kind != platform::HeldKind::Missing) {
-                gone = held.Move(relative, relative + TextureAsideSuffix, true);
-            }
-        } else {
-            gone = held.Remove(relative, &found);
-            // Nothing under the name: gone already.
-            if (found.kind == platform::HeldKind::Missing && gone.where == platform::Containment::NotAFile) gone = {};
+            if (why != platform::Containment::Inside) WarnLeftAlone(path, why);
+            else if (found.kind != platform::HeldKind::Missing) asides.Add(relative, path);
+            return;
         }
+        FolderChange gone = held.Remove(relative, &found);
+        // Nothing under the name: gone already.
+        if (found.kind == platform::HeldKind::Missing && gone.where == platform::Containment::NotAFile) gone = {};
         if (gone.refusal == FolderChange::Refusal::Contained) {
             WarnLeftAlone(path, gone.where);
             return;
         }
-        if (!setAside) {
-            const std::size_t cut = relative.rfind(L'\\');
-            folders.MoveTo(cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut));
-        }
+        const std::size_t cut = relative.rfind(L'\\');
+        folders.MoveTo(cut == std::wstring::npos ? std::wstring() : relative.substr(0, cut));
         if (gone && found.kind != platform::HeldKind::Missing) {
             ++removed;
         } else if (!gone) {
@@ -159,8 +200,11 @@ bool RemoveListed(const GameFolder& held, const std::function<bool(const std::ws
         }
         // The user's own file that the install kept as a backup comes back,
         // once no list names it any more.
-        if (!setAside && held.IsFile(relative + BackupSuffix)) backups.push_back(relative);
+        if (held.IsFile(relative + BackupSuffix)) backups.push_back(relative);
     });
+    asides.Flush();
+    removed += asides.moved;
+    allGone = allGone && asides.allMoved;
     if (!setAside) folders.Finish();
     // A list that could not be read to its end stays, for a later run, and so
     // does one that names a file still there. An update sets it aside too.
@@ -205,10 +249,8 @@ bool RemoveInstalledTextures(const std::wstring& gameDir, const std::set<std::ws
     return RemoveInstalledTextures(folder, keep);
 }
 
-bool RemoveTexturesNotKept(const std::wstring& gameDir, const std::function<bool(const std::wstring&)>& kept,
-                           ChangeLog* setAside, std::vector<std::wstring>* stays) {
-    GameFolder folder;
-    if (!folder.Open(gameDir, setAside)) return !IsFile(JoinPath(gameDir, TextureListName));
+bool RemoveTexturesNotKept(const GameFolder& folder, const std::function<bool(const std::wstring&)>& kept,
+                           std::vector<std::wstring>* stays) {
     return RemoveListed(folder, &kept, stays);
 }
 

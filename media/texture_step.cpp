@@ -83,8 +83,9 @@ void PrintTexturePlan(const TexturePlan& plan) {
 bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog& changes) {
     const std::wstring& gameDir = folder.Path();
     if (plan.action == TextureAction::Remove) {
-        // Set aside until the run has succeeded; what cannot be stays listed.
-        RemoveInstalledTextures(gameDir, nullptr, &changes);
+        // Set aside until the run has succeeded (the run's folder notes its
+        // changes); what cannot be stays listed.
+        RemoveInstalledTextures(folder, nullptr);
         return true;
     }
     if (plan.action != TextureAction::InstallFromBundle) return true;
@@ -124,7 +125,7 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
         // new list names it.
         std::vector<std::wstring> stays;
         RemoveTexturesNotKept(
-            gameDir, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &changes, &stays);
+            folder, [&](const std::wstring& relative) { return newPaths.Contains(relative); }, &stays);
         for (const std::wstring& relative : stays)
             if (!list.Add(relative)) {
                 LogError(L"error: could not write %ls\n", TextureListName);

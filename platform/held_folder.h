@@ -98,6 +98,10 @@ bool MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name);
 // flushed). Without `replace` an existing target makes it fail.
 bool MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to, const std::wstring& toName,
             bool replace);
+// Renames `fromName` of `from` to the free name `toName` of `to`, as MoveIn
+// without `replace`, but leaves both folders unflushed: many renames in one
+// folder are made durable by one FlushHeldFolder after them.
+bool RenameIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to, const std::wstring& toName);
 // Deletes the file `name`, only when it is a regular file of one name (looked
 // at on the folder's handle itself).
 bool RemoveFileIn(const HeldFolder& folder, const std::wstring& name);

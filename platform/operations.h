@@ -22,8 +22,8 @@
 // - threads (threads.h): StartThread;
 // - LZMS (lzms.h): CreateLzmsDecompressor;
 // - changes relative to a held folder (held_folder.h): CreateFileIn,
-//   MakeDirectoryIn, MoveIn, RemoveFileIn, RemoveEmptyDirectoryIn and
-//   FlushHeldFolder.
+//   MakeDirectoryIn, MoveIn, RenameIn, RemoveFileIn, RemoveEmptyDirectoryIn
+//   and FlushHeldFolder.
 // Reads, listings and the rest call their backend directly.
 //
 // The mutating operations among them are the steps that each change one name
@@ -107,6 +107,8 @@ struct Operations {
     bool (*removeFileIn)(const HeldFolder& folder, const std::wstring& name);
     bool (*removeEmptyDirectoryIn)(const HeldFolder& folder, const std::wstring& name);
     bool (*flushHeldFolder)(const HeldFolder& folder);
+    bool (*renameIn)(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                     const std::wstring& toName);
 };
 
 // The real backend's table.

@@ -22,6 +22,9 @@ bool RunChanges::Replaced(const std::wstring& path, const std::string& digest) {
 }
 bool RunChanges::Moved(const std::wstring& from, const std::wstring& to) { return journal_.NoteMove(from, to); }
 bool RunChanges::SetAside(const std::wstring& from, const std::wstring& to) { return journal_.NoteAside(from, to); }
+bool RunChanges::SetAsideAll(const std::vector<std::pair<std::wstring, std::wstring>>& moves) {
+    return journal_.NoteAsides(moves);
+}
 bool RunChanges::EmptiedFolder(const std::wstring& path) { return journal_.NoteEmptied(path); }
 bool RunChanges::RegistryEdit(const std::string& kind, const std::vector<std::string>& fields) {
     return journal_.NoteOther(kind, fields);
@@ -60,10 +63,12 @@ void RunChanges::Complete() {
     // time, however many an update set aside; a journal that cannot be read
     // stays too.
     bool dropped = true;
-    const bool read = journal_.ForEachEntry(std::string(), [this, &dropped](const JournalEntry& entry) {
-        dropped = DropSetAside(gameDir_, entry) && dropped;
+    SetAsideDrop drop(gameDir_);
+    const bool read = journal_.ForEachEntry(std::string(), [&drop, &dropped](const JournalEntry& entry) {
+        dropped = drop.Drop(entry) && dropped;
         return true;
     });
+    drop.Finish();
     if (read && dropped) {
         journal_.Finish();
         return;

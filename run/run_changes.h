@@ -23,6 +23,7 @@ public:
     bool Replaced(const std::wstring& path, const std::string& digest = std::string()) override;
     bool Moved(const std::wstring& from, const std::wstring& to) override;
     bool SetAside(const std::wstring& from, const std::wstring& to) override;
+    bool SetAsideAll(const std::vector<std::pair<std::wstring, std::wstring>>& moves) override;
     bool EmptiedFolder(const std::wstring& path) override;
     bool RegistryEdit(const std::string& kind, const std::vector<std::string>& fields) override;
     bool KeepBytes(const std::vector<unsigned char>& earlier, std::string& copyName) override;

@@ -328,21 +328,6 @@ std::wstring WarningName(const EntryUndo& undo, const JournalEntry& entry, Rank 
     return name;
 }
 
-// The folders between the game folder and `relative`'s file, deepest first,
-// removed while they are empty.
-void RemoveEmptyParents(const GameFolder& held, const std::wstring& gameDir, std::string relative) {
-    for (std::size_t cut = relative.find_last_of("\\/"); cut != std::string::npos && cut > 0;
-         cut = relative.find_last_of("\\/")) {
-        relative.resize(cut);
-        std::wstring folder;
-        bool exists = false;
-        if (!ResolveDataPath(gameDir, Utf8ToWide(relative), platform::ContainedUse::Folder, folder, &exists)) return;
-        // One already gone was removed by a clean-up cut short before it
-        // reached the folders above.
-        if (exists && !held.RemoveEmptyFolder(Utf8ToWide(relative))) return;
-    }
-}
-
 // The "undone" notes, written many at once: one append and one flush of the
 // journal for up to kAtOnce of them. A change undone and not yet noted is
 // undone again by the run after a crash, and finds it done (a file gone is
@@ -483,63 +468,90 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const JournalLayout& layout
 
 namespace {
 
-// The deletion, once the run has succeeded, of what it set aside, through
-// the game folder held open.
-bool DropOne(const GameFolder& held, const std::wstring& gameDir, const JournalEntry& entry) {
+// The folder of a relative path as the sets name it, empty at the top.
+std::string FoldedFolderOf(const std::string& relative) {
+    std::string folded = Folded(relative);
+    const std::size_t cut = folded.rfind('\\');
+    folded.resize(cut == std::string::npos ? 0 : cut);
+    return folded;
+}
+
+}  // namespace
+
+SetAsideDrop::SetAsideDrop(const std::wstring& gameDir) : gameDir_(gameDir) { held_.Open(gameDir, nullptr); }
+
+bool SetAsideDrop::Drop(const JournalEntry& entry) {
+    if (entry.kind == journal_kind::New) {
+        // The folders holding it cannot be left empty.
+        for (std::string folder = FoldedFolderOf(entry.fields[0]); !folder.empty() && filled_.insert(folder).second;
+             folder = FoldedFolderOf(folder)) {}
+        return true;
+    }
     if (entry.kind == journal_kind::Emptied) {
         std::wstring folder;
         bool exists = false;
         if (IsPatchFolder(entry.fields[0]) &&
-            ResolveDataPath(gameDir, Utf8ToWide(entry.fields[0]), platform::ContainedUse::Folder, folder, &exists) &&
+            ResolveDataPath(gameDir_, Utf8ToWide(entry.fields[0]), platform::ContainedUse::Folder, folder, &exists) &&
             exists)
-            held.RemoveEmptyFolder(Utf8ToWide(entry.fields[0]));  // stays while it holds anything
+            held_.RemoveEmptyFolder(Utf8ToWide(entry.fields[0]));  // stays while it holds anything
         return true;
     }
     if (entry.kind != journal_kind::Aside) return true;
     if (!IsPatchFile(entry.fields[1]) || IsKeptCopy(entry.fields[1])) {
         LogError(L"warning: %ls is not a file the patch writes; it was left as it is\n",
-                 platform::DisplayPath(JoinPath(gameDir, Utf8ToWide(entry.fields[1]))).c_str());
+                 platform::DisplayPath(JoinPath(gameDir_, Utf8ToWide(entry.fields[1]))).c_str());
         return true;
     }
-    std::wstring aside;
-    if (!ResolveDataPath(gameDir, Utf8ToWide(entry.fields[1]), platform::ContainedUse::Change, aside)) return true;
-    if (IsFile(aside) && !held.Remove(Utf8ToWide(entry.fields[1]))) {
+    // Found below the held folder without following a link; a name that
+    // leads out of it, is gone or is not a file of one name is left as it is.
+    const std::wstring aside = Utf8ToWide(entry.fields[1]);
+    if (held_.Remove(aside).refusal == FolderChange::Refusal::Failed) {
         LogError(
             L"warning: could not remove %ls (read-only, or held open by another program); the next run "
             L"removes it\n",
-            platform::DisplayPath(aside).c_str());
+            platform::DisplayPath(held_.FullPath(aside)).c_str());
         return false;
     }
-    // The folders of the texture files go with them; the movie folder only
-    // where the run noted it to go.
-    if (InTextureFolders(Folded(entry.fields[1]))) RemoveEmptyParents(held, gameDir, entry.fields[1]);
+    // The folders of the texture files go with them (also when a clean-up
+    // cut short deleted the file already); the movie folder only where the
+    // run noted it to go.
+    const std::string folded = Folded(entry.fields[1]);
+    if (InTextureFolders(folded)) emptied_.insert(FoldedFolderOf(folded));
     return true;
 }
 
-}  // namespace
-
-bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry) {
-    GameFolder held;
-    held.Open(gameDir, nullptr);
-    return DropOne(held, gameDir, entry);
+void SetAsideDrop::Finish() {
+    // Each folder that held a file set aside and holds none the run made,
+    // with the folders above it up to the texture folders, deepest first.
+    std::set<std::string> tried;
+    for (const std::string& start : emptied_)
+        for (std::string folder = start; !folder.empty() && !filled_.count(folder) && tried.insert(folder).second;
+             folder = FoldedFolderOf(folder)) {}
+    std::vector<const std::string*> order;
+    order.reserve(tried.size());
+    for (const std::string& folder : tried) order.push_back(&folder);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+    for (const std::string* folder : order) held_.RemoveEmptyFolder(Utf8ToWide(*folder));
+    emptied_.clear();
 }
 
 bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries) {
-    GameFolder held;
-    held.Open(gameDir, nullptr);
+    SetAsideDrop drop(gameDir);
     bool dropped = true;
-    for (const JournalEntry& entry : entries) dropped = DropOne(held, gameDir, entry) && dropped;
+    for (const JournalEntry& entry : entries) dropped = drop.Drop(entry) && dropped;
+    drop.Finish();
     return dropped;
 }
 
 bool DropSetAside(const std::wstring& gameDir, RunJournal& journal) {
-    GameFolder held;
-    held.Open(gameDir, nullptr);
+    SetAsideDrop drop(gameDir);
     bool dropped = true;
-    const bool read = journal.ForEachEntry(std::string(), [&](const JournalEntry& entry) {
-        dropped = DropOne(held, gameDir, entry) && dropped;
+    const bool read = journal.ForEachEntry(std::string(), [&drop, &dropped](const JournalEntry& entry) {
+        dropped = drop.Drop(entry) && dropped;
         return true;
     });
+    drop.Finish();
     return read && dropped;
 }
 

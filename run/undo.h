@@ -3,9 +3,11 @@
 // run that was cut short (undone by the next run).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/game_folder.h"
 #include "core/run_journal.h"
 
 namespace vt4 {
@@ -51,9 +53,28 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const JournalLayout& layout
 // it set aside are deleted, and the folders they leave empty. False when one
 // could not be deleted.
 bool DropSetAside(const std::wstring& gameDir, const std::vector<JournalEntry>& entries);
-// The same for one entry, as the run's clean-up reads them back one at a time;
-// an entry of another kind is passed over.
-bool DropSetAside(const std::wstring& gameDir, const JournalEntry& entry);
+
+// The same, entry by entry as the run's clean-up reads them back one at a
+// time (an entry of another kind is passed over), through the game folder
+// held open once. The folders of the texture files set aside go at the end,
+// and only those that can be empty: a folder the run made a new file in
+// holds it still.
+class SetAsideDrop {
+public:
+    explicit SetAsideDrop(const std::wstring& gameDir);
+    // False when the entry's file could not be deleted.
+    bool Drop(const JournalEntry& entry);
+    // After the last entry: the folders left empty go, deepest first.
+    void Finish();
+
+private:
+    std::wstring gameDir_;
+    GameFolder held_;
+    // Folders as relative paths, ASCII lower case with backslashes: those
+    // that held a texture file set aside, and those (with the folders above
+    // them) that hold a file the run made.
+    std::set<std::string> emptied_, filled_;
+};
 // The same for the entries of `journal`, read back one at a time; false also
 // when they could not be read.
 bool DropSetAside(const std::wstring& gameDir, RunJournal& journal);

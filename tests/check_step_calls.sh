@@ -10,7 +10,7 @@ set -u
 nm=$1
 build=$2
 allowed=$3
-mutating='vt4::platform::(WriteWholeFile|CopyFileTo|MoveFileTo|RemoveFile|MakeDirectory|RemoveEmptyDirectory|WriteNewFile|WriteShortcut|NewFile::Create|OutputFile::Create|AppendOnlyFile::(Create|Reopen|Append)|CreateFileIn|MakeDirectoryIn|MoveIn|RemoveFileIn|RemoveEmptyDirectoryIn)\('
+mutating='vt4::platform::(WriteWholeFile|CopyFileTo|MoveFileTo|RemoveFile|MakeDirectory|RemoveEmptyDirectory|WriteNewFile|WriteShortcut|NewFile::Create|OutputFile::Create|AppendOnlyFile::(Create|Reopen|Append)|CreateFileIn|MakeDirectoryIn|MoveIn|RenameIn|RemoveFileIn|RemoveEmptyDirectoryIn)\('
 failed=0
 callers=$(mktemp)
 trap 'rm -f "$callers"' EXIT

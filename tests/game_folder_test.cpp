@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
@@ -212,6 +214,122 @@ TEST(GameFolderDone, ChangesAfterTheRunStandsAreNotNoted) {
     ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
     EXPECT_EQ(notes.notes, std::vector<std::string>{"done  "});
     EXPECT_EQ(test::ReadText(game / "options.ini"), "new");
+}
+
+// A change log that checks, as the set-asides are noted, that none of them
+// has been made yet, and keeps each group noted.
+class GroupedNotes : public NoteList {
+public:
+    bool SetAsideAll(const std::vector<std::pair<std::wstring, std::wstring>>& moves) override {
+        if (refuse) return false;
+        std::vector<std::string> group;
+        for (const auto& [from, to] : moves) {
+            std::wstring path = from;
+            std::replace(path.begin(), path.end(), L'\\', L'/');
+            EXPECT_TRUE(test::Exists(path)) << "moved before it was noted: " << test::Narrow(from);
+            group.push_back(test::Narrow(from) + " > " + test::Narrow(to));
+        }
+        groups.push_back(group);
+        return true;
+    }
+    std::vector<std::vector<std::string>> groups;
+};
+
+// How many times folders whose path ends with `end` ('/' between names) were
+// flushed.
+long FlushesOf(const std::string& end) {
+    long count = 0;
+    for (const auto& [path, times] : fault::FlushedFolders()) {
+        std::string folder = test::Narrow(path);
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        if (folder.size() >= end.size() && folder.compare(folder.size() - end.size(), end.size(), end) == 0)
+            count += times;
+    }
+    return count;
+}
+
+// Many files set aside in one call: those that may go are noted in one group
+// before any moves, each folder is flushed once (or left to the caller), and
+// each file that may not go stays with its reason.
+TEST(GameFolderSetAsideAll, NotesTheGroupFirstAndFlushesEachFolderOnce) {
+    struct Want {
+        const wchar_t* name;
+        Refusal refusal;
+    };
+    const Want files[] = {
+        {L"tex\\a\\one.dds", Refusal::None},
+        {L"tex\\a\\taken.dds", Refusal::InTheWay},  // its new name holds a file already
+        {L"tex\\a\\gone.dds", Refusal::Contained},  // not there
+        {L"tex\\a\\two.dds", Refusal::None},
+        {L"tex\\b\\three.dds", Refusal::None},
+        {L"tex\\b\\sub", Refusal::Contained},       // a folder
+        {L"tex\\c\\four.dds", Refusal::Contained},  // a folder on the way is missing
+        {L"tex\\a\\five.dds", Refusal::None},       // its folder again, after another
+    };
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flushed here" : "flushed by the caller");
+        test::TempDir game;
+        for (const char* name : {"one", "taken", "two", "five"})
+            test::WriteText(game / ("tex/a/" + std::string(name) + ".dds"), name);
+        test::WriteText(game / "tex/a/taken.dds.aside", "in the way");
+        test::WriteText(game / "tex/b/three.dds", "three");
+        fs::create_directories(fs::path(game / "tex/b/sub"));
+        GroupedNotes notes;
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), &notes));
+        std::vector<std::wstring> relatives;
+        for (const Want& file : files) relatives.push_back(file.name);
+        fault::Reset();
+        std::vector<FolderChange> each;
+        folder.SetAsideAll(relatives, L".aside", each, flush);
+        ASSERT_EQ(each.size(), relatives.size());
+        std::vector<std::string> group;
+        for (std::size_t i = 0; i < relatives.size(); ++i) {
+            SCOPED_TRACE(test::Narrow(relatives[i]));
+            EXPECT_EQ(each[i].refusal, files[i].refusal) << test::Narrow(each[i].Text());
+            std::wstring path = relatives[i];
+            std::replace(path.begin(), path.end(), L'\\', L'/');
+            if (files[i].refusal == Refusal::None) {
+                EXPECT_FALSE(test::Exists(game / test::Narrow(path)));
+                EXPECT_TRUE(test::Exists(game / (test::Narrow(path) + ".aside")));
+                group.push_back(test::Narrow(folder.FullPath(relatives[i])) + " > " +
+                                test::Narrow(folder.FullPath(relatives[i] + L".aside")));
+            }
+        }
+        EXPECT_EQ(notes.groups, std::vector<std::vector<std::string>>{group});
+        EXPECT_EQ(test::ReadText(game / "tex/a/taken.dds"), "taken");
+        EXPECT_EQ(test::ReadText(game / "tex/a/taken.dds.aside"), "in the way");
+        EXPECT_TRUE(fs::is_directory(fs::path(game / "tex/b/sub")));
+        // tex\a is held twice (five.dds comes after tex\b), so flushed twice.
+        EXPECT_EQ(FlushesOf("tex/a"), flush ? 2 : 0);
+        EXPECT_EQ(FlushesOf("tex/b"), flush ? 1 : 0);
+        fault::Reset();
+    }
+}
+
+// When the group cannot be noted nothing moves; a move that fails leaves its
+// file alone and the others go.
+TEST(GameFolderSetAsideAll, MovesNothingUnnotedAndNamesAFailedMove) {
+    for (const bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "the notes refused" : "one move fails");
+        test::TempDir game;
+        test::WriteText(game / "tex/one.dds", "one");
+        test::WriteText(game / "tex/two.dds", "two");
+        GroupedNotes notes;
+        notes.refuse = refuse;
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(game.path(), &notes));
+        if (!refuse) fault::FailPath(L"two.dds");
+        std::vector<FolderChange> each;
+        folder.SetAsideAll({L"tex\\one.dds", L"tex\\two.dds"}, L".aside", each);
+        fault::Reset();
+        ASSERT_EQ(each.size(), 2u);
+        EXPECT_EQ(each[0].refusal, refuse ? Refusal::NotNoted : Refusal::None);
+        EXPECT_EQ(each[1].refusal, refuse ? Refusal::NotNoted : Refusal::Failed);
+        EXPECT_EQ(test::Exists(game / "tex/one.dds"), refuse);
+        EXPECT_EQ(test::ReadText(game / "tex/two.dds"), "two");
+        EXPECT_FALSE(test::Exists(game / "tex/two.dds.aside"));
+    }
 }
 
 }  // namespace

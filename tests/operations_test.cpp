@@ -82,6 +82,9 @@ constexpr Operations kRecording = {
         return Below("removeEmptyDirectoryIn").removeEmptyDirectoryIn(h, n);
     },
     [](const platform::HeldFolder& h) { return Below("flushHeldFolder").flushHeldFolder(h); },
+    [](const platform::HeldFolder& a, const std::wstring& an, const platform::HeldFolder& b, const std::wstring& bn) {
+        return Below("renameIn").renameIn(a, an, b, bn);
+    },
 };
 
 // Puts the recording table in front of the one in use for its lifetime.
@@ -161,6 +164,8 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
             step(platform::CreateFileIn(file, held, L"held.txt") && file.Write("held", 4) && file.Close());
             step(platform::MakeDirectoryIn(held, L"Sub"));
             step(platform::MoveIn(held, L"held.txt", held, L"moved.txt", false));
+            step(platform::RenameIn(held, L"moved.txt", held, L"renamed.txt"));
+            step(platform::RenameIn(held, L"renamed.txt", held, L"moved.txt"));
             step(platform::FlushHeldFolder(held));
             EXPECT_EQ(test::ReadText(dir / "Data/moved.txt"), "held");
             step(platform::RemoveFileIn(held, L"moved.txt"));
@@ -209,6 +214,8 @@ TEST(Operations, EveryOperationOfTheTableReachesAWrappingTableAndPassesThrough) 
         {{"closeNewFile", "createFileIn", "writeNewFile", "closeNewFile"}, true},
         {{"makeDirectoryIn"}, true},
         {{"moveIn"}, true},
+        {{"renameIn"}, true},
+        {{"renameIn"}, true},
         {{"flushHeldFolder"}, true},
         {{"removeFileIn"}, true},
         {{"removeEmptyDirectoryIn"}, true},

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "core/digest.h"
+#include "core/game_folder.h"
 #include "core/payload.h"
 #include "core/paths.h"
 #include "core/run_journal.h"
 #include "core/types.h"
 #include "install/install_run.h"
 #include "platform/directories.h"
+#include "platform/new_files.h"
 #include "platform/whole_files.h"
 #include "tests/support/fault_table.h"
 #include "run/interrupted_run.h"
@@ -511,6 +513,56 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
             EXPECT_EQ(test::ReadText(Texture(i)), "newer " + std::to_string(i));
         }
     }
+}
+
+// After a successful update the files set aside go, and of their folders
+// only those that can be empty are tried: a folder the run wrote a new file
+// in (and every folder above it) holds it still and is never tried, while a
+// folder whose files were only dropped goes, with the folders above it that
+// it leaves empty; one holding a file of the user's stays.
+TEST_F(JournalReadBack, AfterASuccessfulRunOnlyTheFoldersThatCanBeEmptyAreTried) {
+    const std::wstring textures = L"vt4patch-hd-textures";
+    const auto at = [&](const std::string& relative) { return dir_ / ("vt4patch-hd-textures/" + relative); };
+    for (const char* name : {"kept/a.dds", "dropped/b.dds", "deep/er/c.dds", "users/d.dds"})
+        test::WriteText(at(name), "older");
+    test::WriteText(at("users/mine.txt"), "the user's");
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(dir_.path()));
+    {
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(dir_.path(), &changes));
+        std::vector<FolderChange> each;
+        folder.SetAsideAll({textures + L"\\kept\\a.dds", textures + L"\\dropped\\b.dds",
+                            textures + L"\\deep\\er\\c.dds", textures + L"\\users\\d.dds"},
+                           TextureAsideSuffix, each);
+        for (const FolderChange& change : each) ASSERT_TRUE(change) << test::Narrow(change.Text());
+        platform::NewFile file;
+        ASSERT_TRUE(folder.CreateNew(textures + L"\\kept\\a.dds", file));
+        ASSERT_TRUE(file.Write("newer", 5) && file.FlushAndClose());
+        ASSERT_TRUE(folder.Done());
+    }
+    test::fault::Reset();
+    changes.Complete();
+    EXPECT_FALSE(Inspect(dir_.path()));
+    EXPECT_EQ(test::ReadText(at("kept/a.dds")), "newer");
+    EXPECT_FALSE(test::Exists(at("kept/a.dds") + TextureAsideSuffix));
+    EXPECT_FALSE(test::Exists(at("dropped")));
+    EXPECT_FALSE(test::Exists(at("deep")));
+    EXPECT_EQ(test::ReadText(at("users/mine.txt")), "the user's");
+    EXPECT_FALSE(test::Exists(at("users/d.dds") + TextureAsideSuffix));
+    // Tried: the emptied folders and the one of the user's file; never the
+    // folder of the new file nor the texture folder above it.
+    std::vector<std::string> tried;
+    for (const auto& [path, count] : test::fault::Operations()) {
+        std::string folder = test::Narrow(path);
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        const std::size_t start = folder.find("vt4patch-hd-textures");
+        if (start == std::string::npos || folder.find(".dds") != std::string::npos) continue;
+        tried.push_back(folder.substr(start) + " " + std::to_string(count));
+    }
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(tried, (std::vector<std::string>{"vt4patch-hd-textures/deep 1", "vt4patch-hd-textures/deep/er 1",
+                                               "vt4patch-hd-textures/dropped 1", "vt4patch-hd-textures/users 1"}));
 }
 
 // A file set aside that cannot be deleted once the run has succeeded (held

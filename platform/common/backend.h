@@ -54,6 +54,8 @@ struct Backend {
     static bool RemoveFileIn(const HeldFolder& folder, const std::wstring& name);
     static bool RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name);
     static bool FlushHeldFolder(const HeldFolder& folder);
+    static bool RenameIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                         const std::wstring& toName);
 };
 
 }  // namespace vt4::platform

@@ -52,6 +52,7 @@ constexpr Operations kReal = {
     &Backend::RemoveFileIn,
     &Backend::RemoveEmptyDirectoryIn,
     &Backend::FlushHeldFolder,
+    &Backend::RenameIn,
 };
 
 // Constant-initialised, so that it holds the real table before any code runs.
@@ -199,6 +200,10 @@ bool MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
 bool MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to, const std::wstring& toName,
             bool replace) {
     return from.IsOpen() && to.IsOpen() && Ops().moveIn(from, fromName, to, toName, replace);
+}
+
+bool RenameIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to, const std::wstring& toName) {
+    return from.IsOpen() && to.IsOpen() && Ops().renameIn(from, fromName, to, toName);
 }
 
 bool RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {

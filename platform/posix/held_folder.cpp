@@ -242,6 +242,23 @@ bool Backend::MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name
     return made;
 }
 
+namespace {
+
+// Renames to a free name: RENAME_NOREPLACE where the file system has it;
+// else a second name made exclusively (linkat fails on an existing one) and
+// the first removed, as the path-based move does.
+bool RenameToFree(const HeldFolder& from, const std::string& source, const HeldFolder& to, const std::string& target,
+                  const struct stat& st) {
+    bool moved = ::syscall(SYS_renameat2, Handle(from), source.c_str(), Handle(to), target.c_str(), 1u) == 0;
+    if (!moved && (errno == EINVAL || errno == ENOSYS) && !S_ISDIR(st.st_mode)) {
+        moved = ::linkat(Handle(from), source.c_str(), Handle(to), target.c_str(), 0) == 0 &&
+                ::unlinkat(Handle(from), source.c_str(), 0) == 0;
+    }
+    return moved;
+}
+
+}  // namespace
+
 bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
                      const std::wstring& toName, bool replace) {
     const std::string source = NativeName(fromName), target = NativeName(toName);
@@ -260,20 +277,31 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
         }
         moved = ::renameat(Handle(from), source.c_str(), Handle(to), target.c_str()) == 0;
     } else {
-        // RENAME_NOREPLACE where the file system has it; else a second name
-        // made exclusively (linkat fails on an existing one) and the first
-        // removed, as the path-based move does.
-        moved = ::syscall(SYS_renameat2, Handle(from), source.c_str(), Handle(to), target.c_str(), 1u) == 0;
-        if (!moved && (errno == EINVAL || errno == ENOSYS) && !S_ISDIR(st.st_mode)) {
-            moved = ::linkat(Handle(from), source.c_str(), Handle(to), target.c_str(), 0) == 0 &&
-                    ::unlinkat(Handle(from), source.c_str(), 0) == 0;
-        }
+        moved = RenameToFree(from, source, to, target, st);
     }
     Changed(from, source);
     Changed(to, target);
     if (!moved) return false;
     const bool flushed = posix::SyncFd(Handle(to));
     return (Handle(from) == Handle(to) || posix::SyncFd(Handle(from))) && flushed;
+}
+
+bool Backend::RenameIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                       const std::wstring& toName) {
+    const std::string source = NativeName(fromName), target = NativeName(toName);
+    struct stat st;
+    if (::fstatat(Handle(from), source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const bool moved = RenameToFree(from, source, to, target, st);
+    if (Handle(from) == Handle(to)) {
+        // One folder: its path is resolved once for both names.
+        const std::string folder = posix::ResolvePath(from.Path());
+        posix::NoteNameChanged(folder + "/" + source);
+        posix::NoteNameChanged(folder + "/" + target);
+    } else {
+        Changed(from, source);
+        Changed(to, target);
+    }
+    return moved;
 }
 
 bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {

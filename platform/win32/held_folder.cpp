@@ -424,6 +424,13 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     return moved;
 }
 
+// Windows writes a folder's names through with the change: a rename without
+// a flush is the move itself.
+bool Backend::RenameIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                       const std::wstring& toName) {
+    return MoveIn(from, fromName, to, toName, false);
+}
+
 bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
     win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
                                     kOpen, kNonDirectoryFile));

@@ -224,6 +224,13 @@ TEST_F(PowerCutTest, UpdateThatRemovesMoviesAndReplacesTheBundle) {
     Sweep("update", gFolders->installed, {L"install", L"<game>", L"--hd-textures", L"--bundles", L"<B>"});
 }
 
+// Some files replaced, the others dropped: the dropped ones are set aside in
+// a group of their own, their folder goes after the commit.
+TEST_F(PowerCutTest, UpdateThatReplacesSomeTexturesAndDropsTheOthers) {
+    Sweep("update, some textures dropped", gFolders->installed,
+          {L"install", L"<game>", L"--hd-movies", L"--hd-textures", L"--bundles", L"<C>"});
+}
+
 TEST_F(PowerCutTest, UpdateThatTurnsTheMoviesAndTheTexturesOff) {
     Sweep("update, movies and textures off", gFolders->installed, {L"install", L"<game>"});
 }

@@ -45,14 +45,17 @@ bool Exchange(const std::string& a, const std::string& b) {
 
 // Swaps `folder` (below the game folder) with a link to `outside`, in a loop
 // until stopped, from the moment the run's journal first names a file below
-// the folder: the run has found the folder a real one by then. The link is
+// the folder (as new, or of another `kind`): the run has found the folder a
+// real one by then. The link is
 // held in place most of the time, the folder put back for moments, and the
 // folder is in its place at the end. A run without a journal (the uninstall)
 // is raced `atOnce`, from its start.
 class Attacker {
 public:
-    Attacker(const std::wstring& game, const std::string& folder, const std::wstring& outside, bool atOnce)
+    Attacker(const std::wstring& game, const std::string& folder, const std::wstring& outside, bool atOnce,
+             const std::string& kind = "new")
         : atOnce_(atOnce),
+          kind_(kind),
           victim_(test::Narrow(game) + "/" + folder),
           link_(test::Narrow(game) + "/vt4-swap-link"),
           journal_(game + L"/vt4patch-journal.txt"),
@@ -79,7 +82,7 @@ private:
         std::string text(1 << 16, '\0');
         text.resize(std::fread(text.data(), 1, text.size(), file));
         std::fclose(file);
-        return text.find("new\t" + noted_ + "\\") != std::string::npos;
+        return text.find(kind_ + "\t" + noted_ + "\\") != std::string::npos;
     }
 
     void Swap() {
@@ -99,6 +102,7 @@ private:
     }
 
     const bool atOnce_;
+    const std::string kind_;  // of the journal's note below the folder that starts the swaps
     const std::string victim_, link_;
     const std::wstring journal_;
     std::string noted_;
@@ -115,22 +119,33 @@ struct RaceCase {
     std::function<void(const std::wstring& game, const std::wstring& bundles)> prepare;
     // The run raced.
     std::function<void(const std::wstring& game, const std::wstring& bundles)> run;
-    bool atOnce = false;  // the attacker starts with the run, not at its journal's note
+    bool atOnce = false;           // the attacker starts with the run, not at its journal's note
+    const char* startsAt = "new";  // the kind of that note
 };
 
 void PrintTo(const RaceCase& race, std::ostream* out) { *out << race.name; }
 
 // Many textures in two folders, so that the decoders make files in them for
-// a while.
-std::vector<test::TextureFile> RaceTextures() {
+// a while; `seed` gives them other bytes.
+std::vector<test::TextureFile> RaceTextures(std::uint32_t seed = 0) {
     std::vector<test::TextureFile> files;
     for (int i = 0; i < 48; ++i) {
         files.push_back({"vt4patch-hd-textures/terrain/tile_" + std::to_string(i) + ".dds",
-                         test::TextureBytes(static_cast<std::uint32_t>(i), 3000)});
+                         test::TextureBytes(seed + static_cast<std::uint32_t>(i), 3000)});
         files.push_back({"vt4patch-hd-normals/terrain/tile_" + std::to_string(i) + "_n.dds",
-                         test::TextureBytes(static_cast<std::uint32_t>(100 + i), 2000)});
+                         test::TextureBytes(seed + static_cast<std::uint32_t>(100 + i), 2000)});
     }
     return files;
+}
+
+// A second bundle of the same names with other bytes, made once: installed
+// over the first, every file of the first is set aside for its new one.
+const std::wstring& UpdateBundles() {
+    static const test::TempDir folder;
+    static const bool made =
+        (test::MakeBundle(folder.path(), RaceTextures(1000), {"3.0.0", 0x32, 0, test::CanCompress()}), true);
+    (void)made;
+    return folder.path();
 }
 
 void InstallTextures(const std::wstring& game, const std::wstring& bundles) {
@@ -204,6 +219,16 @@ const RaceCase kCases[] = {
     // The next install undoes the run cut short before its own.
     {"recovery of an install cut short, a texture folder", "vt4patch-hd-textures/terrain", InstallCutShort,
      InstallTextures},
+    // An update sets the older bundle's files aside, noted in groups, while
+    // the folder is swapped.
+    {"update, a texture folder", "vt4patch-hd-textures/terrain",
+     [](const std::wstring& game, const std::wstring& bundles) {
+         test::MakeSampleGame(game);
+         InstallTextures(game, bundles);
+         ASSERT_TRUE(test::Exists(game + L"/vt4patch-hd-textures/terrain/tile_0.dds"));
+         UpdateBundles();
+     },
+     [](const std::wstring& game, const std::wstring&) { InstallTextures(game, UpdateBundles()); }, false, "aside"},
     // The textures an install left are removed, one listed file at a time.
     {"uninstall, a texture folder", "vt4patch-hd-textures/terrain",
      [](const std::wstring& game, const std::wstring& bundles) {
@@ -262,7 +287,7 @@ TEST_P(FolderRace, NothingOutsideTheGameFolderChanges) {
         race.prepare(game.path(), bundles.path());
         const test::Snapshot before = test::TakeSnapshot(outside.path());
         {
-            Attacker attacker(game.path(), race.swapped, outside.path(), race.atOnce);
+            Attacker attacker(game.path(), race.swapped, outside.path(), race.atOnce, race.startsAt);
             race.run(game.path(), bundles.path());
             attacker.Stop();
             swaps += attacker.swaps();

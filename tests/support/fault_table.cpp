@@ -282,6 +282,11 @@ bool MoveIn(const platform::HeldFolder& from, const std::wstring& fromName, cons
     return !OnMoved(source, target);
 }
 
+bool RenameIn(const platform::HeldFolder& from, const std::wstring& fromName, const platform::HeldFolder& to,
+              const std::wstring& toName) {
+    return !OnMutation(HeldPath(from, fromName), HeldPath(to, toName)) && Next().renameIn(from, fromName, to, toName);
+}
+
 bool RemoveFileIn(const platform::HeldFolder& folder, const std::wstring& name) {
     return !OnMutation(HeldPath(folder, name), std::wstring()) && Next().removeFileIn(folder, name);
 }
@@ -330,6 +335,7 @@ constexpr Operations kFaultTable = {
     &RemoveFileIn,
     &RemoveEmptyDirectoryIn,
     &FlushHeldFolder,
+    &RenameIn,
 };
 
 // The table stands in front of the real one as soon as the tests start.

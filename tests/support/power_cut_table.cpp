@@ -470,6 +470,25 @@ bool MoveIn(const platform::HeldFolder& fromFolder, const std::wstring& fromName
     return done;
 }
 
+bool RenameIn(const platform::HeldFolder& fromFolder, const std::wstring& fromName,
+              const platform::HeldFolder& toFolder, const std::wstring& toName) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const std::wstring from = HeldPath(fromFolder, fromName), to = HeldPath(toFolder, toName);
+    Count("MoveFileTo", from);
+    const bool done = Next().renameIn(fromFolder, fromName, toFolder, toName);
+    std::string source, target;
+    const bool fromInside = Inside(from, source), toInside = Inside(to, target);
+    if (!fromInside && !toInside) return done;
+    if (!done || !fromInside || !toInside) {
+        if (fromInside) Follow(source);
+        if (toInside) Follow(target);
+        return done;
+    }
+    // Renamed; neither folder flushed yet.
+    Check(gLog->Rename(source, target));
+    return done;
+}
+
 bool RemoveFileIn(const platform::HeldFolder& folder, const std::wstring& name) {
     std::lock_guard<std::recursive_mutex> lock(gLock);
     const std::wstring path = HeldPath(folder, name);
@@ -532,6 +551,7 @@ constexpr Operations kPowerCutTable = {
     &RemoveFileIn,
     &RemoveEmptyDirectoryIn,
     &FlushHeldFolder,
+    &RenameIn,
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ void MakeSweepFolders(SweepFolders& folders) {
     folders.installed = root / "installed";
     folders.bundlesA = root / "bundles-a";
     folders.bundlesB = root / "bundles-b";
+    folders.bundlesC = root / "bundles-c";
     folders.counts = root / "operations.txt";
     BundleSpec a, b;
     a.compress = b.compress = CanCompress();
@@ -42,6 +43,15 @@ void MakeSweepFolders(SweepFolders& folders) {
     fs::create_directories(folders.bundlesB);
     MakeBundle(folders.bundlesA.wstring(), SampleTextures(1), a);
     MakeBundle(folders.bundlesB.wstring(), SampleTextures(2), b);
+    BundleSpec c = b;
+    c.idByte = 0x33;
+    std::vector<TextureFile> someOfThem;
+    for (TextureFile& file : SampleTextures(3))
+        if (file.path.find("atlas_legs") == std::string::npos && file.path.find("-normals/") == std::string::npos)
+            someOfThem.push_back(std::move(file));
+    someOfThem.push_back({"vt4patch-hd-textures/terrain/rock.dds", TextureBytes(7, 9000)});
+    fs::create_directories(folders.bundlesC);
+    MakeBundle(folders.bundlesC.wstring(), someOfThem, c);
 
     MakeSampleGame(folders.work.wstring());
     folders.freshSnapshot = Settled(folders.work);
@@ -100,6 +110,7 @@ std::vector<std::wstring> SweepCommand(const SweepFolders& folders, std::vector<
         if (word == L"<game>") word = folders.work.wstring();
         if (word == L"<A>") word = folders.bundlesA.wstring();
         if (word == L"<B>") word = folders.bundlesB.wstring();
+        if (word == L"<C>") word = folders.bundlesC.wstring();
     }
     return words;
 }

@@ -17,7 +17,9 @@ namespace vt4::test {
 // the shortcuts hold; the others are copied over it.
 struct SweepFolders {
     TempDir root;
-    std::filesystem::path work, fresh, installed, bundlesA, bundlesB, counts;
+    // B replaces every file of A; C replaces some, drops the others (a whole
+    // folder of them among them) and adds one.
+    std::filesystem::path work, fresh, installed, bundlesA, bundlesB, bundlesC, counts;
     std::wstring program;
     Snapshot freshSnapshot;
 };
@@ -54,8 +56,8 @@ int UninstallStatusOverReadOnlyFiles(const std::filesystem::path& scratch);
 // writable first).
 void RestoreWork(const SweepFolders& folders, const std::filesystem::path& from);
 
-// `words` with "<game>", "<A>" and "<B>" replaced by the work folder and the
-// two bundle folders.
+// `words` with "<game>", "<A>", "<B>" and "<C>" replaced by the work folder
+// and the bundle folders.
 std::vector<std::wstring> SweepCommand(const SweepFolders& folders, std::vector<std::wstring> words);
 
 // Runs the child with `arguments`; its exit status. A program named
