@@ -311,47 +311,84 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
     return false;
 }
 
-// The size of a file the extraction wrote, for the progress.
-std::uint64_t CopiedBytes(ExtractionState& state, const std::wstring& target) {
-    std::uint64_t bytes = 0;
-    platform::InputFile file;
-    if (file.Open(state.folder.FullPath(target))) file.Size(bytes);
-    return bytes;
-}
+// A copy entry's source and target below the game folder, checked and its
+// target ready (folders made, a file in the way set aside).
+struct ReadyCopy {
+    std::wstring source;
+    std::wstring target;
+};
 
 // False after reporting its failure.
-bool MakeCopy(ExtractionState& state, const CopyEntry& copy) {
+bool PrepareCopy(ExtractionState& state, const CopyEntry& copy, ReadyCopy& ready) {
     // Only a file this run wrote and checked is copied, never one that
     // was in the folder before.
     if (!state.copies->names().IsContentSource(copy.source)) {
         ReportFailure(state, L"could not write " + JoinPath(state.gameDir, TextureRelativePath(copy.path)));
         return false;
     }
-    std::wstring source, target;
-    if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, source) ||
-        !ResolveTarget(state, copy.path, platform::ContainedUse::Change, target))
+    if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, ready.source) ||
+        !ResolveTarget(state, copy.path, platform::ContainedUse::Change, ready.target))
         return false;
-    platform::HeldName found;
-    state.folder.Look(source, found);
     // Copied onto a free name, never through a temporary one that a run
     // cut short would leave behind: the file is new, and noted so.
-    if (!state.changes && state.folder.IsFile(target)) state.folder.RemoveOwn(target);
-    FolderChange copied = PrepareTarget(state, target);
-    if (copied) copied = state.folder.CopyNew(source, target);
-    if (!copied) {
-        ReportRefused(state, target, copied);
+    if (!state.changes && state.folder.IsFile(ready.target)) state.folder.RemoveOwn(ready.target);
+    if (const FolderChange prepared = PrepareTarget(state, ready.target); !prepared) {
+        ReportRefused(state, ready.target, prepared);
         return false;
     }
-    state.AddWritten(state.folder.FullPath(target));
-    CountWritten(state, CopiedBytes(state, target));
+    return true;
+}
+
+// Writes the noted copies of `group`, each flushed beside this thread as the
+// decoded entries are. False after reporting a failure.
+bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, FlushesBehind& flushes) {
+    std::vector<std::wstring> targets;
+    targets.reserve(group.size());
+    for (const ReadyCopy& copy : group) targets.push_back(copy.target);
+    std::vector<NotedFile> noted;
+    if (const FolderChange note = state.folder.NoteNewFiles(targets, noted); !note) {
+        ReportRefused(state, targets.front(), note);
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        FolderChange copied = state.folder.Read(group[i].source, bytes);
+        auto file = std::make_unique<platform::NewFile>();
+        if (copied) copied = noted[i].Create(*file);
+        if (copied && !file->Write(bytes.data(), bytes.size())) {
+            copied = {FolderChange::Refusal::Failed, platform::Containment::Inside};
+            file->Close();
+            state.folder.RemoveOwn(group[i].target);
+        }
+        if (!copied) {
+            ReportRefused(state, group[i].target, copied);
+            return false;
+        }
+        state.AddWritten(state.folder.FullPath(group[i].target));
+        if (!flushes.Add(std::move(file))) return false;
+        CountWritten(state, bytes.size());
+    }
     return true;
 }
 
 // Makes the copies no other thread has taken, until none is left or the
-// extraction has failed.
-void MakeCopies(ExtractionState& state) {
-    while (const CopyEntry* copy = state.copies->Take())
-        if (state.queue.Failed() || !MakeCopy(state, *copy)) return;
+// extraction has failed: a few at a time, their new files noted together
+// with one flush of the run's journal, as the reader notes the other
+// entries'.
+void MakeCopies(ExtractionState& state, FlushesBehind& flushes) {
+    constexpr std::size_t kCopiesNotedAtOnce = 16;
+    std::vector<ReadyCopy> group;
+    for (;;) {
+        group.clear();
+        while (group.size() < kCopiesNotedAtOnce) {
+            const CopyEntry* copy = state.copies->Take();
+            if (!copy) break;
+            ReadyCopy ready;
+            if (state.queue.Failed() || !PrepareCopy(state, *copy, ready)) return;
+            group.push_back(std::move(ready));
+        }
+        if (group.empty() || !WriteCopies(state, group, flushes)) return;
+    }
 }
 
 // Tells the other decoders once this one writes no more entries: when its
@@ -381,12 +418,12 @@ void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor
         if (!RunJob(state, decompressor, job, scratch, flushes)) return;
     }
     // An empty queue that has not failed is one the reader has finished:
-    // the copies are all known. Each is made once every entry is written,
+    // the copies are all known. They are made once every entry is written,
     // while this thread's last flushes go on.
     decoded.Tell();
     if (!state.queue.Failed()) {
         state.copies->WaitDecoded();
-        MakeCopies(state);
+        MakeCopies(state, flushes);
     }
     flushes.WaitAll();
 }
