@@ -18,7 +18,7 @@
 # (apply alone leaves them to the kernel's writeback, after it has ended).
 # Making the folders and warming the page cache are not timed. Prints the
 # medians, the ratio against wimlib-imagex apply (goal on a machine of two
-# hardware threads: at most 0.6), the ratio against half the single-thread
+# hardware threads: at most 0.6), the ratio against the single-thread
 # decode time divided by the number of decoder threads the install ran (the
 # bound N busy decoder threads could reach on N cores; 1.0 would be that
 # bound): the installer's rule, the CPUs it may run on at most 8, checked
@@ -38,6 +38,17 @@
 # folder, made with mkfs.ext4, mounted through a loop device and removed after
 # the run (not timed), so that no run pays for the files another one deleted
 # (ext4 searching for free inodes). It needs root and loop devices.
+#
+# Measured on a shared 15-core machine under the load of other builds (load
+# average 10 to 17), VT4_BENCH_FRESH_EXT4=1, 5 rounds, as the bench prints it:
+#   taskset -c 0,1: load average at start: 10.42 16.78 16.87
+#     medians: vt4patch install --hd-textures 5.598 s, wimlib-imagex apply 12.017 s, single-thread decode (wimlib-imagex verify) 11.083 s
+#     2-core bound: the single-thread decode time / 2 decoder threads, 5.541 s; install / bound 1.010
+#     peak resident memory (largest of the rounds): vt4patch install 31452 KiB (30.7 MiB), wimlib-imagex apply 9052 KiB (8.8 MiB), apply + sync 8944 KiB (8.7 MiB), wimlib-imagex verify 8908 KiB (8.7 MiB)
+#   taskset -c 0-3: load average at start: 13.45 14.55 15.91
+#     medians: vt4patch install --hd-textures 3.176 s, wimlib-imagex apply 12.435 s, single-thread decode (wimlib-imagex verify) 11.596 s
+#     4-core bound: the single-thread decode time / 4 decoder threads, 2.899 s; install / bound 1.095
+#     peak resident memory (largest of the rounds): vt4patch install 35308 KiB (34.5 MiB), wimlib-imagex apply 9112 KiB (8.9 MiB), apply + sync 9100 KiB (8.9 MiB), wimlib-imagex verify 8952 KiB (8.7 MiB)
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh

@@ -331,6 +331,15 @@ FolderChange GameFolder::CopyNew(const std::wstring& from, const std::wstring& t
     return Made();
 }
 
+FolderChange GameFolder::Read(const std::wstring& relative, std::vector<unsigned char>& bytes) const {
+    HeldFolder parent;
+    HeldName last;
+    if (FolderChange found = Parent(relative, parent, last); !found) return found;
+    if (!parent.IsOpen() || last.kind != HeldKind::File) return Refused(Containment::NotAFile);
+    if (!platform::ReadFileIn(parent, last.name, bytes)) return Refused(Refusal::Failed);
+    return Made();
+}
+
 FolderChange GameFolder::Remove(const std::wstring& relative, HeldName* found) const {
     HeldFolder parent;
     HeldName last;

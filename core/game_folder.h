@@ -141,6 +141,9 @@ public:
     // A new file `to` holding the bytes of the file `from`, both in the
     // folder, noted as new.
     FolderChange CopyNew(const std::wstring& from, const std::wstring& to) const;
+    // The bytes of the file `relative`, a regular file in the folder, read
+    // without following a link on the way.
+    FolderChange Read(const std::wstring& relative, std::vector<unsigned char>& bytes) const;
     // Removes the file `relative`, a regular file of one name, noted first as
     // replaced: its bytes are kept for the undoing. `found`, when given,
     // receives what was under the name, looked at without following a link

@@ -1,8 +1,9 @@
 #include "media/texture_extract.h"
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,52 @@ constexpr std::uint64_t kSpareDiskBytes = 536870912;
 constexpr unsigned kMaxDecoderThreads = 8;
 constexpr std::uint32_t kProgressEvery = 2000;
 
+struct CopyEntry {
+    std::string path;
+    std::string source;
+};
+
+// The copy entries, made by the decoder threads once every stored and LZMS
+// entry is written: a copy only reads its source, so the copies share out
+// among the threads while the last files' flushes go on, instead of one
+// after the other on the reader once the decoders have ended.
+class SharedCopies {
+public:
+    // `names` and `copies` are complete once the reader has finished the
+    // queue (ExtractionQueue::Finish), and read only after that.
+    SharedCopies(const bundle::EntryNames& names, const std::vector<CopyEntry>& copies, unsigned decoders)
+        : names_(names), copies_(copies), decoding_(decoders) {}
+
+    // A decoder has written its last entry, or ended early.
+    void DecoderDone() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            --decoding_;
+        }
+        allDecoded_.notify_all();
+    }
+    // Waits until no decoder writes any more: every copy's source is then
+    // complete.
+    void WaitDecoded() {
+        std::unique_lock<std::mutex> guard(lock_);
+        allDecoded_.wait(guard, [this] { return decoding_ == 0; });
+    }
+    // The next copy not taken by another thread, or null.
+    const CopyEntry* Take() {
+        const std::size_t at = next_.fetch_add(1);
+        return at < copies_.size() ? &copies_[at] : nullptr;
+    }
+    const bundle::EntryNames& names() const { return names_; }
+
+private:
+    const bundle::EntryNames& names_;
+    const std::vector<CopyEntry>& copies_;
+    std::mutex lock_;
+    std::condition_variable allDecoded_;
+    unsigned decoding_;
+    std::atomic<std::size_t> next_{0};
+};
+
 struct ExtractionState {
     ExtractionState(const GameFolder& game, SharedFileList* files, SharedFileList* kept)
         : folder(game), gameDir(game.Path()), textureFiles(files), changes(game.Changes()), keptAsBackup(kept) {}
@@ -67,6 +114,8 @@ struct ExtractionState {
     // the files are written they are the folders to flush.
     std::mutex foldersLock;
     ReadyFolders readyFolders;
+
+    SharedCopies* copies = nullptr;  // set before the decoders start
 };
 
 void ReportFailure(ExtractionState& state, const std::wstring& text) { state.queue.Fail(text); }
@@ -269,17 +318,125 @@ bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, co
     return false;
 }
 
-void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor) {
+// A copy entry's source and target below the game folder, checked and its
+// target ready (folders made, a file in the way set aside).
+struct ReadyCopy {
+    std::wstring source;
+    std::wstring target;
+};
+
+// False after reporting its failure.
+bool PrepareCopy(ExtractionState& state, const CopyEntry& copy, ReadyCopy& ready) {
+    // Only a file this run wrote and checked is copied, never one that
+    // was in the folder before.
+    if (!state.copies->names().IsContentSource(copy.source)) {
+        ReportFailure(state, L"could not write " + JoinPath(state.gameDir, TextureRelativePath(copy.path)));
+        return false;
+    }
+    if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, ready.source) ||
+        !ResolveTarget(state, copy.path, platform::ContainedUse::Change, ready.target))
+        return false;
+    // Copied onto a free name, never through a temporary one that a run
+    // cut short would leave behind: the file is new, and noted so.
+    if (!state.changes && state.folder.IsFile(ready.target)) state.folder.RemoveOwn(ready.target);
+    if (const FolderChange prepared = PrepareTarget(state, ready.target); !prepared) {
+        ReportRefused(state, ready.target, prepared);
+        return false;
+    }
+    return true;
+}
+
+// Writes the noted copies of `group`, each flushed beside this thread as the
+// decoded entries are. False after reporting a failure.
+bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, FlushesBehind& flushes) {
+    std::vector<std::wstring> targets;
+    targets.reserve(group.size());
+    for (const ReadyCopy& copy : group) targets.push_back(copy.target);
+    std::vector<NotedFile> noted;
+    if (const FolderChange note = state.folder.NoteNewFiles(targets, noted); !note) {
+        ReportRefused(state, targets.front(), note);
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        FolderChange copied = state.folder.Read(group[i].source, bytes);
+        auto file = std::make_unique<platform::NewFile>();
+        if (copied) copied = noted[i].Create(*file);
+        if (copied && !file->Write(bytes.data(), bytes.size())) {
+            copied = {FolderChange::Refusal::Failed, platform::Containment::Inside};
+            file->Close();
+            state.folder.RemoveOwn(group[i].target);
+        }
+        if (!copied) {
+            ReportRefused(state, group[i].target, copied);
+            return false;
+        }
+        state.AddWritten(state.folder.FullPath(group[i].target));
+        if (!flushes.Add(std::move(file))) return false;
+        CountWritten(state, bytes.size());
+    }
+    return true;
+}
+
+// Makes the copies no other thread has taken, until none is left or the
+// extraction has failed: a few at a time, their new files noted together
+// with one flush of the run's journal, as the reader notes the other
+// entries'.
+void MakeCopies(ExtractionState& state, FlushesBehind& flushes) {
+    constexpr std::size_t kCopiesNotedAtOnce = 16;
+    std::vector<ReadyCopy> group;
+    for (;;) {
+        group.clear();
+        while (group.size() < kCopiesNotedAtOnce) {
+            const CopyEntry* copy = state.copies->Take();
+            if (!copy) break;
+            ReadyCopy ready;
+            if (state.queue.Failed() || !PrepareCopy(state, *copy, ready)) return;
+            group.push_back(std::move(ready));
+        }
+        if (group.empty() || !WriteCopies(state, group, flushes)) return;
+    }
+}
+
+// Tells the other decoders once this one writes no more entries: when its
+// queue ran out, or when it ended early in any way.
+class DecodingDone {
+public:
+    explicit DecodingDone(SharedCopies& copies) : copies_(copies) {}
+    DecodingDone(const DecodingDone&) = delete;
+    DecodingDone& operator=(const DecodingDone&) = delete;
+    ~DecodingDone() { Tell(); }
+    void Tell() {
+        if (told_) return;
+        told_ = true;
+        copies_.DecoderDone();
+    }
+
+private:
+    SharedCopies& copies_;
+    bool told_ = false;
+};
+
+void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor, DecodingDone& decoded) {
     platform::LzmsScratch scratch;  // reused: one block, the largest this thread has unpacked
     FlushesBehind flushes(state);
     ExtractionJob job;
     while (state.queue.Pop(job)) {
         if (!RunJob(state, decompressor, job, scratch, flushes)) return;
     }
+    // An empty queue that has not failed is one the reader has finished:
+    // the copies are all known. They are made once every entry is written,
+    // while this thread's last flushes go on.
+    decoded.Tell();
+    if (!state.queue.Failed()) {
+        state.copies->WaitDecoded();
+        MakeCopies(state, flushes);
+    }
     flushes.WaitAll();
 }
 
 void DecoderLoop(ExtractionState& state) {
+    DecodingDone decoded(*state.copies);
     platform::LzmsDecompressor* decompressor = platform::CreateLzmsDecompressor();
     if (!decompressor) {
         ReportFailure(state, L"could not start Windows' LZMS decompressor");
@@ -289,7 +446,7 @@ void DecoderLoop(ExtractionState& state) {
     // allocation failing anywhere in a job fails the extraction instead, with
     // the text the run gives such a failure elsewhere.
     try {
-        DecodeJobs(state, decompressor);
+        DecodeJobs(state, decompressor, decoded);
     } catch (const std::bad_alloc&) {
         ReportFailure(state, L"not enough memory");
     } catch (...) {
@@ -297,11 +454,6 @@ void DecoderLoop(ExtractionState& state) {
     }
     platform::CloseLzmsDecompressor(decompressor);
 }
-
-struct CopyEntry {
-    std::string path;
-    std::string source;
-};
 
 // Where the relative path of every entry goes, in the bundle's order: a list
 // of the paths, or a callback that writes the installed list as it goes. A
@@ -469,43 +621,6 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
     if (damaged) ReportFailure(state, L"the texture bundle file is damaged: " + part.path + L" (download it again)");
 }
 
-// The size of a file the extraction wrote, for the progress.
-std::uint64_t CopiedBytes(ExtractionState& state, const std::wstring& target) {
-    std::uint64_t bytes = 0;
-    platform::InputFile file;
-    if (file.Open(state.folder.FullPath(target))) file.Size(bytes);
-    return bytes;
-}
-
-void CopyEntries(ExtractionState& state, const bundle::EntryNames& names, const std::vector<CopyEntry>& copies) {
-    for (const CopyEntry& copy : copies) {
-        if (state.queue.Failed()) return;
-        // Only a file this run wrote and checked is copied, never one that
-        // was in the folder before.
-        if (!names.IsContentSource(copy.source)) {
-            ReportFailure(state, L"could not write " + JoinPath(state.gameDir, TextureRelativePath(copy.path)));
-            return;
-        }
-        std::wstring source, target;
-        if (!ResolveTarget(state, copy.source, platform::ContainedUse::Read, source) ||
-            !ResolveTarget(state, copy.path, platform::ContainedUse::Change, target))
-            return;
-        platform::HeldName found;
-        state.folder.Look(source, found);
-        // Copied onto a free name, never through a temporary one that a run
-        // cut short would leave behind: the file is new, and noted so.
-        if (!state.changes && state.folder.IsFile(target)) state.folder.RemoveOwn(target);
-        FolderChange copied = PrepareTarget(state, target);
-        if (copied) copied = state.folder.CopyNew(source, target);
-        if (!copied) {
-            ReportRefused(state, target, copied);
-            return;
-        }
-        state.AddWritten(state.folder.FullPath(target));
-        CountWritten(state, CopiedBytes(state, target));
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -535,6 +650,10 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
     auto progress = std::make_unique<ProgressStep>(L"Upscaled textures", bundle.unpackedBytes, bundle.fileCount);
     state.progress = progress.get();
     const unsigned threadCount = std::min(std::max(platform::HardwareThreads(), 1u), kMaxDecoderThreads);
+    bundle::EntryNames entryNames;
+    std::vector<CopyEntry> copies;
+    SharedCopies sharedCopies(entryNames, copies, threadCount);
+    state.copies = &sharedCopies;
     // Every thread started is joined below, also when a later one cannot
     // start: the failure makes the started ones end without taking a job.
     std::vector<std::thread> threads(threadCount);
@@ -544,9 +663,8 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
             break;
         }
     }
-
-    bundle::EntryNames entryNames;
-    std::vector<CopyEntry> copies;
+    for (const std::thread& thread : threads)
+        if (!thread.joinable()) sharedCopies.DecoderDone();  // never started
     std::uint32_t jobs = 0;
     try {
         NotedAhead ahead;
@@ -562,7 +680,6 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
     for (std::thread& thread : threads)
         if (thread.joinable()) thread.join();
 
-    CopyEntries(state, entryNames, copies);
     state.progress = nullptr;
     progress.reset();
     if (!state.queue.Failed() && listedPaths.count != bundle.fileCount)

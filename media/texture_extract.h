@@ -1,6 +1,7 @@
 // Installing a complete texture bundle: the parts are read in order on the
 // calling thread, stored and LZMS entries are verified and written by 1 to 8
-// decoder threads, copy entries follow once the decoders have ended.
+// decoder threads, which share out the copy entries once every other entry is
+// written.
 #pragma once
 
 #include <cstdint>

@@ -223,6 +223,28 @@ TEST(TextureExtract, StoredBlocksAndZeroSizesInTheLzmsFraming) {
     EXPECT_TRUE(test::ReadBytes(game / "vt4patch-hd-normals/empty.dds").empty());
 }
 
+// The decoders make the copies once every entry is written: a decoder that
+// runs out of entries early must not copy the last one, still being written
+// by another, nor find it missing.
+TEST(TextureExtract, CopiesOfTheLastEntryWaitUntilItIsWritten) {
+    TempDir bundles, game;
+    std::vector<bundle::Bytes> entries;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        entries.push_back(bundle::EncodeEntry(
+            test::StoredEntry("vt4patch-hd-textures/small_" + std::to_string(i) + ".dds", test::TextureBytes(i, 100))));
+    const bundle::Bytes big = test::TextureBytes(99, 24u << 20);
+    entries.push_back(bundle::EncodeEntry(test::StoredEntry("vt4patch-hd-textures/big.dds", big)));
+    for (int i = 0; i < 4; ++i)
+        entries.push_back(bundle::EncodeEntry(
+            test::CopyEntry("vt4patch-hd-normals/big_" + std::to_string(i) + ".dds", "vt4patch-hd-textures/big.dds")));
+    test::WritePart(bundles / kPart1, Header(1, 1, static_cast<std::uint32_t>(entries.size())), entries);
+    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(test::ReadBytes(game / ("vt4patch-hd-normals/big_" + std::to_string(i) + ".dds")) == big) << i;
+    EXPECT_EQ(run.textureFiles.size(), entries.size());
+}
+
 // An entry above the size that the Windows build hands to the system in one
 // piece goes to it block by block there; natively every entry is decoded so.
 // The content comes out whole either way.
