@@ -199,9 +199,9 @@ bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
 
 // ---- Matching paths ------------------------------------------------------------------
 
-void TexturePathHashes::Add(const std::wstring& relativePath) { paths_.Add(WideToUtf8(AsciiLower(relativePath))); }
+void TexturePathSet::Add(const std::wstring& relativePath) { paths_.Add(WideToUtf8(AsciiLower(relativePath))); }
 
-bool TexturePathHashes::Contains(const std::wstring& relativePath) const {
+bool TexturePathSet::Contains(const std::wstring& relativePath) const {
     return paths_.Holds(WideToUtf8(AsciiLower(relativePath)));
 }
 

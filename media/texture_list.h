@@ -76,12 +76,9 @@ bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes);
 // POSIX layer) match file names: the paths of a new bundle, whose files an
 // earlier list's removal must spare. Matched exactly, so that no path a
 // bundle names can spare an older file that the new list does not name.
-class TexturePathHashes {
+class TexturePathSet {
 public:
     void Add(const std::wstring& relativePath);
-    // The set answers as the paths come: sealing it once they are all in,
-    // as the texture step does, changes nothing.
-    void Seal() {}
     bool Contains(const std::wstring& relativePath) const;
 
 private:

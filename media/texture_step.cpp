@@ -102,7 +102,7 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
     // The new list is written as the bundle is read, and goes when the step
     // fails; only an older bundle's list needs the new paths to spare.
     TextureListWriter list;
-    TexturePathHashes newPaths;
+    TexturePathSet newPaths;
     const auto eachPath = [&](const std::wstring& relative) {
         if (earlierList) newPaths.Add(relative);
         return list.Add(relative);
@@ -120,7 +120,6 @@ bool ApplyTextures(const GameFolder& folder, const TexturePlan& plan, ChangeLog&
                  platform::DisplayPath(relative).c_str(), BackupSuffix);
     }
     if (earlierList) {
-        newPaths.Seal();
         // An older file that cannot be set aside is still the textures': the
         // new list names it.
         std::vector<std::wstring> stays;
