@@ -41,12 +41,4 @@ RunResult RunInstall(const std::wstring& gameDir, const Components& components, 
     }
 }
 
-RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components,
-                     const std::wstring& bundleDir) {
-    RunControls controls;
-    controls.assumeYes = assumeYes;
-    controls.bundleDir = bundleDir;
-    return RunInstall(gameDir, components, controls);
-}
-
 }  // namespace vt4

@@ -13,7 +13,5 @@ namespace vt4 {
 // nothing. Texture bundles are looked for in `controls.bundleDir`, by default
 // the folder of the running program.
 RunResult RunInstall(const std::wstring& gameDir, const Components& components, const RunControls& controls);
-RunResult RunInstall(const std::wstring& gameDir, bool assumeYes, const Components& components,
-                     const std::wstring& bundleDir = std::wstring());
 
 }  // namespace vt4

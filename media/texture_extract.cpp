@@ -86,12 +86,8 @@ private:
 };
 
 struct ExtractionState {
-    ExtractionState(const GameFolder& game, SharedFileList* files, SharedFileList* kept)
-        : folder(game), gameDir(game.Path()), textureFiles(files), changes(game.Changes()), keptAsBackup(kept) {}
-
-    void AddWritten(std::wstring path) {
-        if (textureFiles) textureFiles->Add(std::move(path));
-    }
+    ExtractionState(const GameFolder& game, SharedFileList* kept)
+        : folder(game), gameDir(game.Path()), keptAsBackup(kept) {}
 
     // The files the installed list names, full paths in lower case: an
     // older bundle's, set aside; any other file under an entry's name is the
@@ -101,9 +97,7 @@ struct ExtractionState {
     ExtractionQueue queue{kMaxQueuedJobs, MaxQueuedTextureBytes};
     const GameFolder& folder;  // every change goes through it
     const std::wstring& gameDir;
-    SharedFileList* textureFiles;  // safe to add to from several threads; may be null
-    ChangeLog* changes;            // the same
-    SharedFileList* keptAsBackup;  // the same; may be null
+    SharedFileList* keptAsBackup;  // safe to add to from several threads; may be null
 
     std::mutex progressLock;
     ProgressStep* progress = nullptr;  // while the files are written
@@ -144,7 +138,7 @@ FolderChange MakeTargetFolders(ExtractionState& state, const std::wstring& targe
 FolderChange PrepareTarget(ExtractionState& state, const std::wstring& target,
                            std::vector<std::wstring>* asides = nullptr) {
     if (const FolderChange made = MakeTargetFolders(state, target); !made) return made;
-    if (!state.changes || !state.folder.IsFile(target)) return {};
+    if (!state.folder.IsFile(target)) return {};
     // A file the installed list names is an older bundle's: set aside, and
     // deleted once the run has succeeded. Any other is the user's own: kept
     // as a backup that the uninstall puts back.
@@ -257,7 +251,6 @@ public:
         // On the disk before the run can commit (the extraction waits for
         // every flush): a crash after it must not find a texture the journal
         // no longer undoes half written.
-        state_.AddWritten(target());
         return flushes.Add(std::move(file_));
     }
 
@@ -338,7 +331,6 @@ bool PrepareCopy(ExtractionState& state, const CopyEntry& copy, ReadyCopy& ready
         return false;
     // Copied onto a free name, never through a temporary one that a run
     // cut short would leave behind: the file is new, and noted so.
-    if (!state.changes && state.folder.IsFile(ready.target)) state.folder.RemoveOwn(ready.target);
     if (const FolderChange prepared = PrepareTarget(state, ready.target); !prepared) {
         ReportRefused(state, ready.target, prepared);
         return false;
@@ -371,7 +363,6 @@ bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, Fl
             ReportRefused(state, group[i].target, copied);
             return false;
         }
-        state.AddWritten(state.folder.FullPath(group[i].target));
         if (!flushes.Add(std::move(file))) return false;
         CountWritten(state, bytes.size());
     }
@@ -455,20 +446,16 @@ void DecoderLoop(ExtractionState& state) {
     platform::CloseLzmsDecompressor(decompressor);
 }
 
-// Where the relative path of every entry goes, in the bundle's order: a list
-// of the paths, or a callback that writes the installed list as it goes. A
+// The relative path of every entry, in the bundle's order, handed to the
+// callback that writes the installed list as it goes, and counted. The
 // callback's false is a list that could not be written.
 struct ListedPaths {
-    std::vector<std::wstring>* paths = nullptr;
     const std::function<bool(const std::wstring&)>* each = nullptr;
     std::size_t count = 0;
 
     bool Add(const std::string& entryPath) {
-        std::wstring relative = TextureRelativePath(entryPath);
         ++count;
-        if (each) return (*each)(relative);
-        if (paths) paths->push_back(std::move(relative));
-        return true;
+        return (*each)(TextureRelativePath(entryPath));
     }
 };
 
@@ -626,9 +613,8 @@ void ReadPart(ExtractionState& state, const TextureBundle& bundle, const BundleP
 namespace {
 
 bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths& listedPaths,
-             SharedFileList* textureFiles, SharedFileList* keptAsBackup) {
+             SharedFileList* keptAsBackup) {
     const std::wstring& gameDir = folder.Path();
-    ChangeLog* const changes = folder.Changes();
     if (!platform::LzmsAvailable()) {
         LogError(L"error: %ls\n", TexturesNeedWindows8);
         return false;
@@ -644,8 +630,8 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
     // The run is the only writer of the texture folders: each folder's names
     // are read once, not once for every file made in it.
     const platform::FolderNameCache names;
-    ExtractionState state(folder, textureFiles, keptAsBackup);
-    if (changes) state.listed.Read(gameDir);
+    ExtractionState state(folder, keptAsBackup);
+    state.listed.Read(gameDir);
     // The step ends before the run's lines about its outcome.
     auto progress = std::make_unique<ProgressStep>(L"Upscaled textures", bundle.unpackedBytes, bundle.fileCount);
     state.progress = progress.get();
@@ -701,39 +687,10 @@ bool Extract(const GameFolder& folder, const TextureBundle& bundle, ListedPaths&
 
 }  // namespace
 
-namespace {
-
-// One step run on its own: the game folder opened for it.
-bool ExtractInOwnFolder(const std::wstring& gameDir, const TextureBundle& bundle, ListedPaths& listed,
-                        SharedFileList* textureFiles, ChangeLog* changes, SharedFileList* keptAsBackup) {
-    GameFolder folder;
-    if (!folder.Open(gameDir, changes)) {
-        LogError(L"error: could not open the game folder %ls\n", gameDir.c_str());
-        return false;
-    }
-    return Extract(folder, bundle, listed, textureFiles, keptAsBackup);
-}
-
-}  // namespace
-
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          std::vector<std::wstring>& relativePaths, SharedFileList& textureFiles, ChangeLog* changes,
-                          SharedFileList* keptAsBackup) {
-    ListedPaths listed{&relativePaths, nullptr, relativePaths.size()};
-    return ExtractInOwnFolder(gameDir, bundle, listed, &textureFiles, changes, keptAsBackup);
-}
-
-bool ExtractTextureBundle(const std::wstring& gameDir, const TextureBundle& bundle,
-                          const std::function<bool(const std::wstring&)>& eachPath, ChangeLog* changes,
-                          SharedFileList* keptAsBackup) {
-    ListedPaths listed{nullptr, &eachPath, 0};
-    return ExtractInOwnFolder(gameDir, bundle, listed, nullptr, changes, keptAsBackup);
-}
-
 bool ExtractTextureBundle(const GameFolder& folder, const TextureBundle& bundle,
                           const std::function<bool(const std::wstring&)>& eachPath, SharedFileList* keptAsBackup) {
-    ListedPaths listed{nullptr, &eachPath, 0};
-    return Extract(folder, bundle, listed, nullptr, keptAsBackup);
+    ListedPaths listed{&eachPath, 0};
+    return Extract(folder, bundle, listed, keptAsBackup);
 }
 
 }  // namespace vt4

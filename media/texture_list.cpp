@@ -121,10 +121,6 @@ bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(
     });
 }
 
-bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths) {
-    return ForEachListedTexture(gameDir, [&](const std::wstring& relative) { relativePaths.push_back(relative); });
-}
-
 bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes) {
     hasBytes = false;
     return ForEachFileLine(JoinPath(gameDir, TextureListName), [&](std::string_view) { hasBytes = true; });
@@ -186,15 +182,6 @@ void TextureListWriter::Abandon() noexcept {
     }
     folder_ = nullptr;
     buffered_.clear();
-}
-
-bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
-                      const std::vector<std::wstring>& relativePaths) {
-    TextureListWriter writer;
-    if (!writer.Begin(folder, bundle)) return false;
-    for (const std::wstring& path : relativePaths)
-        if (!writer.Add(path)) return false;
-    return writer.Commit();
 }
 
 // ---- Matching paths ------------------------------------------------------------------

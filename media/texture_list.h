@@ -50,11 +50,6 @@ private:
     bool failed_ = false;
 };
 
-// The list written whole from `relativePaths`. False when it could not be
-// written completely.
-bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
-                      const std::vector<std::wstring>& relativePaths);
-
 // Calls `each` with every file the installed list names that passes the path
 // rule, each once, where it is first listed, relative to the game folder with
 // backslashes. Paths that differ only in ASCII letter case name one file, as
@@ -66,8 +61,6 @@ bool WriteTextureList(const GameFolder& folder, const TextureBundle& bundle,
 // cannot be read; a list that fails on the last reading has had only some of
 // its paths handed over.
 bool ForEachListedTexture(const std::wstring& gameDir, const std::function<void(const std::wstring&)>& each);
-// The same, collected.
-bool ReadTextureList(const std::wstring& gameDir, std::vector<std::wstring>& relativePaths);
 // Whether the list at `gameDir` can be read to its end; `hasBytes` tells an
 // empty file from one that holds anything.
 bool ReadableTextureList(const std::wstring& gameDir, bool& hasBytes);

@@ -18,7 +18,7 @@ using test::Injection;
 using test::RunEveryFailurePoint;
 
 void InstallWithMovies(const std::wstring& folder) {
-    ASSERT_EQ(RunInstall(folder, true, test::WithMovies(true)), RunResult::Success);
+    ASSERT_EQ(RunInstall(folder, test::WithMovies(true), test::Unasked()), RunResult::Success);
 }
 
 TEST(InstallFaults, FirstInstallWithMovies) {

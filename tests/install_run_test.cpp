@@ -33,7 +33,9 @@ protected:
 
     RunResult Install(const Components& components = Components{}, bool assumeYes = true) {
         capture_.Clear();
-        const RunResult r = RunInstall(dir_.path(), assumeYes, components);
+        RunControls controls = test::Unasked();
+        controls.assumeYes = assumeYes;
+        const RunResult r = RunInstall(dir_.path(), components, controls);
         log_ = capture_.text();
         return r;
     }
@@ -290,7 +292,7 @@ TEST_F(InstallRun, FirstInstallRefusesASettingsFileItCannotReadBeforeChangingAny
         c.arrange(dir.path());
         const test::Snapshot before = test::TakeSnapshot(dir.path());
         LogCapture capture;
-        EXPECT_EQ(RunInstall(dir.path(), true, Components{}), RunResult::Failed);
+        EXPECT_EQ(RunInstall(dir.path(), Components{}, test::Unasked()), RunResult::Failed);
         EXPECT_NE(capture.text().find(c.error), std::wstring::npos) << test::Narrow(capture.text());
         EXPECT_EQ(capture.text().find(L"Plan:"), std::wstring::npos);
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");

@@ -49,7 +49,7 @@ protected:
 
     RunResult Install(bool movies) {
         LogCapture log;
-        const RunResult result = RunInstall(game_.path(), true, test::WithMovies(movies));
+        const RunResult result = RunInstall(game_.path(), test::WithMovies(movies), test::Unasked());
         log_ = log.text();
         return result;
     }
@@ -140,7 +140,7 @@ TEST_F(RemovalsTest, AnUninstallThatCannotRemoveFilesEndsIncompleteAndTheNextOne
         test::MakeSampleGame(game.path());
         {
             LogCapture quiet;
-            ASSERT_EQ(RunInstall(game.path(), true, test::WithMovies(true)), RunResult::Success);
+            ASSERT_EQ(RunInstall(game.path(), test::WithMovies(true), test::Unasked()), RunResult::Success);
         }
         WriteText(game / "vt4hook-2027.log", "log");
         fault::FailPath(c.path);

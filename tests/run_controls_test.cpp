@@ -57,7 +57,7 @@ TEST(DryRun, InstallAndUninstallPrintTheirPlanAndChangeNothing) {
     EXPECT_EQ(log.find(L"Apply the patch?"), std::wstring::npos);
     EXPECT_EQ(test::DiffSnapshots(fresh, test::TakeSnapshot(dir.path())), "");
 
-    ASSERT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+    ASSERT_EQ(RunInstall(dir.path(), test::WithMovies(true), test::Unasked()), RunResult::Success);
     const test::Snapshot installed = test::TakeSnapshot(dir.path());
     capture.Clear();
     EXPECT_EQ(RunUninstall(dir.path(), DryRun()), RunResult::Success);
@@ -102,7 +102,7 @@ TEST(DryRun, DryRunsAndStatusOnlyRead) {
         SCOPED_TRACE(look.name);
         if (look.installed && !test::Exists(dir / "vt4patch-install.ini")) {
             LogCapture quiet;
-            ASSERT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+            ASSERT_EQ(RunInstall(dir.path(), test::WithMovies(true), test::Unasked()), RunResult::Success);
         }
         const auto before = Times(dir.path());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -247,7 +247,7 @@ TEST(RunEvents, TheQuestionGoesToTheEventsAndNoMeansAborted) {
         test::MakeSampleGame(dir.path());
         if (uninstall) {
             LogCapture quiet;
-            ASSERT_EQ(RunInstall(dir.path(), true, Components{}), RunResult::Success);
+            ASSERT_EQ(RunInstall(dir.path(), Components{}, test::Unasked()), RunResult::Success);
         }
         const test::Snapshot before = test::TakeSnapshot(dir.path());
         RecordedEvents events;
@@ -272,7 +272,7 @@ TEST(RunEvents, AStatusCheckReportsItsDigestsToTheEventsOfItsOptions) {
     test::MakeSampleGame(dir.path());
     {
         LogCapture quiet;
-        ASSERT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+        ASSERT_EQ(RunInstall(dir.path(), test::WithMovies(true), test::Unasked()), RunResult::Success);
     }
     RecordedEvents events;
     StatusOptions options;

@@ -269,7 +269,7 @@ TEST_F(KilledInstall, ADllTheUserPutThereAfterwardsStaysWithAWarning) {
     EXPECT_EQ(test::ReadText(dir_ / "dinput.dll"), "another mod's dinput.dll");
     // The next install finds it as the user's file, and backs it up.
     LogCapture log;
-    EXPECT_EQ(RunInstall(dir_.path(), true, test::WithMovies(false)), RunResult::Success);
+    EXPECT_EQ(RunInstall(dir_.path(), test::WithMovies(false), test::Unasked()), RunResult::Success);
     EXPECT_EQ(test::ReadText(dir_ / "dinput.dll.vt4patch-backup"), "another mod's dinput.dll");
 }
 
@@ -666,7 +666,7 @@ TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {
         SCOPED_TRACE(install ? "install" : "uninstall");
         LogCapture log;
         const RunResult result =
-            install ? RunInstall(dir.path(), true, test::WithMovies(true)) : RunUninstall(dir.path(), true);
+            install ? RunInstall(dir.path(), test::WithMovies(true), test::Unasked()) : RunUninstall(dir.path(), true);
         EXPECT_EQ(result, RunResult::Failed);
         EXPECT_NE(test::Narrow(log.text()).find(error), std::string::npos) << test::Narrow(log.text());
         EXPECT_EQ(test::DiffSnapshots(before, test::TakeSnapshot(dir.path())), "");
@@ -678,7 +678,7 @@ TEST(DamagedJournal, OneThatCannotBeReadStopsTheRun) {
     test::MakeSampleGame(dir.path());
     ASSERT_TRUE(platform::MakeDirectory(dir / "vt4patch-journal.txt"));
     LogCapture log;
-    EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(false)), RunResult::Failed);
+    EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(false), test::Unasked()), RunResult::Failed);
     EXPECT_NE(test::Narrow(log.text())
                   .find("error: could not read " +
                         test::Narrow(platform::DisplayPath(JoinPath(dir.path(), L"vt4patch-journal.txt"))) +
@@ -695,13 +695,13 @@ TEST(RunJournalLife, GoesWithASuccessfulAndWithARolledBackRun) {
     test::fault::FailPath(L"ddraw.dll");
     {
         LogCapture log;
-        EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Failed);
+        EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(true), test::Unasked()), RunResult::Failed);
     }
     test::fault::Reset();
     EXPECT_FALSE(Inspect(dir.path()));
     EXPECT_TRUE(test::ReadText(dir / "options.ini.vt4patch-backup").size() > 0);
     LogCapture log;
-    EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+    EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(true), test::Unasked()), RunResult::Success);
     EXPECT_FALSE(Inspect(dir.path()));
     EXPECT_EQ(test::Narrow(log.text()).find("interrupted"), std::string::npos);
 }

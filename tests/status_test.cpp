@@ -51,7 +51,7 @@ protected:
     }
     // File names show with the system's separator.
     bool Logged(const std::wstring& text) const { return log_.find(platform::DisplayPath(text)) != std::wstring::npos; }
-    void Install() { ASSERT_EQ(RunInstall(dir_.path(), true, test::WithMovies(true)), RunResult::Success); }
+    void Install() { ASSERT_EQ(RunInstall(dir_.path(), test::WithMovies(true), test::Unasked()), RunResult::Success); }
     void AddTextures() {
         WriteText(dir_ / "vt4patch-textures.txt", kTextureList);
         WriteText(dir_ / "vt4patch-hd-textures/mech/hull.dds", "DDS hull");
@@ -210,7 +210,7 @@ protected:
         }
         test::MakeSampleGame(Game());
         LogCapture quiet;
-        ASSERT_EQ(RunInstall(Game(), true, Components{}), RunResult::Success);
+        ASSERT_EQ(RunInstall(Game(), Components{}, test::Unasked()), RunResult::Success);
     }
     void TearDown() override {
         LogCapture quiet;

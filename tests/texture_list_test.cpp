@@ -8,6 +8,7 @@
 #include "run/run_changes.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_support.h"
 
 namespace vt4 {
 namespace {
@@ -31,7 +32,8 @@ TEST(TextureList, WrittenWithTheBundleIdAndCrLfLines) {
     bundle.bundleId = "00112233445566778899aabbccddeeff";
     GameFolder folder;
     ASSERT_TRUE(folder.Open(dir.path(), nullptr));
-    ASSERT_TRUE(WriteTextureList(folder, bundle, {L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-normals\\sub\\b.dds"}));
+    ASSERT_TRUE(
+        test::WriteListed(folder, bundle, {L"vt4patch-hd-textures\\a.dds", L"vt4patch-hd-normals\\sub\\b.dds"}));
     EXPECT_EQ(test::ReadText(dir / "vt4patch-textures.txt"),
               "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle "
               "00112233445566778899aabbccddeeff; uninstall removes these files\r\n"
@@ -92,25 +94,31 @@ TEST(TextureList, AWriterThatFailsOrIsGivenUpLeavesTheEarlierListAndNoTemporary)
     }
 }
 
-// A committed writer's list is the one the whole form writes.
+// A committed writer's list holds every line in order, across the pieces it
+// is written in, and nothing of the writer is left beside it.
 TEST(TextureList, ACommittedWriterLeavesTheListAlone) {
     TextureBundle bundle;
     bundle.bundleId = "00112233445566778899aabbccddeeff";
-    TempDir whole, streamed;
+    TempDir streamed;
     std::vector<std::wstring> paths;
-    for (int i = 0; i < 5000; ++i) paths.push_back(L"vt4patch-hd-normals\\n" + std::to_wstring(i) + L".dds");
-    GameFolder wholeFolder, streamedFolder;
-    ASSERT_TRUE(wholeFolder.Open(whole.path(), nullptr));
+    std::string expected =
+        "# Vanteon 4 Hirelings Modernization Patch: upscaled textures from bundle "
+        "00112233445566778899aabbccddeeff; uninstall removes these files\r\n";
+    for (int i = 0; i < 5000; ++i) {
+        paths.push_back(L"vt4patch-hd-normals\\n" + std::to_wstring(i) + L".dds");
+        expected += "vt4patch-hd-normals\\n" + std::to_string(i) + ".dds\r\n";
+    }
+    ASSERT_GT(expected.size(), 64u * 1024u);  // more than one piece
+    GameFolder streamedFolder;
     ASSERT_TRUE(streamedFolder.Open(streamed.path(), nullptr));
-    ASSERT_TRUE(WriteTextureList(wholeFolder, bundle, paths));
     TextureListWriter writer;
     ASSERT_TRUE(writer.Begin(streamedFolder, bundle));
     for (const std::wstring& path : paths) ASSERT_TRUE(writer.Add(path));
     ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(test::ReadText(streamed / "vt4patch-textures.txt"), test::ReadText(whole / "vt4patch-textures.txt"));
-    EXPECT_EQ(test::TakeSnapshot(streamed.path()), test::TakeSnapshot(whole.path()));
+    EXPECT_EQ(test::ReadText(streamed / "vt4patch-textures.txt"), expected);
+    EXPECT_EQ(test::TakeSnapshot(streamed.path()).size(), 1u);
     std::vector<std::wstring> listed;
-    ASSERT_TRUE(ReadTextureList(streamed.path(), listed));
+    ASSERT_TRUE(test::ReadListed(streamed.path(), listed));
     EXPECT_EQ(listed, paths);
 }
 
@@ -236,7 +244,7 @@ TEST(TextureList, AFolderThatFailsToGoWhenLeftGoesAtTheEnd) {
 
 // A path listed more than once, in either separator, is handled once: the
 // user's own file that comes back from its backup is not removed by the
-// repeat. ReadTextureList gives it once too, where it is first listed.
+// repeat. ForEachListedTexture gives it once too, where it is first listed.
 TEST(TextureList, APathListedAgainIsHandledOnce) {
     TempDir dir;
     Files(dir, {"vt4patch-hd-textures/m/a.dds", "vt4patch-hd-normals/b.dds"});
@@ -245,7 +253,7 @@ TEST(TextureList, APathListedAgainIsHandledOnce) {
                     "#\r\nvt4patch-hd-textures\\m\\a.dds\r\nvt4patch-hd-normals\\b.dds\r\n"
                     "vt4patch-hd-textures/m/a.dds\r\nvt4patch-hd-textures\\m\\a.dds\r\n");
     std::vector<std::wstring> listed;
-    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    ASSERT_TRUE(test::ReadListed(dir.path(), listed));
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"vt4patch-hd-textures\\m\\a.dds", L"vt4patch-hd-normals\\b.dds"}));
     EXPECT_EQ(Remove(dir), L"Removed 2 upscaled texture file(s)\nRestored 1 texture file(s) of your own\n");
     EXPECT_EQ(test::ReadText(dir / "vt4patch-hd-textures/m/a.dds"), "the user's own");
@@ -279,12 +287,12 @@ TEST(TextureList, ReadsEachPathOnceWhereItIsFirstListed) {
         TempDir dir;
         test::WriteText(dir / "vt4patch-textures.txt", c.list);
         std::vector<std::wstring> listed;
-        ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+        ASSERT_TRUE(test::ReadListed(dir.path(), listed));
         EXPECT_EQ(listed, c.paths);
     }
     TempDir none;
     std::vector<std::wstring> listed;
-    EXPECT_FALSE(ReadTextureList(none.path(), listed));
+    EXPECT_FALSE(test::ReadListed(none.path(), listed));
 }
 
 // Two paths with one short key (these shared one in an earlier form of it)
@@ -296,7 +304,7 @@ TEST(TextureList, TwoPathsOfOneShortHashAreBothGivenOnce) {
                     "#\r\nvt4patch-hd-textures\\set5\\tile31386.dds\r\nvt4patch-hd-textures\\set4\\tile85936.dds\r\n"
                     "vt4patch-hd-textures/SET4/tile85936.dds\r\nvt4patch-hd-textures\\set5\\tile31386.dds\r\n");
     std::vector<std::wstring> listed;
-    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    ASSERT_TRUE(test::ReadListed(dir.path(), listed));
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"vt4patch-hd-textures\\set5\\tile31386.dds",
                                                  L"vt4patch-hd-textures\\set4\\tile85936.dds"}));
 }
@@ -322,7 +330,7 @@ TEST(TextureList, ReadsAListOfManyBlocksLineByLine) {
     ASSERT_GT(text.size(), 3u * 65536u);
     test::WriteText(dir / "vt4patch-textures.txt", text);
     std::vector<std::wstring> listed;
-    ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+    ASSERT_TRUE(test::ReadListed(dir.path(), listed));
     EXPECT_EQ(listed, expected);
 }
 
@@ -357,7 +365,7 @@ TEST(TextureList, ReadsAListLongerThanOneReadingHoldsEachPathOnce) {
             text += "vt4patch-hd-textures/S" + std::to_string(i % 50) + "/T" + std::to_string(i) + ".dds\r\n";
         test::WriteText(dir / "vt4patch-textures.txt", text);
         std::vector<std::wstring> listed;
-        ASSERT_TRUE(ReadTextureList(dir.path(), listed));
+        ASSERT_TRUE(test::ReadListed(dir.path(), listed));
         ASSERT_EQ(listed.size(), expected.size());
         EXPECT_TRUE(listed == expected);
     }

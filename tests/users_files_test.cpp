@@ -31,7 +31,7 @@ protected:
 
     RunResult Install() {
         capture_.Clear();
-        const RunResult r = RunInstall(dir_.path(), true, Components{});
+        const RunResult r = RunInstall(dir_.path(), Components{}, test::Unasked());
         log_ = capture_.text();
         return r;
     }
@@ -195,7 +195,7 @@ TEST_F(UsersFiles, WithoutARecordTheHookConfigurationGoesOnlyWhenItIsThePatchs) 
         SCOPED_TRACE(c.name);
         TempDir dir;
         test::MakeSampleGame(dir.path());
-        ASSERT_EQ(RunInstall(dir.path(), true, Components{}), RunResult::Success);
+        ASSERT_EQ(RunInstall(dir.path(), Components{}, test::Unasked()), RunResult::Success);
         ASSERT_EQ(std::remove(test::Narrow(dir / "vt4patch-install.ini").c_str()), 0);
         if (!c.patchDllsStay) {
             ASSERT_EQ(std::remove(test::Narrow(dir / "dinput.dll").c_str()), 0);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/shared_file_list.h"
+#include "core/game_folder.h"
 #include "core/text.h"
 #include "fuzz_support.h"
 #include "media/bundle_format.h"
@@ -42,19 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextureBundle bundle = FindTextureBundle(fuzz::ScratchPath("bundles"));
     VT4_FUZZ_REQUIRE(bundle.complete);
     const std::wstring gameDir = fuzz::ScratchPath("game");
-    std::vector<std::wstring> relativePaths;
-    SharedFileList written;
+    std::size_t listed = 0;
     RunChanges changes;
     VT4_FUZZ_REQUIRE(changes.Begin(gameDir));
-    const bool extracted = ExtractTextureBundle(gameDir, bundle, relativePaths, written, &changes);
+    GameFolder folder;
+    VT4_FUZZ_REQUIRE(folder.Open(gameDir, &changes));
+    const bool extracted = ExtractTextureBundle(folder, bundle, [&listed](const std::wstring&) {
+        ++listed;
+        return true;
+    });
 
-    const std::wstring texturesDir = gameDir + L"\\vt4patch-hd-";
-    for (const std::wstring& file : written.Files()) VT4_FUZZ_REQUIRE(file.rfind(texturesDir, 0) == 0);
+    // Every file noted as new (relative to the game folder) lies below a
+    // texture folder.
+    for (const JournalEntry& entry : changes.Entries())
+        if (entry.kind == journal_kind::New) VT4_FUZZ_REQUIRE(entry.fields.at(0).rfind("vt4patch-hd-", 0) == 0);
     std::string bytes;
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/VT4Hire.exe", bytes) && bytes == "VT4Hire");
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("outside.dds", bytes) && bytes == "outside");
     if (extracted) {
-        VT4_FUZZ_REQUIRE(relativePaths.size() == bundle.fileCount);
+        VT4_FUZZ_REQUIRE(listed == bundle.fileCount);
         changes.Discard();
     } else {
         // The run's rollback: the new files go, the files set aside come back.

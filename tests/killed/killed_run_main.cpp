@@ -49,7 +49,10 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
             else if (args[i] == L"--bundles" && i + 1 < args.size()) bundles = args[++i];
             else return 64;
         }
-        result = RunInstall(gameDir, true, components, bundles);
+        RunControls controls;
+        controls.assumeYes = true;
+        controls.bundleDir = bundles;
+        result = RunInstall(gameDir, components, controls);
     } else {
         return 64;
     }

@@ -14,10 +14,10 @@
 #include "core/paths.h"
 #include "core/run_journal.h"
 #include "media/texture_bundle.h"
-#include "media/texture_extract.h"
 #include "media/texture_list.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_support.h"
 #include "install/install_run.h"
 #include "uninstall/uninstall_run.h"
 #include "platform/display_path.h"
@@ -145,7 +145,8 @@ TEST(DataPathLinks, MoviesAreNeverWrittenThroughALinkedMovieFolder) {
     const test::Snapshot before = test::TakeSnapshot(game.path());
 
     test::LogCapture log;
-    EXPECT_EQ(RunInstall(game.path(), true, test::WithMovies(true)), RunResult::Failed) << test::Narrow(log.text());
+    EXPECT_EQ(RunInstall(game.path(), test::WithMovies(true), test::Unasked()), RunResult::Failed)
+        << test::Narrow(log.text());
     EXPECT_EQ(outside.Changes(), "");
     EXPECT_TRUE(
         Logged(log, L"warning: left " + platform::DisplayPath(JoinPath(game.path(), L"vt4patch-hd")) + L" alone: "))
@@ -166,7 +167,7 @@ TEST(DataPathLinks, TheTextureListIsNeverWrittenThroughALink) {
     bundle.bundleId = "0123456789abcdef0123456789abcdef";
     GameFolder folder;
     ASSERT_TRUE(folder.Open(game.path(), nullptr));
-    ASSERT_TRUE(WriteTextureList(folder, bundle, {L"vt4patch-hd-textures\\a.dds"}));
+    ASSERT_TRUE(test::WriteListed(folder, bundle, {L"vt4patch-hd-textures\\a.dds"}));
     EXPECT_EQ(outside.Changes(), "");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs::path(game / "vt4patch-textures.txt"))));
     EXPECT_NE(test::ReadText(game / "vt4patch-textures.txt").find("vt4patch-hd-textures\\a.dds\r\n"),
@@ -185,17 +186,16 @@ TEST(DataPathLinks, ExtractionNeverWritesThroughALinkedTextureFolder) {
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
 
-    test::LogCapture log;
-    std::vector<std::wstring> relativePaths;
-    SharedFileList written;
-    EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, written));
+    const test::Extraction run = test::ExtractInto(game.path(), bundle);
+    EXPECT_FALSE(run.ok);
     EXPECT_EQ(outside.Changes(), "");
-    EXPECT_TRUE(
-        Logged(log, L"error: could not write " + JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\beach.dds") +
-                        L": a folder on the way is a link\n") ||
-        Logged(log, L"error: could not write " + JoinPath(game.path(), L"vt4patch-hd-textures\\shared\\new\\deep.dds") +
-                        L": a folder on the way is a link\n"))
-        << test::Narrow(log.text());
+    const auto refused = [&](const wchar_t* target) {
+        return run.log.find(L"error: could not write " + JoinPath(game.path(), target) +
+                            L": a folder on the way is a link\n") != std::wstring::npos;
+    };
+    EXPECT_TRUE(refused(L"vt4patch-hd-textures\\shared\\beach.dds") ||
+                refused(L"vt4patch-hd-textures\\shared\\new\\deep.dds"))
+        << test::Narrow(run.log);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(DeviceNamedMovies, UpdatesAndTheUninstallLeaveTheFilesAlone) {
     test::TempDir dir;
     test::MakeSampleGame(dir.path());
     test::LogCapture quiet;
-    ASSERT_EQ(RunInstall(dir.path(), true, test::WithMovies(true)), RunResult::Success);
+    ASSERT_EQ(RunInstall(dir.path(), test::WithMovies(true), test::Unasked()), RunResult::Success);
     for (const char* name : devices) test::WriteText(dir / (std::string("vt4patch-hd/") + name), content);
 
     auto addKeys = [&] {
@@ -34,7 +34,7 @@ TEST(DeviceNamedMovies, UpdatesAndTheUninstallLeaveTheFilesAlone) {
     };
     for (const bool movies : {true, false}) {
         addKeys();
-        EXPECT_EQ(RunInstall(dir.path(), true, test::WithMovies(movies)), RunResult::Success);
+        EXPECT_EQ(RunInstall(dir.path(), test::WithMovies(movies), test::Unasked()), RunResult::Success);
     }
     addKeys();
     EXPECT_EQ(RunUninstall(dir.path(), true), RunResult::Success);

@@ -45,7 +45,8 @@ TEST(PlantedLinks, TemporaryFilesAreCreatedNewAndNeverFollowALink) {
     test::WriteText(outside / "victim-movie", "outside the game folder");
 
     test::LogCapture log;
-    ASSERT_EQ(RunInstall(game.path(), true, test::WithMovies(true)), RunResult::Success) << test::Narrow(log.text());
+    ASSERT_EQ(RunInstall(game.path(), test::WithMovies(true), test::Unasked()), RunResult::Success)
+        << test::Narrow(log.text());
     dangling = false;
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -109,7 +109,7 @@ TEST_F(PrefixBesideRun, AnotherPatchedCopyInThePrefixTheInstallUsedKeepsTheOverr
     const std::wstring other = prefix + L"/drive_c/Games/Second";
     test::MakeSampleGame(other);
     ASSERT_EQ(Install(prefix), RunResult::Success) << test::Narrow(capture_.text());
-    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success) << test::Narrow(capture_.text());
+    ASSERT_EQ(RunInstall(other, Components{}, test::Unasked()), RunResult::Success) << test::Narrow(capture_.text());
     const std::string both = test::ReadText(userReg);
     EXPECT_EQ(Record()["wine.prefix"], test::Narrow(prefix));
 

@@ -72,7 +72,7 @@ std::string InstallSwappedAt(int at, RunResult& result, std::wstring& log) {
     platform::InstallOperations(table);
     {
         test::LogCapture capture;
-        result = RunInstall(game.path(), true, test::WithMovies(true));
+        result = RunInstall(game.path(), test::WithMovies(true), test::Unasked());
         log = capture.text();
     }
     platform::InstallOperations(*Swapper::below);

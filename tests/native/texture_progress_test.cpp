@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "media/texture_bundle.h"
-#include "media/texture_extract.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_support.h"
 
 namespace vt4 {
 namespace {
@@ -25,12 +25,9 @@ TEST(TextureProgress, ProgressLineAfterEvery2000QueuedEntriesNotCountingCopies) 
     header.fileCount = static_cast<std::uint32_t>(entries.size());
     header.bundleId.fill(0x5a);
     test::WritePart(bundles / "VT4Hire-ModernizationPatch-Textures-3.0.0-1of1.vt4tex", header, entries);
-    std::vector<std::wstring> relativePaths;
-    SharedFileList files;
-    test::LogCapture capture;
-    ASSERT_TRUE(ExtractTextureBundle(game.path(), FindTextureBundle(bundles.path()), relativePaths, files))
-        << test::Narrow(capture.text());
-    const std::wstring log = capture.text();
+    const test::Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()));
+    ASSERT_TRUE(run.ok) << test::Narrow(run.log);
+    const std::wstring& log = run.log;
     EXPECT_NE(log.find(L"  textures: 2000 of 4002 files\n"), std::wstring::npos);
     EXPECT_NE(log.find(L"  textures: 4000 of 4002 files\n"), std::wstring::npos);
     EXPECT_EQ(log.find(L"  textures: 4002 of"), std::wstring::npos);

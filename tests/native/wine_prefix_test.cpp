@@ -159,7 +159,7 @@ protected:
     }
     RunResult Install() {
         capture_.Clear();
-        const RunResult result = RunInstall(Game(), true, Components{});
+        const RunResult result = RunInstall(Game(), Components{}, test::Unasked());
         log_ = Narrow(capture_.text());
         return result;
     }
@@ -426,7 +426,7 @@ TEST_F(PrefixRun, TheOverridesStayWhileAnotherPatchedCopyInThePrefixNeedsThem) {
     const std::wstring other = Prefix() + L"/drive_c/Program Files/Brasswick Releases/VT4 copy";
     test::MakeSampleGame(other);
     ASSERT_EQ(Install(), RunResult::Success) << log_;
-    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success);
+    ASSERT_EQ(RunInstall(other, Components{}, test::Unasked()), RunResult::Success);
     const std::string both = test::ReadText(UserReg());
 
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
@@ -655,7 +655,7 @@ TEST_F(PrefixRun, WhileAWineserverRunsTheOverridesAnotherCopyNeedsStayWithoutCom
     const std::wstring other = Prefix() + L"/drive_c/Games/Second";
     test::MakeSampleGame(other);
     ASSERT_EQ(Install(), RunResult::Success) << log_;
-    ASSERT_EQ(RunInstall(other, true, Components{}), RunResult::Success);
+    ASSERT_EQ(RunInstall(other, Components{}, test::Unasked()), RunResult::Success);
     const std::string both = test::ReadText(UserReg());
     FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
 

@@ -20,6 +20,7 @@
 #include "platform/shortcuts.h"
 #include "tests/powercut/power_cut_run.h"
 #include "tests/support/power_cut_table.h"
+#include "tests/support/test_support.h"
 #include "uninstall/uninstall_run.h"
 
 namespace {
@@ -60,7 +61,7 @@ int ConsoleMain(const std::vector<std::wstring>& args) {
             else if (args[i] == L"--bundles" && i + 1 < args.size()) bundles = args[++i];
             else return 64;
         }
-        result = RunInstall(plan.folder, true, components, bundles);
+        result = RunInstall(plan.folder, components, test::Unasked(bundles));
     } else {
         return 64;
     }

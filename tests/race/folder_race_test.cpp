@@ -152,7 +152,7 @@ void InstallTextures(const std::wstring& game, const std::wstring& bundles) {
     Components components;
     components.hdTextures = true;
     test::LogCapture quiet;
-    RunInstall(game, true, components, bundles);
+    RunInstall(game, components, test::Unasked(bundles));
 }
 
 // An install with textures ended by the killed-run program at its
@@ -214,7 +214,7 @@ const RaceCase kCases[] = {
      },
      [](const std::wstring& game, const std::wstring&) {
          test::LogCapture quiet;
-         RunInstall(game, true, test::WithMovies(true));
+         RunInstall(game, test::WithMovies(true), test::Unasked());
      }},
     // The next install undoes the run cut short before its own.
     {"recovery of an install cut short, a texture folder", "vt4patch-hd-textures/terrain", InstallCutShort,

@@ -135,7 +135,7 @@ std::vector<long> PointsToTry(long points) {
 
 RunResult Run(const Scenario& scenario, const std::wstring& folder) {
     if (scenario.run == SweptRun::Uninstall) return RunUninstall(folder, true);
-    return RunInstall(folder, true, scenario.components, scenario.bundleDir);
+    return RunInstall(folder, scenario.components, test::Unasked(scenario.bundleDir));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A change log for the tests of one step: it keeps each note as a line, or
-// refuses them all.
+// refuses them all. Several threads may note at once, as the texture
+// decoders do.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,20 @@
 
 namespace vt4::test {
 
-// Each note is kept as "<kind> <path> <digest>".
+// Each note is kept as "<kind> <path> <digest>"; the full paths of the new
+// files are kept as they were given, too.
 class NoteList : public ChangeLog {
 public:
     bool refuse = false;
     std::vector<std::string> notes;
+    std::vector<std::wstring> newFiles;
 
-    bool NewFile(const std::wstring& path, const std::string& digest) override { return Note("new", path, digest); }
+    bool NewFile(const std::wstring& path, const std::string& digest) override {
+        if (!Note("new", path, digest)) return false;
+        const std::lock_guard<std::mutex> guard(lock_);
+        newFiles.push_back(path);
+        return true;
+    }
     bool NewFolder(const std::wstring& path) override { return Note("folder", path, ""); }
     bool Replaced(const std::wstring& path, const std::string& digest) override {
         return Note("replaced", path, digest);
@@ -31,9 +40,11 @@ public:
 private:
     bool Note(const char* kind, const std::wstring& path, const std::string& digest) {
         if (refuse) return false;
+        const std::lock_guard<std::mutex> guard(lock_);
         notes.push_back(std::string(kind) + " " + test::Narrow(path) + " " + digest);
         return true;
     }
+    std::mutex lock_;
 };
 
 }  // namespace vt4::test

@@ -83,6 +83,13 @@ std::wstring TempDir::operator/(const std::string& relative) const {
     return (fs::path(path_) / fs::path(Utf8ToWide(relative))).make_preferred().wstring();
 }
 
+RunControls Unasked(const std::wstring& bundleDir) {
+    RunControls controls;
+    controls.assumeYes = true;
+    controls.bundleDir = bundleDir;
+    return controls;
+}
+
 Components WithMovies(bool on) {
     Components components;
     components.hdMovies = on;

@@ -32,6 +32,11 @@ private:
 // No optional component but the upscaled movies, switched as `on`.
 Components WithMovies(bool on);
 
+// The controls of a run that goes ahead without asking (as with --yes), its
+// texture bundles looked for in `bundleDir` (empty: the folder of the test
+// program).
+RunControls Unasked(const std::wstring& bundleDir = std::wstring());
+
 // Writes a fresh sample game folder of the supported release into `folder`.
 void MakeSampleGame(const std::wstring& folder);
 

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "core/file_names.h"
+#include "core/game_folder.h"
 #include "core/paths.h"
 #include "core/run_events.h"
 #include "core/text.h"
@@ -21,7 +23,9 @@
 #include "platform/processes.h"
 #include "run/run_changes.h"
 #include "tests/support/bundle_support.h"
+#include "tests/support/note_list.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_support.h"
 #include "tests/textures/allocation_limit.h"
 #include "tools/bundle/bundle_verify.h"
 
@@ -34,19 +38,29 @@ using test::TempDir;
 const std::string kPart1 = "VT4Hire-ModernizationPatch-Textures-3.0.0-1of2.vt4tex";
 const std::string kPart2 = "VT4Hire-ModernizationPatch-Textures-3.0.0-2of2.vt4tex";
 
-struct Extraction {
-    bool ok = false;
-    std::vector<std::wstring> relativePaths;
-    SharedFileList textureFiles;
-    std::wstring log;
-};
+using test::Extraction;
 
-Extraction Extract(const std::wstring& gameDir, const TextureBundle& bundle, ChangeLog* changes = nullptr) {
-    Extraction result;
-    LogCapture capture;
-    result.ok = ExtractTextureBundle(gameDir, bundle, result.relativePaths, result.textureFiles, changes);
-    result.log = capture.text();
-    return result;
+// The files below the texture folders that were not in `before` and that the
+// extraction's change record cannot undo: neither noted as new nor an earlier
+// file moved aside to its backup or set-aside name.
+std::vector<std::string> Unnoted(const test::Snapshot& before, const TempDir& game, const Extraction& run) {
+    std::vector<std::string> unnoted;
+    for (const std::string& file : test::TextureFilesIn(game.path())) {
+        if (before.count(file)) continue;
+        std::wstring relative = Utf8ToWide(file);
+        std::replace(relative.begin(), relative.end(), L'/', L'\\');
+        const std::wstring full = JoinPath(game.path(), relative);
+        if (std::find(run.notedFiles.begin(), run.notedFiles.end(), full) != run.notedFiles.end()) continue;
+        bool movedAside = false;
+        for (const wchar_t* suffix : {BackupSuffix, TextureAsideSuffix}) {
+            const std::string end = WideToUtf8(suffix);
+            movedAside = movedAside ||
+                         (file.size() > end.size() && file.compare(file.size() - end.size(), end.size(), end) == 0 &&
+                          before.count(file.substr(0, file.size() - end.size())));
+        }
+        if (!movedAside) unnoted.push_back(file);
+    }
+    return unnoted;
 }
 
 bundle::PartHeader Header(std::uint32_t number, std::uint32_t count, std::uint32_t fileCount) {
@@ -69,12 +83,13 @@ TEST(TextureExtract, InstallsEveryEntryKindFromTwoParts) {
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
 
-    const Extraction run = Extract(game.path(), bundle);
+    const Extraction run = test::ExtractInto(game.path(), bundle);
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     for (const test::TextureFile& file : files) EXPECT_EQ(test::ReadBytes(game / file.path), file.content) << file.path;
     ASSERT_EQ(run.relativePaths.size(), files.size());
     EXPECT_EQ(test::Narrow(run.relativePaths[0]), "vt4patch-hd-textures\\mechs\\atlas_body.dds");
-    EXPECT_EQ(run.textureFiles.size(), files.size());
+    EXPECT_EQ(run.notedFiles.size(), files.size());
+    EXPECT_EQ(test::TextureFilesIn(game.path()).size(), files.size());
     EXPECT_NE(run.log.find(L"  textures: " + std::wstring(parts[0].substr(parts[0].find_last_of(L"\\/") + 1)) + L"\n"),
               std::wstring::npos);
     EXPECT_NE(run.log.find(L"Upscaled textures: 6 files installed (0 MB)\n"), std::wstring::npos)
@@ -108,33 +123,44 @@ private:
     std::mutex lock_;
 };
 
-// The run's form gives the installed list's lines, in the order and spelling
-// of the paths the other form lists (every entry kind, names in mixed letter
-// case), and writes the same files with the same output.
-TEST(TextureExtract, TheRunsFormGivesTheListLinesOfThePaths) {
-    TempDir bundles, paths, lines;
+// The installed list's lines are the bundle's entry paths, each once, with
+// backslashes and the letter case the bundle gives them (every entry kind,
+// names in mixed letter case), and they name the files written.
+TEST(TextureExtract, TheListLinesAreThePathsOfTheFilesWritten) {
+    TempDir bundles, game;
     std::vector<test::TextureFile> files = test::SampleTextures(1);
     files.push_back({"vt4patch-hd-normals/Cafe/Deep/Tile_07.DDS", test::TextureBytes(7, 3000)});
     test::MakeBundle(bundles.path(), files, {"3.0.0", 0x24, 0, test::CanCompress()});
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
 
-    const Extraction run = Extract(paths.path(), bundle);
+    const Extraction run = test::ExtractInto(game.path(), bundle);
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
-    std::string listLines;
-    const auto eachPath = [&](const std::wstring& path) {
-        listLines += WideToUtf8(path) + "\r\n";
-        return true;
-    };
-    LogCapture capture;
-    ASSERT_TRUE(ExtractTextureBundle(lines.path(), bundle, eachPath, nullptr));
-    EXPECT_EQ(capture.text(), run.log);
+    std::vector<std::string> lines, written, expected;
+    for (const std::wstring& path : run.relativePaths) lines.push_back(WideToUtf8(path));
+    for (const std::string& file : test::TextureFilesIn(game.path())) {
+        written.push_back(file);
+        std::replace(written.back().begin(), written.back().end(), '/', '\\');
+    }
+    for (const test::TextureFile& file : files) {
+        expected.push_back(file.path);
+        std::replace(expected.back().begin(), expected.back().end(), '/', '\\');
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt4patch-hd-normals\\Cafe\\Deep\\Tile_07.DDS"), lines.end());
+    std::sort(lines.begin(), lines.end());
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(written, expected);
+}
 
-    std::string expected;
-    for (const std::wstring& path : run.relativePaths) expected += WideToUtf8(path) + "\r\n";
-    EXPECT_EQ(listLines, expected);
-    EXPECT_NE(listLines.find("vt4patch-hd-normals\\Cafe\\Deep\\Tile_07.DDS\r\n"), std::string::npos) << listLines;
-    EXPECT_EQ(test::TakeSnapshot(lines.path()), test::TakeSnapshot(paths.path()));
+// The extraction in a game folder noted in a change record kept in memory, its
+// progress and lines going to the run events bound around it.
+bool ExtractQuietly(const std::wstring& gameDir, const TextureBundle& bundle) {
+    test::NoteList notes;
+    GameFolder folder;
+    return folder.Open(gameDir, &notes) &&
+           ExtractTextureBundle(folder, bundle, [](const std::wstring&) { return true; });
 }
 
 TEST(TextureExtract, ReportsFilesAndBytesAsOneStepThatEndsBeforeItsLastLine) {
@@ -146,9 +172,7 @@ TEST(TextureExtract, ReportsFilesAndBytesAsOneStepThatEndsBeforeItsLastLine) {
     ProgressRecord record;
     {
         const RunEventsScope bound(&record);
-        std::vector<std::wstring> relativePaths;
-        SharedFileList textureFiles;
-        ASSERT_TRUE(ExtractTextureBundle(game.path(), bundle, relativePaths, textureFiles));
+        ASSERT_TRUE(ExtractQuietly(game.path(), bundle));
     }
     const std::uint32_t count = static_cast<std::uint32_t>(files.size());
     ASSERT_EQ(record.events.size(), count + 2u);
@@ -181,9 +205,7 @@ TEST(TextureExtract, AFailedExtractionEndsItsStepBeforeTheErrorLine) {
     ProgressRecord record;
     {
         const RunEventsScope bound(&record);
-        std::vector<std::wstring> relativePaths;
-        SharedFileList textureFiles;
-        EXPECT_FALSE(ExtractTextureBundle(game.path(), FindTextureBundle(bundles.path()), relativePaths, textureFiles));
+        EXPECT_FALSE(ExtractQuietly(game.path(), FindTextureBundle(bundles.path())));
     }
     ASSERT_FALSE(record.events.empty());
     EXPECT_EQ(record.events.front().kind, ProgressKind::Start);
@@ -204,7 +226,7 @@ TEST(TextureExtract, BundlePackedWithoutHelperThreadsInstallsEveryFile) {
     const long starts = test::fault::ThreadStarts();
     test::fault::Reset();
     EXPECT_EQ(starts, 1);
-    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()));
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     for (const test::TextureFile& file : files) EXPECT_EQ(test::ReadBytes(game / file.path), file.content) << file.path;
 }
@@ -216,7 +238,7 @@ TEST(TextureExtract, StoredBlocksAndZeroSizesInTheLzmsFraming) {
                     {bundle::EncodeEntry(test::FramedEntry("vt4patch-hd-normals/a.dds", content, 4096)),
                      bundle::EncodeEntry(test::FramedEntry("vt4patch-hd-normals/zero.dds", {}, 4096)),
                      bundle::EncodeEntry(test::StoredEntry("vt4patch-hd-normals/empty.dds", {}))});
-    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()));
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-normals/a.dds"), content);
     EXPECT_TRUE(test::Exists(game / "vt4patch-hd-normals/zero.dds"));
@@ -238,11 +260,12 @@ TEST(TextureExtract, CopiesOfTheLastEntryWaitUntilItIsWritten) {
         entries.push_back(bundle::EncodeEntry(
             test::CopyEntry("vt4patch-hd-normals/big_" + std::to_string(i) + ".dds", "vt4patch-hd-textures/big.dds")));
     test::WritePart(bundles / kPart1, Header(1, 1, static_cast<std::uint32_t>(entries.size())), entries);
-    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()));
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(test::ReadBytes(game / ("vt4patch-hd-normals/big_" + std::to_string(i) + ".dds")) == big) << i;
-    EXPECT_EQ(run.textureFiles.size(), entries.size());
+    EXPECT_EQ(run.notedFiles.size(), entries.size());
+    EXPECT_EQ(test::TextureFilesIn(game.path()).size(), entries.size());
 }
 
 // An entry above the size that the Windows build hands to the system in one
@@ -254,7 +277,7 @@ TEST(TextureExtract, AnEntryAboveTheWholeBufferSizeComesOutWhole) {
         test::TextureBytes(8, static_cast<std::size_t>(platform::LzmsWholeBufferBytes) + 5000);
     test::WritePart(bundles / kPart1, Header(1, 1, 1),
                     {bundle::EncodeEntry(test::FramedEntry("vt4patch-hd-textures/large.dds", content, 16 << 20))});
-    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()));
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
     EXPECT_TRUE(test::ReadBytes(game / "vt4patch-hd-textures/large.dds") == content);
 }
@@ -615,8 +638,9 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         const TextureBundle bundle = FindTextureBundle(bundles.path());
         ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
         if (c.afterDiscovery) c.afterDiscovery(bundles);
+        const test::Snapshot before = test::TakeSnapshot(game.path());
         test::AllocationLimit limit(c.allocationLimit);
-        const Extraction run = Extract(game.path(), bundle);
+        const Extraction run = test::ExtractInto(game.path(), bundle);
         limit.Lift();
         test::fault::Reset();
         EXPECT_FALSE(run.ok);
@@ -624,8 +648,8 @@ TEST(TextureExtract, EveryFailureTextIsReachedAndPrintedOnce) {
         EXPECT_NE(run.log.find(line), std::wstring::npos)
             << test::Narrow(run.log) << "\nexpected: " << test::Narrow(line);
         EXPECT_EQ(run.log.find(L"error: "), run.log.rfind(L"error: ")) << test::Narrow(run.log);
-        // Whatever was written is listed for the rollback.
-        for (const std::wstring& file : run.textureFiles.Files()) EXPECT_TRUE(IsFile(file));
+        // Whatever was written is noted for the rollback.
+        EXPECT_EQ(Unnoted(before, game, run), std::vector<std::string>{});
         if (!c.verified) continue;
 
         std::vector<std::wstring> problems;
@@ -655,14 +679,14 @@ TEST(TextureExtract, DecoderThreadsThatCannotStartFailTheRunBeforeAnyFileIsWritt
         test::fault::FailThreadStartsFrom(startsBeforeRefusal + 1);
         RunChanges changes;
         ASSERT_TRUE(changes.Begin(game.path()));
-        const Extraction run = Extract(game.path(), bundle, &changes);
+        const Extraction run = test::ExtractInto(game.path(), bundle, &changes);
         const long starts = test::fault::ThreadStarts();
         test::fault::Reset();
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(starts, startsBeforeRefusal + 1);
         // Nothing is read once the extraction has failed.
         EXPECT_EQ(run.log, L"error: could not start the texture decoder threads\n");
-        EXPECT_TRUE(run.textureFiles.empty());
+        EXPECT_TRUE(test::TextureFilesIn(game.path()).empty());
         EXPECT_TRUE(changes.Entries().empty());
         changes.Discard();
         EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
@@ -691,7 +715,7 @@ TEST(TextureExtract, NeedsTheUnpackedBytesAnd512MiBFree) {
         ASSERT_EQ(bundle.unpackedBytes, 1u << 20);
         test::fault::Reset();
         test::fault::SetFreeBytes(c.freeBytes);
-        const Extraction run = Extract(game.path(), bundle);
+        const Extraction run = test::ExtractInto(game.path(), bundle);
         test::fault::Reset();
         if (!c.error) {
             EXPECT_TRUE(run.ok) << test::Narrow(run.log);
@@ -699,7 +723,7 @@ TEST(TextureExtract, NeedsTheUnpackedBytesAnd512MiBFree) {
         }
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.log, c.error);
-        EXPECT_TRUE(run.textureFiles.empty());
+        EXPECT_TRUE(run.notedFiles.empty());
         EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
     }
 }
@@ -709,7 +733,7 @@ TEST(TextureExtract, AcceptsAPathOfExactly200BytesAndTwoGibibyteSizesInTheHeader
     const std::string longPath = "vt4patch-hd-textures/" + std::string(179, 'y');
     ASSERT_EQ(longPath.size(), 200u);
     OnePart(bundles, {Encoded(Stored(longPath))});
-    const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()));
+    const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()));
     EXPECT_TRUE(run.ok) << test::Narrow(run.log);
 }
 
@@ -729,7 +753,7 @@ TEST(TextureExtract, EachNewFolderIsMadeOnceWhateverTheThreadsDo) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         TempDir target;
         test::fault::Reset();
-        const Extraction run = Extract(target.path(), bundle);
+        const Extraction run = test::ExtractInto(target.path(), bundle);
         const auto operations = test::fault::Operations();
         test::fault::Reset();
         ASSERT_TRUE(run.ok) << test::Narrow(run.log);
@@ -758,7 +782,7 @@ TEST(TextureExtract, FlushesEveryFolderOfItsFilesOnce) {
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
     test::fault::Reset();
-    const Extraction run = Extract(target.path(), bundle);
+    const Extraction run = test::ExtractInto(target.path(), bundle);
     const std::map<std::wstring, long> flushed = test::fault::FlushedFolders();
     test::fault::Reset();
     ASSERT_TRUE(run.ok) << test::Narrow(run.log);
@@ -793,7 +817,7 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
         const auto before = test::TakeSnapshot(game.path());
         RunChanges changes;
         ASSERT_TRUE(changes.Begin(game.path()));
-        const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()), &changes);
+        const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()), &changes);
         ASSERT_TRUE(run.ok) << test::Narrow(run.log);
         std::map<std::string, int> reported;
         for (const JournalEntry& entry : changes.Entries()) ++reported[entry.kind];
@@ -847,12 +871,12 @@ TEST(TextureExtract, AnEntryFailingAfterItsFirstBlockLeavesNoFile) {
         OnePart(bundles, {Encoded(c.entry)});
         RunChanges changes;
         ASSERT_TRUE(changes.Begin(game.path()));
-        const Extraction run = Extract(game.path(), FindTextureBundle(bundles.path()), &changes);
+        const Extraction run = test::ExtractInto(game.path(), FindTextureBundle(bundles.path()), &changes);
         changes.Discard();
         EXPECT_FALSE(run.ok);
         EXPECT_NE(run.log.find(L"error: " + c.text + L"\n"), std::wstring::npos) << test::Narrow(run.log);
         EXPECT_FALSE(test::Exists(game / path));
-        EXPECT_TRUE(run.textureFiles.empty());
+        EXPECT_TRUE(test::TextureFilesIn(game.path()).empty());
     }
 }
 
@@ -871,13 +895,13 @@ TEST(TextureExtract, EntriesDeclaringTwoGibibytesNeedOneBlockOfMemory) {
     const TextureBundle bundle = FindTextureBundle(bundles.path());
     ASSERT_TRUE(bundle.complete) << test::Narrow(bundle.problem);
     test::AllocationLimit limit(static_cast<std::size_t>(kBlock + (1 << 20)));
-    const Extraction run = Extract(game.path(), bundle);
+    const Extraction run = test::ExtractInto(game.path(), bundle);
     limit.Lift();
     EXPECT_FALSE(run.ok);
     EXPECT_NE(run.log.find(L"error: damaged data in the texture bundle: vt4patch-hd-"), std::wstring::npos)
         << test::Narrow(run.log);
     EXPECT_EQ(run.log.find(L"not enough memory"), std::wstring::npos) << test::Narrow(run.log);
-    EXPECT_TRUE(run.textureFiles.empty());
+    EXPECT_TRUE(test::TextureFilesIn(game.path()).empty());
     EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/a.dds"));
     EXPECT_FALSE(test::Exists(game / "vt4patch-hd-normals/b.dds"));
 

@@ -42,7 +42,7 @@ TEST(TextureFaults, EveryOperationOfEveryTextureRunFailsInTurn) {
     test::MakeBundle(newer.path(), NewerTextures(), {"3.0.0", 0x22, 0, true});
     const std::wstring first = bundle.path();
     auto installed = [first](const std::wstring& folder) {
-        ASSERT_EQ(RunInstall(folder, true, Textures(true), first), RunResult::Success);
+        ASSERT_EQ(RunInstall(folder, Textures(true), test::Unasked(first)), RunResult::Success);
     };
     auto installedAndUsersOwn = [installed](const std::wstring& folder) {
         installed(folder);

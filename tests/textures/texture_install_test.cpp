@@ -36,7 +36,7 @@ struct RunOutput {
 
 RunOutput Install(const TempDir& game, const TempDir& bundles, bool texturesOn) {
     LogCapture capture;
-    const RunResult result = RunInstall(game.path(), true, Textures(texturesOn), bundles.path());
+    const RunResult result = RunInstall(game.path(), Textures(texturesOn), test::Unasked(bundles.path()));
     return {result, capture.text()};
 }
 
@@ -172,7 +172,7 @@ TEST(TextureInstall, AGameFolderPastTheClassicPathLimitInstallsAndUninstalls) {
     test::MakeBundle(bundles.path(), files, {"3.0.0", 0x21, 0, true});
 
     LogCapture capture;
-    ASSERT_EQ(RunInstall(game, true, Textures(true), bundles.path()), RunResult::Success)
+    ASSERT_EQ(RunInstall(game, Textures(true), test::Unasked(bundles.path())), RunResult::Success)
         << test::Narrow(capture.text());
     EXPECT_TRUE(Has(capture.text(), L"Upscaled textures: 6 files installed (0 MB)\n")) << test::Narrow(capture.text());
     for (const test::TextureFile& file : files) {

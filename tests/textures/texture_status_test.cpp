@@ -55,7 +55,7 @@ protected:
         Components components = test::WithMovies(true);
         components.hdTextures = true;
         LogCapture capture;
-        ASSERT_EQ(RunInstall(game_.path(), true, components, bundles_.path()), RunResult::Success)
+        ASSERT_EQ(RunInstall(game_.path(), components, test::Unasked(bundles_.path())), RunResult::Success)
             << Narrow(capture.text());
     }
 

@@ -65,7 +65,7 @@ TEST(PlayersFolders, ACdCopyInstallsUpdatesAndUninstallsBackToTheSameBytesAndAtt
 
     {
         test::LogCapture capture;
-        ASSERT_EQ(RunInstall(game.path(), true, WithMovies(), bundles.path()), RunResult::Success)
+        ASSERT_EQ(RunInstall(game.path(), WithMovies(), test::Unasked(bundles.path())), RunResult::Success)
             << test::Narrow(capture.text());
     }
     // The settings are the patch's, and the file and its backup are as
@@ -78,7 +78,7 @@ TEST(PlayersFolders, ACdCopyInstallsUpdatesAndUninstallsBackToTheSameBytesAndAtt
 
     {
         test::LogCapture capture;
-        ASSERT_EQ(RunInstall(game.path(), true, WithMovies(), bundles.path()), RunResult::Success)
+        ASSERT_EQ(RunInstall(game.path(), WithMovies(), test::Unasked(bundles.path())), RunResult::Success)
             << test::Narrow(capture.text());
     }
     test::LogCapture capture;
@@ -117,7 +117,7 @@ TEST(PlayersFolders, AnOptionsIniHeldOpenForAMomentWhenTheInstallStartsIsWaitedF
     {
         HeldFile held(game / "options.ini", 1500);
         ASSERT_TRUE(held.held());
-        result = RunInstall(game.path(), true, Components(), bundles.path());
+        result = RunInstall(game.path(), Components(), test::Unasked(bundles.path()));
     }
     ASSERT_EQ(result, RunResult::Success) << test::Narrow(capture.text());
     EXPECT_NE(test::ReadText(game / "options.ini").find("windowed=true"), std::string::npos);
@@ -134,7 +134,7 @@ TEST(PlayersFolders, AFileHeldPastTheRetriesFailsNamingTheFileAndItsHolder) {
         HeldFile held(game / "options.ini", 6000);
         ASSERT_TRUE(held.held());
         const auto started = std::chrono::steady_clock::now();
-        result = RunInstall(game.path(), true, Components(), bundles.path());
+        result = RunInstall(game.path(), Components(), test::Unasked(bundles.path()));
         took = std::chrono::steady_clock::now() - started;
     }
     EXPECT_EQ(result, RunResult::Failed);
@@ -195,14 +195,14 @@ TEST(PlayersFolders, TheVirtualStoreCopyOfOptionsIniIsEditedAndRestored) {
     {
         test::fault::FailPath(L"vt4patch-install.ini");
         test::LogCapture capture;
-        EXPECT_EQ(RunInstall(game, true, Components(), bundles.path()), RunResult::Failed);
+        EXPECT_EQ(RunInstall(game, Components(), test::Unasked(bundles.path())), RunResult::Failed);
         test::fault::Reset();
         EXPECT_EQ(test::ReadText(folders.Store(L"options.ini")), kShadowOptions) << test::Narrow(capture.text());
     }
 
     {
         test::LogCapture capture;
-        ASSERT_EQ(RunInstall(game, true, Components(), bundles.path()), RunResult::Success)
+        ASSERT_EQ(RunInstall(game, Components(), test::Unasked(bundles.path())), RunResult::Success)
             << test::Narrow(capture.text());
         EXPECT_NE(capture.text().find(L"  - give the same options.ini edit to its VirtualStore copy, which the game "
                                       L"reads first (" +
@@ -225,7 +225,7 @@ TEST(PlayersFolders, TheVirtualStoreCopyOfOptionsIniIsEditedAndRestored) {
     // An update keeps the copy's display settings and its first backup.
     {
         test::LogCapture capture;
-        ASSERT_EQ(RunInstall(game, true, Components(), bundles.path()), RunResult::Success)
+        ASSERT_EQ(RunInstall(game, Components(), test::Unasked(bundles.path())), RunResult::Success)
             << test::Narrow(capture.text());
     }
     EXPECT_EQ(test::ReadText(folders.Store(L"options.ini")), edited);
@@ -258,7 +258,7 @@ TEST(PlayersFolders, AFailureAnywhereInTheInstallPutsTheVirtualStoreCopyBack) {
         test::WriteText(folders.Store(L"options.ini"), kShadowOptions);
         test::fault::Reset();
         test::LogCapture capture;
-        ASSERT_EQ(RunInstall(folders.game(), true, Components(), bundles.path()), RunResult::Success);
+        ASSERT_EQ(RunInstall(folders.game(), Components(), test::Unasked(bundles.path())), RunResult::Success);
         points = test::fault::Count();
     }
     ASSERT_GT(points, 10);
@@ -271,7 +271,7 @@ TEST(PlayersFolders, AFailureAnywhereInTheInstallPutsTheVirtualStoreCopyBack) {
         test::fault::Reset();
         test::fault::FailNth(n);
         test::LogCapture capture;
-        const RunResult result = RunInstall(folders.game(), true, Components(), bundles.path());
+        const RunResult result = RunInstall(folders.game(), Components(), test::Unasked(bundles.path()));
         test::fault::Reset();
         if (result != RunResult::Failed) continue;  // a step that only warns
         ++failed;

@@ -74,12 +74,12 @@ protected:
 TEST_F(WineRegistryRun, InstallSetsTheOverridesAndUninstallTakesThemAway) {
     if (!platform::RunningUnderWine()) {
         // Windows itself loads the DLLs from the game folder anyway.
-        ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+        ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Success);
         EXPECT_FALSE(platform::UserRegistryKeyExists(WineOverridesKeyW));
         EXPECT_EQ(Record().count("wine.dll_overrides"), 0u);
         return;
     }
-    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success) << test::Narrow(log_.text());
+    ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Success) << test::Narrow(log_.text());
     EXPECT_NE(log_.text().find(L"  - set the Wine DLL overrides dinput, ddraw = native,builtin for VT4Hire.exe "
                                L"(HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\VT4Hire.exe\\DllOverrides)\n"),
               std::wstring::npos);
@@ -92,7 +92,7 @@ TEST_F(WineRegistryRun, InstallSetsTheOverridesAndUninstallTakesThemAway) {
     EXPECT_EQ(record.count("wine.dll_overrides.previous.ddraw"), 0u);
 
     // An update finds its own values; the uninstall still takes them away.
-    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+    ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Success);
     ASSERT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     EXPECT_NE(log_.text().find(L"Removed the Wine DLL overrides for VT4Hire.exe\n"), std::wstring::npos);
     EXPECT_EQ(ValueText(L"ddraw"), "<missing>");
@@ -108,7 +108,7 @@ TEST_F(WineRegistryRun, ValuesTheUserHadComeBackExactly) {
     const RegistryValue odd{3, {0x62, 0x00, 0xFF}};
     ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, L"dinput", odd));
 
-    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+    ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Success);
     EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
     EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
     EXPECT_EQ(Record().count("wine.dll_overrides.created_key"), 0u);
@@ -126,19 +126,19 @@ TEST_F(WineRegistryRun, AFailedRecordRollsTheValuesBack) {
     if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
     ASSERT_TRUE(platform::WriteUserRegistryValue(WineOverridesKeyW, L"ddraw", StringValue(L"builtin")));
     test::fault::FailPath(L"vt4patch-install.ini");
-    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
+    ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Failed);
     EXPECT_EQ(ValueText(L"ddraw"), "1:builtin");
     EXPECT_EQ(ValueText(L"dinput"), "<missing>");
 }
 
 TEST_F(WineRegistryRun, AFailedUpdateKeepsTheOverridesTheFirstInstallSet) {
     if (!platform::RunningUnderWine()) GTEST_SKIP() << "the overrides are set only under Wine";
-    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Success);
+    ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Success);
     const InstallRecord installed = Record();
     // The update finds the values as the first install set them; its rollback
     // puts back what it found, not what the first install found.
     test::fault::FailPath(L"vt4patch-install.ini");
-    ASSERT_EQ(RunInstall(dir_.path(), true, Components{}), RunResult::Failed);
+    ASSERT_EQ(RunInstall(dir_.path(), Components{}, test::Unasked()), RunResult::Failed);
     EXPECT_EQ(ValueText(L"ddraw"), "1:native,builtin");
     EXPECT_EQ(ValueText(L"dinput"), "1:native,builtin");
     EXPECT_EQ(Record(), installed);
@@ -158,8 +158,8 @@ TEST_F(WineRegistryRun, TheOverridesStayWhileAnotherPatchedCopyNeedsThem) {
     const std::wstring first = games + L"\\Vanteon 4", second = games + L"\\Vanteon 4 copy";
     test::MakeSampleGame(first);
     test::MakeSampleGame(second);
-    ASSERT_EQ(RunInstall(first, true, Components{}), RunResult::Success) << test::Narrow(log_.text());
-    ASSERT_EQ(RunInstall(second, true, Components{}), RunResult::Success) << test::Narrow(log_.text());
+    ASSERT_EQ(RunInstall(first, Components{}, test::Unasked()), RunResult::Success) << test::Narrow(log_.text());
+    ASSERT_EQ(RunInstall(second, Components{}, test::Unasked()), RunResult::Success) << test::Narrow(log_.text());
 
     log_.Clear();
     ASSERT_EQ(RunUninstall(first, true), RunResult::Success) << test::Narrow(log_.text());

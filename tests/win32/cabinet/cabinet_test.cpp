@@ -11,10 +11,10 @@
 #include "core/install_record.h"
 #include "install/install_run.h"
 #include "media/texture_bundle.h"
-#include "media/texture_extract.h"
 #include "platform/lzms.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_support.h"
 
 namespace vt4 {
 namespace {
@@ -43,13 +43,10 @@ TEST(Cabinet, WithoutTheCompressionApiEveryExtractionStopsWithTheWindows8Message
     const TextureBundle bundle = FramedBundle(bundles, test::TextureBytes(1, 3000));
     ASSERT_TRUE(bundle.complete);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        test::LogCapture capture;
-        std::vector<std::wstring> relativePaths;
-        SharedFileList files;
-        EXPECT_FALSE(ExtractTextureBundle(game.path(), bundle, relativePaths, files));
-        EXPECT_EQ(test::Narrow(capture.text()),
-                  "error: the textures need Windows 8 or later (cabinet.dll compression)\n");
-        EXPECT_TRUE(files.empty());
+        const test::Extraction run = test::ExtractInto(game.path(), bundle);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(test::Narrow(run.log), "error: the textures need Windows 8 or later (cabinet.dll compression)\n");
+        EXPECT_TRUE(run.notedFiles.empty());
     }
     EXPECT_TRUE(test::TakeSnapshot(game.path()).empty());
 }
@@ -64,7 +61,7 @@ TEST(Cabinet, AnInstallAskedForTexturesWithoutTheCompressionApiGoesOnWithoutThem
     Components components;
     components.hdTextures = true;
     test::LogCapture capture;
-    ASSERT_EQ(RunInstall(game.path(), true, components, bundles.path()), RunResult::Success)
+    ASSERT_EQ(RunInstall(game.path(), components, test::Unasked(bundles.path())), RunResult::Success)
         << test::Narrow(capture.text());
     const std::string log = test::Narrow(capture.text());
     EXPECT_NE(log.find("\nUpscaled textures: not installed - the textures need Windows 8 or later (cabinet.dll "
@@ -98,11 +95,8 @@ TEST(Cabinet, TheFullStandInIsLoadedAndDecodes) {
     platform::CloseLzmsDecompressor(decompressor);
 
     TempDir bundles, game;
-    std::vector<std::wstring> relativePaths;
-    SharedFileList files;
-    test::LogCapture capture;
-    EXPECT_TRUE(ExtractTextureBundle(game.path(), FramedBundle(bundles, content), relativePaths, files))
-        << test::Narrow(capture.text());
+    const test::Extraction run = test::ExtractInto(game.path(), FramedBundle(bundles, content));
+    EXPECT_TRUE(run.ok) << test::Narrow(run.log);
     EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/a.dds"), content);
 }
 

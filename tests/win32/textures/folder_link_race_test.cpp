@@ -118,7 +118,7 @@ TEST(FolderLinkRaceWine, NoFileOutsideTheGameFolderChangesWhileALinkIsSwappedIn)
             Components components;
             components.hdTextures = true;
             test::LogCapture quiet;
-            result = RunInstall(game.path(), true, components, bundles.path());
+            result = RunInstall(game.path(), components, test::Unasked(bundles.path()));
         }
         const long made = WaitForAttacker(stop);
         ASSERT_GE(made, 0) << "the attacker never ended";
