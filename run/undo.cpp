@@ -4,7 +4,6 @@
 #include <array>
 #include <set>
 
-#include "core/digest.h"
 #include "core/file_names.h"
 #include "core/game_folder.h"
 #include "core/paths.h"
@@ -13,7 +12,6 @@
 #include "gamecfg/virtual_store.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
-#include "platform/whole_files.h"
 #include "platform/display_path.h"
 
 namespace vt4 {
