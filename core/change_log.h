@@ -36,6 +36,15 @@ public:
     // run made of it this very run, or an undo copy). A missing file is
     // reported as a new one. `digest` as for NewFile, of the new bytes.
     virtual bool Replaced(const std::wstring& path, const std::string& digest = std::string()) = 0;
+    // Replaced, with the present bytes read by the caller from the very file
+    // it changes (`earlier` null: no file is under the name, a new one), so
+    // that what is kept for the undoing is never read by a path that may
+    // lead elsewhere by then.
+    virtual bool ReplacedWith(const std::wstring& path, const std::vector<unsigned char>* earlier,
+                              const std::string& digest = std::string()) {
+        (void)earlier;
+        return Replaced(path, digest);
+    }
     // A file about to be moved to a free name; undone by moving it back.
     virtual bool Moved(const std::wstring& from, const std::wstring& to) = 0;
     // A file about to be moved out of the way of a new one; undone by moving

@@ -1,5 +1,6 @@
 #include "core/game_folder.h"
 
+#include "core/digest.h"
 #include "core/paths.h"
 
 namespace vt4 {
@@ -243,7 +244,7 @@ FolderChange GameFolder::Replace(const std::wstring& relative, const void* data,
     if (FolderChange found = Parent(relative, parent, last); !found) return found;
     if (!parent.IsOpen()) return Refused(Refusal::Failed);  // a folder on the way is missing
     if (last.kind == HeldKind::Folder || last.kind == HeldKind::Other) return Refused(Containment::NotAFile);
-    if (changes_ && !changes_->Replaced(FullPath(relative), digest)) return Refused(Refusal::NotNoted);
+    if (!NoteReplaced(parent, last, relative, digest)) return Refused(Refusal::NotNoted);
     // The new bytes go to a name of their own in the same folder, created
     // exclusively (a leftover or a link planted there goes itself first), so
     // the move onto the name is the one change a crash can cut in two.
@@ -293,7 +294,7 @@ FolderChange GameFolder::PutReplacement(const std::wstring& relative, const std:
     if (!parent.IsOpen()) return Refused(Refusal::Failed);
     FolderChange refused;
     if (last.kind == HeldKind::Folder || last.kind == HeldKind::Other) refused = Refused(Containment::NotAFile);
-    else if (changes_ && !changes_->Replaced(FullPath(relative), digest)) refused = Refused(Refusal::NotNoted);
+    else if (!NoteReplaced(parent, last, relative, digest)) refused = Refused(Refusal::NotNoted);
     else return MoveOntoName(parent, last.name, moved);
     platform::RemoveFileIn(parent, last.name + NewSuffix);
     return refused;
@@ -340,6 +341,25 @@ FolderChange GameFolder::Read(const std::wstring& relative, std::vector<unsigned
     return Made();
 }
 
+FolderChange GameFolder::Digest(const std::wstring& relative, std::string& digest) const {
+    std::vector<unsigned char> bytes;
+    if (FolderChange read = Read(relative, bytes); !read) return read;
+    return Sha256Bytes(bytes.data(), bytes.size(), digest) ? Made() : Refused(Refusal::Failed);
+}
+
+bool GameFolder::NoteReplaced(const HeldFolder& parent, const HeldName& last, const std::wstring& relative,
+                              const std::string& digest) const {
+    if (!changes_) return true;
+    // The earlier bytes are read on the handle of the folder the change is
+    // made in: a folder on the way swapped for a link meanwhile cannot hand
+    // the undoing another file's bytes. A link under the name is replaced
+    // itself, so nothing under it is kept: the undoing removes the new file.
+    if (last.kind != HeldKind::File) return changes_->ReplacedWith(FullPath(relative), nullptr, digest);
+    std::vector<unsigned char> earlier;
+    return platform::ReadFileIn(parent, last.name, earlier) &&
+           changes_->ReplacedWith(FullPath(relative), &earlier, digest);
+}
+
 FolderChange GameFolder::Remove(const std::wstring& relative, HeldName* found) const {
     HeldFolder parent;
     HeldName last;
@@ -348,7 +368,7 @@ FolderChange GameFolder::Remove(const std::wstring& relative, HeldName* found) c
     if (!walked) return walked;
     if (!parent.IsOpen() || last.kind != HeldKind::File) return Refused(Containment::NotAFile);
     if (last.links > 1) return Refused(Containment::HardLinked);
-    if (changes_ && !changes_->Replaced(FullPath(relative))) return Refused(Refusal::NotNoted);
+    if (!NoteReplaced(parent, last, relative, std::string())) return Refused(Refusal::NotNoted);
     if (!platform::RemoveFileIn(parent, last.name)) return Refused(Refusal::Failed);
     return Made();
 }

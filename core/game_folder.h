@@ -144,6 +144,8 @@ public:
     // The bytes of the file `relative`, a regular file in the folder, read
     // without following a link on the way.
     FolderChange Read(const std::wstring& relative, std::vector<unsigned char>& bytes) const;
+    // The SHA-256 of the file `relative`, read as Read reads it.
+    FolderChange Digest(const std::wstring& relative, std::string& digest) const;
     // Removes the file `relative`, a regular file of one name, noted first as
     // replaced: its bytes are kept for the undoing. `found`, when given,
     // receives what was under the name, looked at without following a link
@@ -183,6 +185,10 @@ private:
     friend class NotedFile;
     // The folder that holds `relative`'s last name, and that name.
     FolderChange Parent(const std::wstring& relative, platform::HeldFolder& parent, platform::HeldName& last) const;
+    // Notes `relative` as replaced, keeping the bytes of the file `last` of
+    // `parent` (none when it is not a regular file).
+    bool NoteReplaced(const platform::HeldFolder& parent, const platform::HeldName& last, const std::wstring& relative,
+                      const std::string& digest) const;
     FolderChange MakeNoted(const std::wstring& relative, platform::NewFile& file) const;
     // Moves the new file beside `relative` onto it, unnoted.
     FolderChange MoveOnto(const std::wstring& relative, bool* moved) const;

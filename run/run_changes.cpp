@@ -20,6 +20,10 @@ bool RunChanges::NewFolder(const std::wstring& path) { return journal_.NoteFolde
 bool RunChanges::Replaced(const std::wstring& path, const std::string& digest) {
     return journal_.NoteChange(path, digest);
 }
+bool RunChanges::ReplacedWith(const std::wstring& path, const std::vector<unsigned char>* earlier,
+                              const std::string& digest) {
+    return earlier ? journal_.NoteReplace(path, *earlier, digest) : journal_.NoteNew(path, digest);
+}
 bool RunChanges::Moved(const std::wstring& from, const std::wstring& to) { return journal_.NoteMove(from, to); }
 bool RunChanges::SetAside(const std::wstring& from, const std::wstring& to) { return journal_.NoteAside(from, to); }
 bool RunChanges::SetAsideAll(const std::vector<std::pair<std::wstring, std::wstring>>& moves) {

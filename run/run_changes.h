@@ -21,6 +21,8 @@ public:
     bool NewFiles(const std::vector<std::wstring>& paths) override;
     bool NewFolder(const std::wstring& path) override;
     bool Replaced(const std::wstring& path, const std::string& digest = std::string()) override;
+    bool ReplacedWith(const std::wstring& path, const std::vector<unsigned char>* earlier,
+                      const std::string& digest = std::string()) override;
     bool Moved(const std::wstring& from, const std::wstring& to) override;
     bool SetAside(const std::wstring& from, const std::wstring& to) override;
     bool SetAsideAll(const std::vector<std::pair<std::wstring, std::wstring>>& moves) override;

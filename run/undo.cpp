@@ -4,7 +4,6 @@
 #include <array>
 #include <set>
 
-#include "core/digest.h"
 #include "core/file_names.h"
 #include "core/game_folder.h"
 #include "core/paths.h"
@@ -13,7 +12,6 @@
 #include "gamecfg/virtual_store.h"
 #include "gamecfg/wine_overrides.h"
 #include "platform/directories.h"
-#include "platform/whole_files.h"
 #include "platform/display_path.h"
 
 namespace vt4 {
@@ -170,6 +168,33 @@ bool RollBackKeeps(const JournalEntry& entry) {
 
 // ---- Undoing one entry -----------------------------------------------------------------
 
+// What is under an entry's name, looked at below the held folder without
+// following a link, by the rule for every path from a file: false (and a
+// warning) when it would lead through a link, to a special file or, to be
+// changed, to a file with a second name; the entry is then left as it is.
+// The checks that follow read the name through the held folder as well, so
+// a folder swapped for a link meanwhile leads them nowhere but where the
+// change goes.
+bool FindHeld(const GameFolder& folder, const std::string& relative, platform::ContainedUse use,
+              platform::HeldName& found) {
+    using platform::Containment;
+    using platform::HeldKind;
+    const std::wstring name = Utf8ToWide(relative);
+    Containment why = folder.Look(name, found);
+    if (why == Containment::Inside && found.kind != HeldKind::Missing) {
+        if (use == platform::ContainedUse::Folder) {
+            if (found.kind != HeldKind::Folder) why = Containment::NotAFile;
+        } else if (found.kind != HeldKind::File) {
+            why = Containment::NotAFile;
+        } else if (use == platform::ContainedUse::Change && found.links > 1) {
+            why = Containment::HardLinked;
+        }
+    }
+    if (why == Containment::Inside) return true;
+    WarnLeftAlone(folder.FullPath(name), why);
+    return false;
+}
+
 enum class Step { Undone, Left, Failed };
 
 class EntryUndo {
@@ -201,12 +226,8 @@ public:
     std::wstring Full(const std::string& relative) const { return JoinPath(gameDir_, Utf8ToWide(relative)); }
 
 private:
-    // Where an entry's path leads, by the rule for every path from a file:
-    // false (and a warning) when it would lead through a link, to a special
-    // file or, to be changed, to a file with a second name; the entry is then
-    // left as it is.
-    bool Resolve(const std::string& relative, platform::ContainedUse use, std::wstring& full) const {
-        return ResolveDataPath(gameDir_, Utf8ToWide(relative), use, full);
+    bool Find(const std::string& relative, platform::ContainedUse use, platform::HeldName& found) const {
+        return FindHeld(folder_, relative, use, found);
     }
 
     // A journal is a file anyone can edit: an entry that names what the patch
@@ -226,17 +247,17 @@ private:
         return Step::Left;
     }
 
-    static bool Holds(const std::wstring& path, const std::string& digest) {
+    bool Holds(const std::string& relative, const std::string& digest) const {
         std::string actual;
-        return Sha256File(path, actual) && actual == digest;
+        return folder_.Digest(Utf8ToWide(relative), actual) && actual == digest;
     }
 
     Step UndoNew(const std::string& relative, const std::string& digest, bool& changed) const {
         if (!IsPatchFile(relative)) return NotOurs(relative);
-        std::wstring path;
-        if (!Resolve(relative, platform::ContainedUse::Change, path)) return Step::Left;
-        if (!IsFile(path)) return Step::Undone;
-        if (!digest.empty() && !Holds(path, digest)) return ChangedSince(relative);
+        platform::HeldName found;
+        if (!Find(relative, platform::ContainedUse::Change, found)) return Step::Left;
+        if (found.kind == platform::HeldKind::Missing) return Step::Undone;
+        if (!digest.empty() && !Holds(relative, digest)) return ChangedSince(relative);
         if (!folder_.Remove(Utf8ToWide(relative))) return Step::Failed;
         changed = true;
         return Step::Undone;
@@ -244,9 +265,9 @@ private:
 
     Step UndoFolder(const std::string& relative, bool& changed) const {
         if (!IsPatchFolder(relative)) return NotOurs(relative);
-        std::wstring path;
-        if (!Resolve(relative, platform::ContainedUse::Folder, path)) return Step::Left;
-        if (!IsDirectory(path)) return Step::Undone;
+        platform::HeldName found;
+        if (!Find(relative, platform::ContainedUse::Folder, found)) return Step::Left;
+        if (found.kind == platform::HeldKind::Missing) return Step::Undone;
         if (folder_.RemoveEmptyFolder(Utf8ToWide(relative))) {
             changed = true;
             return Step::Undone;
@@ -254,7 +275,10 @@ private:
         // A folder that is not empty holds something the run did not write,
         // and stays; an empty one must go.
         std::vector<platform::DirEntry> entries;
-        return platform::ListDirectory(JoinPath(path, L"*"), entries) && !entries.empty() ? Step::Undone : Step::Failed;
+        return platform::ListDirectory(JoinPath(folder_.FullPath(Utf8ToWide(relative)), L"*"), entries) &&
+                       !entries.empty()
+                   ? Step::Undone
+                   : Step::Failed;
     }
 
     Step UndoKeep(const std::string& relative, const std::string& sourceName, const std::string& digest,
@@ -262,17 +286,17 @@ private:
         const std::string source = Folded(sourceName);
         if (!IsPatchFile(relative) || IsKeptCopy(relative)) return NotOurs(relative);
         if (!IsBackupName(source) && !IsUndoCopyName(source)) return NotOurs(sourceName);
-        std::wstring path, sourcePath;
-        if (!Resolve(relative, platform::ContainedUse::Change, path) ||
-            !Resolve(sourceName, platform::ContainedUse::Read, sourcePath))
+        platform::HeldName target, kept;
+        if (!Find(relative, platform::ContainedUse::Change, target) ||
+            !Find(sourceName, platform::ContainedUse::Read, kept))
             return Step::Left;
         // A source that is gone was put back by an earlier, interrupted undo.
-        if (!IsFile(sourcePath)) return Step::Undone;
-        platform::Bytes earlier, current;
-        if (!platform::ReadWholeFile(sourcePath, earlier)) return Step::Failed;
-        if (IsFile(path)) {
-            if (platform::ReadWholeFile(path, current) && current == earlier) return Step::Undone;
-            if (!digest.empty() && !Holds(path, digest)) return ChangedSince(relative);
+        if (kept.kind == platform::HeldKind::Missing) return Step::Undone;
+        std::vector<unsigned char> earlier, current;
+        if (!folder_.Read(Utf8ToWide(sourceName), earlier)) return Step::Failed;
+        if (target.kind == platform::HeldKind::File) {
+            if (folder_.Read(Utf8ToWide(relative), current) && current == earlier) return Step::Undone;
+            if (!digest.empty() && !Holds(relative, digest)) return ChangedSince(relative);
         }
         if (!folder_.Replace(Utf8ToWide(relative), earlier.data(), earlier.size())) return Step::Failed;
         changed = true;
@@ -286,11 +310,10 @@ private:
         if (!IsPatchFile(fromName)) return NotOurs(fromName);
         if (!IsPatchFile(toName)) return NotOurs(toName);
         if (IsKeptCopy(fromName) != IsKeptCopy(toName)) return NotOurs(IsKeptCopy(toName) ? toName : fromName);
-        std::wstring from, to;
-        if (!Resolve(fromName, platform::ContainedUse::Read, from) ||
-            !Resolve(toName, platform::ContainedUse::Read, to))
+        platform::HeldName from, to;
+        if (!Find(fromName, platform::ContainedUse::Read, from) || !Find(toName, platform::ContainedUse::Read, to))
             return Step::Left;
-        if (!IsFile(to) || platform::GetPathKind(from) != platform::PathKind::Missing) return Step::Undone;
+        if (to.kind != platform::HeldKind::File || from.kind != platform::HeldKind::Missing) return Step::Undone;
         if (!folder_.Move(Utf8ToWide(toName), Utf8ToWide(fromName), false)) return Step::Failed;
         changed = true;
         return Step::Undone;
@@ -339,8 +362,7 @@ std::wstring WarningName(const EntryUndo& undo, const JournalEntry& entry, Rank 
 // flushed first, each once for all the notes.
 class UndoneNotes {
 public:
-    UndoneNotes(const GameFolder& held, const std::wstring& gameDir, RunJournal& journal)
-        : held_(held), gameDir_(gameDir), journal_(journal) {}
+    UndoneNotes(const GameFolder& held, RunJournal& journal) : held_(held), journal_(journal) {}
 
     // Before `entry` is undone; false when the notes it must follow could not
     // be written.
@@ -371,7 +393,7 @@ public:
         bool written = true;
         for (const std::wstring& folder : folders_) {
             // One gone since holds nothing left to flush.
-            if (!held_.Flush(folder) && IsDirectory(JoinPath(gameDir_, folder))) written = false;
+            if (!held_.Flush(folder) && IsFolder(folder)) written = false;
         }
         written = written && journal_.NoteUndone(indices_);
         indices_.clear();
@@ -383,6 +405,11 @@ public:
 private:
     static constexpr std::size_t kAtOnce = 1024;
 
+    bool IsFolder(const std::wstring& relative) const {
+        platform::HeldName found;
+        return held_.Look(relative, found) == platform::Containment::Inside && found.kind == platform::HeldKind::Folder;
+    }
+
     // How many of the entry's fields are paths.
     static std::size_t Paths(const JournalEntry& entry) {
         using namespace journal_kind;
@@ -391,7 +418,6 @@ private:
     }
 
     const GameFolder& held_;
-    const std::wstring& gameDir_;
     RunJournal& journal_;
     std::vector<std::size_t> indices_;
     std::set<std::string> names_;     // folded
@@ -417,7 +443,7 @@ UndoOutcome UndoChanges(const std::wstring& gameDir, const JournalLayout& layout
     const bool rollBack = mode == UndoMode::RollBack;
     UndoOutcome outcome;
     EntryUndo undo(gameDir, mode);
-    UndoneNotes notes(undo.Held(), gameDir, journal);
+    UndoneNotes notes(undo.Held(), journal);
     for (int rank = 0; rank < kRanks; ++rank) {
         std::set<std::wstring> textureFolders;
         bool stop = false;
@@ -488,11 +514,10 @@ bool SetAsideDrop::Drop(const JournalEntry& entry) {
         return true;
     }
     if (entry.kind == journal_kind::Emptied) {
-        std::wstring folder;
-        bool exists = false;
+        platform::HeldName folder;
         if (IsPatchFolder(entry.fields[0]) &&
-            ResolveDataPath(gameDir_, Utf8ToWide(entry.fields[0]), platform::ContainedUse::Folder, folder, &exists) &&
-            exists)
+            FindHeld(held_, entry.fields[0], platform::ContainedUse::Folder, folder) &&
+            folder.kind == platform::HeldKind::Folder)
             held_.RemoveEmptyFolder(Utf8ToWide(entry.fields[0]));  // stays while it holds anything
         return true;
     }

@@ -128,6 +128,17 @@ bool IsMomentaryRefusal(const std::wstring& path, DWORD error) {
            GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+const std::wstring& HeldOne(const std::wstring& from, const std::wstring& to) {
+    const HANDLE probe =
+        CreateFileW(SystemPath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return to;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? from : to;
+}
+
 DWORD RetryPause(int n) {
     // 25, 50, 100, 200, 400, 400, 400, 400: 1,975 ms in all.
     constexpr int kRetries = 8;

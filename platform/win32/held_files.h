@@ -51,4 +51,27 @@ bool RetryWhileHeld(const std::wstring& held, Attempt&& attempt) {
     }
 }
 
+// Which of the two files of a copy or a move another program holds, for the
+// note when the retries are over: the source when it cannot be opened beside
+// the holder, else the target.
+const std::wstring& HeldOne(const std::wstring& from, const std::wstring& to);
+
+// RetryWhileHeld for a copy or a move: retried while either file is held.
+template <typename Attempt>
+bool RetryEitherWhileHeld(const std::wstring& from, const std::wstring& to, Attempt&& attempt) {
+    ClearFailureNote();
+    for (int n = 0;; ++n) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        const bool momentary = IsMomentaryRefusal(to, error) || IsMomentaryRefusal(from, error);
+        const DWORD pause = momentary ? RetryPause(n) : 0;
+        if (pause == 0) {
+            NoteFailure(momentary ? HeldOne(from, to) : to, error, momentary);
+            SetLastError(error);
+            return false;
+        }
+        Sleep(pause);
+    }
+}
+
 }  // namespace vt4::platform::win32

@@ -19,6 +19,7 @@
 #include "platform/common/contained_names.h"
 #include "platform/new_files.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/held_files.h"
 
 namespace vt4::platform {
 
@@ -73,13 +74,38 @@ NtCreateFileFn NtCreate() {
     return function;
 }
 
+using RtlNtStatusToDosErrorFn = ULONG(WINAPI*)(LONG);
+
+// Leaves the system's error for `status` where the calls of the path
+// operations leave theirs, so that a file another program holds is told
+// from any other failure and retried as they retry it.
+void SetLastErrorOf(LONG status) {
+    static const RtlNtStatusToDosErrorFn convert = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<RtlNtStatusToDosErrorFn>(
+                           reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")))
+                     : nullptr;
+    }();
+    SetLastError(convert ? convert(status) : ERROR_GEN_FAILURE);
+}
+
+// A change refused for what is under the name (a folder where a file must
+// be, a file of two names): no wait makes it pass.
+bool Refuse() {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 HANDLE Handle(const HeldFolder& folder) { return HeldBackend::Get(folder); }
 
 // Opens `name` relative to `folder`; `missing` when there is no such name.
 HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
               ULONG options, bool* missing = nullptr) {
     if (missing) *missing = false;
-    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) return INVALID_HANDLE_VALUE;
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
     if (const NtCreateFileFn create = NtCreate()) {
         UNICODE_STRING text;
         text.Buffer = const_cast<PWSTR>(name.c_str());
@@ -93,6 +119,7 @@ HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK ac
                                    share, disposition, options | kSynchronousIo | kOpenReparsePoint, nullptr, 0);
         if (result >= 0) return handle;
         if (missing) *missing = result == kNameNotFound || result == kPathNotFound;
+        SetLastErrorOf(result);
         return INVALID_HANDLE_VALUE;
     }
     // No NtCreateFile: by the path below the folder's.
@@ -232,11 +259,15 @@ Containment OpenParentOf(const HeldFolder& root, const std::wstring& relative, H
     return Containment::Inside;
 }
 
-bool ReadFileIn(const HeldFolder& folder, const std::wstring& name, std::vector<unsigned char>& out) {
+namespace {
+
+bool ReadOnce(const HeldFolder& folder, const std::wstring& name, std::vector<unsigned char>& out) {
     win32::FileHandle handle(OpenIn(folder, name, GENERIC_READ, FILE_SHARE_READ, kOpen, kNonDirectoryFile));
-    if (!handle.valid() || Examine(handle.get(), name).kind != HeldKind::File) return false;
+    if (!handle.valid()) return false;
+    if (Examine(handle.get(), name).kind != HeldKind::File) return Refuse();
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    if (!GetFileSizeEx(handle.get(), &size)) return false;
+    if (size.QuadPart > 0x7FFFFFFF) return Refuse();
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -247,6 +278,14 @@ bool ReadFileIn(const HeldFolder& folder, const std::wstring& name, std::vector<
     }
     out = std::move(bytes);
     return true;
+}
+
+}  // namespace
+
+// Each read and change of a file retries a file another program holds for a
+// moment, as the path operations do (held_files.h).
+bool ReadFileIn(const HeldFolder& folder, const std::wstring& name, std::vector<unsigned char>& out) {
+    return win32::RetryWhileHeld(contained::Join(folder.Path(), name), [&] { return ReadOnce(folder, name, out); });
 }
 
 // ---- The changes (the backend's entries of the table) ------------------------------
@@ -355,7 +394,9 @@ bool TakeAttributesIn(const HeldFolder& folder, const std::wstring& name, const 
     return SetAttributesOnHandle(file.get(), now | FILE_ATTRIBUTE_READONLY);
 }
 
-bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
+namespace {
+
+bool CreateOnce(const HeldFolder& folder, const std::wstring& name, HANDLE& created) {
     {
         // A leftover goes itself, a link never followed; a read-only file
         // or a folder stays.
@@ -365,12 +406,21 @@ bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::w
         if (!leftover.valid() && !missing) return false;
         if (leftover.valid()) {
             const HeldName found = Examine(leftover.get(), name);
-            if (found.kind == HeldKind::Folder || found.readOnly || !DeleteOnHandle(leftover.get())) return false;
+            if (found.kind == HeldKind::Folder || found.readOnly) return Refuse();
+            if (!DeleteOnHandle(leftover.get())) return false;
         }
     }
-    const HANDLE handle = OpenIn(folder, name, GENERIC_WRITE, 0, kCreate, kNonDirectoryFile);
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
-    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    created = OpenIn(folder, name, GENERIC_WRITE, 0, kCreate, kNonDirectoryFile);
+    return created != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool Backend::CreateFileIn(NewFile& file, const HeldFolder& folder, const std::wstring& name) {
+    HANDLE created = INVALID_HANDLE_VALUE;
+    if (!win32::RetryWhileHeld(contained::Join(folder.Path(), name), [&] { return CreateOnce(folder, name, created); }))
+        return false;
+    file.handle_ = reinterpret_cast<std::intptr_t>(created);
     return true;
 }
 
@@ -381,12 +431,14 @@ bool Backend::MakeDirectoryIn(const HeldFolder& folder, const std::wstring& name
     return true;
 }
 
-bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
-                     const std::wstring& toName, bool replace) {
+namespace {
+
+bool MoveOnce(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to, const std::wstring& toName,
+              bool replace) {
     win32::FileHandle source(OpenIn(from, fromName, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kForBackup));
     if (!source.valid()) return false;
     const HeldName found = Examine(source.get(), fromName);
-    if (found.kind == HeldKind::Link || found.kind == HeldKind::Other) return false;
+    if (found.kind == HeldKind::Link || found.kind == HeldKind::Other) return Refuse();
     // A folder is never replaced this way. A read-only file under the name
     // (a game copied from a CD-ROM) is lifted for the move and the file that
     // takes the name gets the attribute back; Windows refuses the move
@@ -394,7 +446,7 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     std::optional<HeldReadOnlyLift> lift;
     if (replace) {
         const HeldName target = LookIn(to, toName);
-        if (target.kind == HeldKind::Folder) return false;
+        if (target.kind == HeldKind::Folder) return Refuse();
         if (target.kind == HeldKind::File && target.readOnly) {
             lift.emplace(to, toName);
             if (!lift->lifted()) return false;
@@ -418,10 +470,20 @@ bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const
     info->FileNameLength = static_cast<DWORD>(toName.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, toName.data(), toName.size() * sizeof(wchar_t));
     IO_STATUS_BLOCK status{};
-    moved =
-        NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation) >= 0;
+    const LONG result =
+        NtSetInformation()(source.get(), &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+    moved = result >= 0;
+    if (!moved) SetLastErrorOf(result);
     if (moved && lift) lift->GiveBack();
     return moved;
+}
+
+}  // namespace
+
+bool Backend::MoveIn(const HeldFolder& from, const std::wstring& fromName, const HeldFolder& to,
+                     const std::wstring& toName, bool replace) {
+    return win32::RetryEitherWhileHeld(contained::Join(from.Path(), fromName), contained::Join(to.Path(), toName),
+                                       [&] { return MoveOnce(from, fromName, to, toName, replace); });
 }
 
 // Windows writes a folder's names through with the change: a rename without
@@ -431,7 +493,9 @@ bool Backend::RenameIn(const HeldFolder& from, const std::wstring& fromName, con
     return MoveIn(from, fromName, to, toName, false);
 }
 
-bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
+namespace {
+
+bool RemoveOnce(const HeldFolder& folder, const std::wstring& name) {
     win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
                                     kOpen, kNonDirectoryFile));
     if (!handle.valid()) return false;
@@ -439,7 +503,7 @@ bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
     // read-only one is lifted on that handle for the deletion, and read-only
     // again when it stays.
     const HeldName found = Examine(handle.get(), name);
-    if (found.kind != HeldKind::File || found.links != 1) return false;
+    if (found.kind != HeldKind::File || found.links != 1) return Refuse();
     std::optional<HeldReadOnlyLift> lift;
     if (found.readOnly) {
         lift.emplace(folder, name, handle.get());
@@ -450,10 +514,21 @@ bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
     return true;
 }
 
-bool Backend::RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
+bool RemoveFolderOnce(const HeldFolder& folder, const std::wstring& name) {
     win32::FileHandle handle(OpenIn(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOpen, kDirectoryFile));
-    if (!handle.valid() || Examine(handle.get(), name).kind != HeldKind::Folder) return false;
+    if (!handle.valid()) return false;
+    if (Examine(handle.get(), name).kind != HeldKind::Folder) return Refuse();
     return DeleteOnHandle(handle.get());
+}
+
+}  // namespace
+
+bool Backend::RemoveFileIn(const HeldFolder& folder, const std::wstring& name) {
+    return win32::RetryWhileHeld(contained::Join(folder.Path(), name), [&] { return RemoveOnce(folder, name); });
+}
+
+bool Backend::RemoveEmptyDirectoryIn(const HeldFolder& folder, const std::wstring& name) {
+    return win32::RetryWhileHeld(contained::Join(folder.Path(), name), [&] { return RemoveFolderOnce(folder, name); });
 }
 
 // Windows writes a folder's names through with the change (see FlushFolder).

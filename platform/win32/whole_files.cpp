@@ -94,42 +94,6 @@ bool Backend::WriteWholeFile(const std::wstring& path, const void* data, std::si
     return CreateAndWrite(path, data, size);
 }
 
-namespace {
-
-// Which of the two files of a copy or a move another program holds, for the
-// note when the retries are over: the source when it cannot be opened beside
-// the holder, else the target.
-const std::wstring& HeldOne(const std::wstring& from, const std::wstring& to) {
-    const HANDLE probe = CreateFileW(win32::SystemPath(from).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        return to;
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION ? from : to;
-}
-
-// Retries `attempt` on whichever of the two files is held.
-template <typename Attempt>
-bool RetryEitherWhileHeld(const std::wstring& from, const std::wstring& to, Attempt&& attempt) {
-    win32::ClearFailureNote();
-    for (int n = 0;; ++n) {
-        if (attempt()) return true;
-        const DWORD error = GetLastError();
-        const bool momentary = win32::IsMomentaryRefusal(to, error) || win32::IsMomentaryRefusal(from, error);
-        const DWORD pause = momentary ? win32::RetryPause(n) : 0;
-        if (pause == 0) {
-            win32::NoteFailure(momentary ? HeldOne(from, to) : to, error, momentary);
-            SetLastError(error);
-            return false;
-        }
-        Sleep(pause);
-    }
-}
-
-}  // namespace
-
 // The copy takes its source's attributes (a backup keeps the read-only mark
 // of the file it was made from, and a restored file gets it back from its
 // backup); a read-only target is only lifted for the copy.
@@ -139,7 +103,7 @@ bool Backend::CopyFileTo(const std::wstring& from, const std::wstring& to, bool 
     std::optional<win32::ReadOnlyLift> lift;
     if (overwrite) lift.emplace(target);
     const DWORD sourceAttributes = GetFileAttributesW(source.c_str());
-    const bool copied = RetryEitherWhileHeld(
+    const bool copied = win32::RetryEitherWhileHeld(
         from, to, [&] { return CopyFileW(source.c_str(), target.c_str(), overwrite ? FALSE : TRUE) != 0; });
     if (!copied) return false;
     if (lift) lift->Keep();
@@ -162,7 +126,7 @@ bool Backend::MoveFileTo(const std::wstring& from, const std::wstring& to, bool 
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
     const bool moved =
-        RetryEitherWhileHeld(from, to, [&] { return MoveFileExW(source.c_str(), target.c_str(), flags) != 0; });
+        win32::RetryEitherWhileHeld(from, to, [&] { return MoveFileExW(source.c_str(), target.c_str(), flags) != 0; });
     if (moved && lift) lift->GiveBack();
     return moved;
 }

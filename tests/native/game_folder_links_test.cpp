@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/game_folder.h"
+#include "run/run_changes.h"
 #include "tests/support/test_support.h"
 
 namespace vt4 {
@@ -25,6 +26,30 @@ TEST(GameFolderLinks, ALinkUnderTheNameIsReplacedItselfNeverFollowed) {
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs::path(game / "options.ini"))));
     EXPECT_EQ(test::ReadText(game / "options.ini"), "new");
     EXPECT_EQ(test::ReadText(outside / "victim.ini"), "outside the game folder");
+}
+
+// In a run that keeps a journal, the link replaced keeps nothing of the file
+// it leads to for the undoing: no file of the game folder takes the outside
+// file's bytes, and the rollback removes the file written under the name.
+TEST(GameFolderLinks, AReplacedLinkKeepsNoneOfItsTargetsBytesForTheUndoing) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "victim.dll", "outside the game folder");
+    fs::create_symlink(fs::path(outside / "victim.dll"), fs::path(game / "dinput.dll"));
+    RunChanges changes;
+    ASSERT_TRUE(changes.Begin(game.path()));
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(game.path(), &changes));
+    ASSERT_TRUE(folder.Replace(L"dinput.dll", "new", 3));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(game.path()))) {
+        if (entry.is_regular_file()) {
+            EXPECT_NE(test::ReadText(entry.path().wstring()), "outside the game folder") << entry.path();
+        }
+    }
+
+    test::LogCapture log;
+    EXPECT_TRUE(changes.RollBack()) << test::Narrow(log.text());
+    EXPECT_FALSE(test::Exists(game / "dinput.dll"));
+    EXPECT_EQ(test::ReadText(outside / "victim.dll"), "outside the game folder");
 }
 
 TEST(GameFolderLinks, ALinkedFolderOnTheWayIsRefused) {

@@ -8,14 +8,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/text.h"
 #include "core/types.h"
 #include "core/install_record.h"
 #include "install/install_run.h"
+#include "platform/failure_note.h"
+#include "platform/held_folder.h"
+#include "platform/new_files.h"
 #include "status/status_run.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
@@ -108,6 +113,85 @@ private:
     bool held_ = false;
     std::thread thread_;
 };
+
+// The reads and changes made relative to the held game folder wait for a file
+// another program holds for a moment, as the path operations do: each of them
+// on a dinput.dll held open without sharing for a second succeeds once the
+// holder lets go. (A file held under the name a move replaces is refused as
+// access denied, by the path operations as well, and not waited for.)
+TEST(PlayersFolders, HeldFolderOperationsOnAFileHeldForAMomentWaitForIt) {
+    const struct {
+        const char* name;
+        std::function<bool(const platform::HeldFolder&)> change;
+        const char* file;   // the file looked at afterwards
+        const char* bytes;  // what it holds; nullptr: gone
+    } cases[] = {
+        {"read",
+         [](const platform::HeldFolder& f) {
+             std::vector<unsigned char> bytes;
+             return platform::ReadFileIn(f, L"dinput.dll", bytes) && bytes == std::vector<unsigned char>{'o', 'l', 'd'};
+         },
+         "dinput.dll", "old"},
+        {"removal", [](const platform::HeldFolder& f) { return platform::RemoveFileIn(f, L"dinput.dll"); },
+         "dinput.dll", nullptr},
+        {"set aside",
+         [](const platform::HeldFolder& f) {
+             return platform::MoveIn(f, L"dinput.dll", f, L"dinput.dll.vt4patch-aside", false);
+         },
+         "dinput.dll.vt4patch-aside", "old"},
+        {"moved onto another name",
+         [](const platform::HeldFolder& f) { return platform::MoveIn(f, L"dinput.dll", f, L"ddraw.dll", true); },
+         "ddraw.dll", "old"},
+        {"created over it",
+         [](const platform::HeldFolder& f) {
+             platform::NewFile file;
+             return platform::CreateFileIn(file, f, L"dinput.dll") && file.Write("made", 4) && file.FlushAndClose();
+         },
+         "dinput.dll", "made"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        test::WriteText(game / "dinput.dll", "old");
+        test::WriteText(game / "ddraw.dll", "game's own");
+        platform::HeldFolder folder;
+        ASSERT_TRUE(platform::OpenGameFolder(game.path(), folder));
+        bool done = false;
+        {
+            HeldFile held(game / "dinput.dll", 1000);
+            ASSERT_TRUE(held.held());
+            done = c.change(folder);
+        }
+        EXPECT_TRUE(done) << test::Narrow(platform::TakeFailureNote());
+        if (c.bytes) EXPECT_EQ(test::ReadText(game / c.file), c.bytes);
+        else EXPECT_FALSE(fs::exists(fs::path(game / c.file)));
+    }
+}
+
+// Held past the retries, a removal gives up in bounded time, leaves the file
+// and names it and its holder.
+TEST(PlayersFolders, AHeldFolderRemovalOfAFileHeldPastTheRetriesFailsNamingIt) {
+    test::TempDir game;
+    test::WriteText(game / "dinput.dll", "old");
+    platform::HeldFolder folder;
+    ASSERT_TRUE(platform::OpenGameFolder(game.path(), folder));
+    bool removed = true;
+    std::wstring note;
+    std::chrono::steady_clock::duration took;
+    {
+        HeldFile held(game / "dinput.dll", 6000);
+        ASSERT_TRUE(held.held());
+        const auto started = std::chrono::steady_clock::now();
+        removed = platform::RemoveFileIn(folder, L"dinput.dll");
+        took = std::chrono::steady_clock::now() - started;
+        note = platform::TakeFailureNote();
+    }
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(note.rfind(L"dinput.dll is in use by ", 0), 0u) << test::Narrow(note);
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(test::ReadText(game / "dinput.dll"), "old");
+}
 
 TEST(PlayersFolders, AnOptionsIniHeldOpenForAMomentWhenTheInstallStartsIsWaitedFor) {
     test::TempDir game, bundles;
