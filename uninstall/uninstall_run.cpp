@@ -130,7 +130,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     RestoreBackups(folder, digests, recordIsTrue, stays);
     RestoreVirtualStore(gameDir);
     bool noted = false;
-    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, removal, noted);
+    const bool kept = LeaveOverridesToLaterRun(folder, overrides, removal, noted);
     if (!kept) {
         RemoveWineOverrides(removal);
         ForgetOverridesLeft(folder);
