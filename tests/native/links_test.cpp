@@ -60,6 +60,22 @@ TEST(PlantedLinks, TemporaryFilesAreCreatedNewAndNeverFollowALink) {
     EXPECT_FALSE(IsLink(game / "vt4patch-hd/op01_briefing.mp4"));
 }
 
+// The clean-up of an earlier run's leftovers at a run's start stays in the
+// game folder: a movie folder that is a link is not entered, while the
+// leftovers of the game folder itself still go.
+TEST(PlantedLinks, StartOfRunCleanUpNeverEntersALinkedMovieFolder) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "x.vt4patch-new", "someone else's file");
+    Link(outside.path(), game / "vt4patch-hd");
+    test::WriteText(game / "ddraw.dll.vt4patch-new", "half written");
+
+    test::LogCapture log;
+    EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
+    EXPECT_EQ(test::ReadText(outside / "x.vt4patch-new"), "someone else's file");
+    EXPECT_TRUE(IsLink(game / "vt4patch-hd"));
+    EXPECT_FALSE(test::Exists(game / "ddraw.dll.vt4patch-new"));
+}
+
 TEST(PlantedLinks, UninstallNeverEntersALinkedLogFolder) {
     test::TempDir game, outside;
     test::WriteText(outside / "vt4hook-1.log", "someone else's log");
