@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InstallRecord read;
     VT4_FUZZ_REQUIRE(ReadOverridesLeft(gameDir, read));
     const std::wstring copyPath = fuzz::ScratchPath("copy.ini");
-    VT4_FUZZ_REQUIRE(WriteInstallRecord(copyPath, read));
+    fuzz::WriteScratchFile("copy.ini", InstallRecordText(read));
     InstallRecord again;
     VT4_FUZZ_REQUIRE(ReadInstallRecord(copyPath, again));
     VT4_FUZZ_REQUIRE(again == read);

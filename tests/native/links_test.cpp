@@ -126,9 +126,9 @@ TEST(PlantedLinks, UninstallLeavesALinkUnderAPatchFileNameAndNamesIt) {
         fs::create_directories(fs::path(game / c.link).parent_path());
         Link(outside / "victim", game / c.link);
         test::WriteText(game / "options.ini", "[graphics options]\r\n");
-        ASSERT_TRUE(
-            WriteInstallRecord(game / "vt4patch-install.ini",
-                               {{"tool_version", "3.0.0"}, {"hd_movies", "1"}, {"movie.intro.mp4", movieDigest}}));
+        test::WriteText(
+            game / "vt4patch-install.ini",
+            InstallRecordText({{"tool_version", "3.0.0"}, {"hd_movies", "1"}, {"movie.intro.mp4", movieDigest}}));
 
         test::LogCapture log;
         EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
