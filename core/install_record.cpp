@@ -37,13 +37,6 @@ std::string InstallRecordText(const InstallRecord& record) {
     return text;
 }
 
-bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved) {
-    const std::string text = InstallRecordText(record);
-    // Through a temporary name: a failed write leaves the previous record whole,
-    // so a rollback still finds it.
-    return ReplaceFileContents(path, text.data(), text.size(), moved);
-}
-
 bool WriteInstallRecord(const GameFolder& folder, const InstallRecord& record, bool* moved) {
     const std::string text = InstallRecordText(record);
     return static_cast<bool>(folder.Replace(InstallRecordName, text.data(), text.size(), std::string(), moved));

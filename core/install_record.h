@@ -19,12 +19,10 @@ using InstallRecord = std::map<std::string, std::string>;
 bool ReadInstallRecord(const std::wstring& path, InstallRecord& record, bool* tooLarge = nullptr);
 // The record's text: key=value CR LF lines in key order.
 std::string InstallRecordText(const InstallRecord& record);
-// Writes the record's text through a temporary name, so a failed write
-// leaves an existing record as it was, unless only the flush after the move
-// failed: `moved` (when given) says whether the new record is in place.
-bool WriteInstallRecord(const std::wstring& path, const InstallRecord& record, bool* moved = nullptr);
-// The same for the record of the game folder, through it: noted as replaced
-// first when the folder notes its changes.
+// Writes the record of the game folder through it (noted as replaced first
+// when the folder notes its changes), through a temporary name, so a failed
+// write leaves an existing record as it was, unless only the flush after the
+// move failed: `moved` (when given) says whether the new record is in place.
 bool WriteInstallRecord(const GameFolder& folder, const InstallRecord& record, bool* moved = nullptr);
 // -1 when the folder's record cannot be read or lacks the key, 1 when the value
 // is exactly "1", else 0.

@@ -90,33 +90,4 @@ bool IsReservedName(std::string_view name) {
     return folded.rfind(narrow(UndoCopyPrefix), 0) == 0;
 }
 
-bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size, bool* moved) {
-    const std::wstring temp = path + NewSuffix;
-    if (moved) *moved = false;
-    try {
-        // Created new: a leftover of a run that was cut short, or a link
-        // planted under the temporary name, must not receive the bytes.
-        if (!platform::WriteNewFile(temp, data, size)) {
-            platform::RemoveFile(temp);
-            return false;
-        }
-        if (platform::MoveFileTo(temp, path, true)) {
-            if (moved) *moved = true;
-            return true;
-        }
-    } catch (...) {
-        // An allocation failure on the way fails the run; the temporary file
-        // must not outlive it.
-        platform::RemoveFile(temp);
-        throw;
-    }
-    // A move whose flush failed has still taken place: the temporary name is gone.
-    if (platform::GetPathKind(temp) == platform::PathKind::Missing) {
-        if (moved) *moved = true;
-        return false;
-    }
-    platform::RemoveFile(temp);
-    return false;
-}
-
 }  // namespace vt4

@@ -52,14 +52,4 @@ bool IsAllowedPathComponent(std::string_view name);
 // confuse it with the file it keeps under that name.
 bool IsReservedName(std::string_view name);
 
-// Replaces `path`, a file outside the game folder (the user.reg of a Wine
-// prefix, the VirtualStore's copy of options.ini), with `size` bytes; a file
-// of the game folder is replaced through its GameFolder. The bytes are
-// written to the path with ".vt4patch-new" appended, which is then moved onto
-// the path with replace-existing and write-through. On failure the temporary file is
-// deleted and the path is as it was, unless the move took place and only the
-// flush after it failed: `moved` (when given) says whether the path now holds
-// the new bytes, whatever the result.
-bool ReplaceFileContents(const std::wstring& path, const void* data, std::size_t size, bool* moved = nullptr);
-
 }  // namespace vt4

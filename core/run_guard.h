@@ -15,8 +15,10 @@ namespace vt4 {
 bool LockGameFolder(const std::wstring& gameDir, platform::FolderLock& lock);
 
 // Deletes the temporary files of earlier runs ("*.vt4patch-new" and the
-// copies' temporary files) in the game folder and the movie folder. Only
-// with the lock held: they could be another run's.
+// copies' temporary files) in the game folder and the movie folder, each a
+// regular file of one name deleted relative to the held folder that holds it;
+// a movie folder that is a link is left alone. Only with the lock held: they
+// could be another run's.
 void RemoveStaleTemporaries(const std::wstring& gameDir);
 
 }  // namespace vt4

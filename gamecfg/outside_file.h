@@ -10,8 +10,12 @@
 
 namespace vt4 {
 
-// Replaces the file with `size` bytes through a new file beside it, as
-// ReplaceFileContents (core/paths.h) does, `moved` included.
+// Replaces the file with `size` bytes: they are written to the path with
+// ".vt4patch-new" appended, created new, which is then moved onto the path
+// with replace-existing and write-through. On failure the new file is deleted
+// and the path is as it was, unless the move took place and only the flush
+// after it failed: `moved` (when given) says whether the path now holds the
+// new bytes, whatever the result.
 bool ReplaceOutsideFile(const std::wstring& path, const void* data, std::size_t size, bool* moved = nullptr);
 // Copies `from` to `to`; an existing `to` is replaced only with `overwrite`.
 bool CopyOutsideFile(const std::wstring& from, const std::wstring& to, bool overwrite);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/game_folder.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 
@@ -18,10 +19,13 @@ using test::WriteText;
 
 class InstallRecordTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(folder_.Open(dir_.path(), nullptr)); }
     void TearDown() override { fault::Reset(); }
     std::wstring RecordPath() const { return dir_ / "vt4patch-install.ini"; }
     std::wstring TempPath() const { return dir_ / "vt4patch-install.ini.vt4patch-new"; }
+    bool Write(const InstallRecord& record) const { return WriteInstallRecord(folder_, record); }
     TempDir dir_;
+    GameFolder folder_;
 };
 
 struct SwitchCase {
@@ -98,7 +102,7 @@ TEST_F(InstallRecordTest, WriterPutsKeysInByteOrderWithCrLf) {
         {"Zeta", "upper case sorts first"},
         {"movie.intro.mp4", "a=b=c"},
     };
-    ASSERT_TRUE(WriteInstallRecord(RecordPath(), record));
+    ASSERT_TRUE(Write(record));
     EXPECT_EQ(ReadText(RecordPath()),
               "Zeta=upper case sorts first\r\n"
               "file.ddraw.dll=bb\r\n"
@@ -115,7 +119,7 @@ TEST_F(InstallRecordTest, WriterPutsKeysInByteOrderWithCrLf) {
 
 TEST_F(InstallRecordTest, EmptyRecordIsAnEmptyFileThatReplacesTheOld) {
     WriteText(RecordPath(), "hd_movies=1\r\n");
-    ASSERT_TRUE(WriteInstallRecord(RecordPath(), InstallRecord{}));
+    ASSERT_TRUE(Write(InstallRecord{}));
     EXPECT_TRUE(Exists(RecordPath()));
     EXPECT_EQ(ReadText(RecordPath()), "");
     EXPECT_EQ(ReadRecordSwitch(dir_.path(), "hd_movies"), -1);
@@ -129,7 +133,7 @@ TEST_F(InstallRecordTest, FailedWriteKeepsThePreviousRecord) {
         SCOPED_TRACE(nth);
         WriteText(RecordPath(), previous);
         fault::FailNth(nth);
-        EXPECT_FALSE(WriteInstallRecord(RecordPath(), {{"hd_movies", "0"}, {"tool_version", "3.0.0"}}));
+        EXPECT_FALSE(Write({{"hd_movies", "0"}, {"tool_version", "3.0.0"}}));
         fault::Reset();
         EXPECT_EQ(ReadText(RecordPath()), previous);
         EXPECT_FALSE(Exists(TempPath()));
@@ -138,7 +142,7 @@ TEST_F(InstallRecordTest, FailedWriteKeepsThePreviousRecord) {
 
 TEST_F(InstallRecordTest, FailedFirstWriteLeavesNoRecord) {
     fault::FailPath(L"vt4patch-install.ini");
-    EXPECT_FALSE(WriteInstallRecord(RecordPath(), {{"hd_movies", "1"}}));
+    EXPECT_FALSE(Write({{"hd_movies", "1"}}));
     fault::Reset();
     EXPECT_FALSE(Exists(RecordPath()));
     EXPECT_FALSE(Exists(TempPath()));

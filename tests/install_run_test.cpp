@@ -327,7 +327,7 @@ TEST_F(InstallRun, RecordedMovieKeysNamingDevicesAreIgnored) {
     auto addKeys = [&] {
         InstallRecord record = Record();
         for (const char* name : devices) record[std::string("movie.") + name] = std::string(64, 'a');
-        ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+        test::WriteText(dir_ / "vt4patch-install.ini", InstallRecordText(record));
     };
     ASSERT_EQ(Install(test::WithMovies(true)), RunResult::Success) << test::Narrow(log_);
     for (const bool movies : {true, false}) {
@@ -355,7 +355,7 @@ TEST_F(InstallRun, RecordedMovieKeysWithANameThePatchKeepsLeaveThoseFiles) {
         ASSERT_TRUE(Sha256File(path(name), digest));
         record[std::string("movie.") + name] = digest;
     }
-    ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+    test::WriteText(dir_ / "vt4patch-install.ini", InstallRecordText(record));
     EXPECT_EQ(RunUninstall(dir_.path(), true), RunResult::Success);
     for (const char* name : names) EXPECT_TRUE(test::Exists(path(name))) << name;
 }

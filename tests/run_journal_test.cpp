@@ -240,7 +240,11 @@ protected:
         RunChanges changes;
         ASSERT_TRUE(changes.Begin(dir_.path()));
         ASSERT_TRUE(changes.Replaced(dir_ / "dinput.dll", digest));
-        ASSERT_TRUE(ReplaceFileContents(dir_ / "dinput.dll", dinput.data(), dinput.size()));
+        // Replaced unnoted: the journal's own note above is the one a
+        // recovery finds.
+        GameFolder folder;
+        ASSERT_TRUE(folder.Open(dir_.path(), nullptr));
+        ASSERT_TRUE(folder.Replace(L"dinput.dll", dinput.data(), dinput.size()));
     }
 
     std::string Recover() {

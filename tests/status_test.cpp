@@ -121,7 +121,7 @@ TEST_F(Status, TexturesRecordedWithoutTheirListShowTheListMissing) {
     InstallRecord record;
     ASSERT_TRUE(ReadInstallRecord(dir_ / "vt4patch-install.ini", record));
     record["hd_textures"] = "1";
-    ASSERT_TRUE(WriteInstallRecord(dir_ / "vt4patch-install.ini", record));
+    test::WriteText(dir_ / "vt4patch-install.ini", InstallRecordText(record));
     EXPECT_EQ(Check(), StatusResult::ChangedOrMissing);
     EXPECT_TRUE(Logged(L"Components: upscaled movies, upscaled textures\n"));
     EXPECT_TRUE(Logged(L"  missing  vt4patch-textures.txt\n")) << Narrow(log_);

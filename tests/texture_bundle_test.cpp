@@ -163,11 +163,12 @@ TEST(TextureBundle, ChoiceFavoursCompleteThenCurrentReleaseThenLowerId) {
 TEST(TextureBundle, InstalledIdNeedsTheRecordKeyAndTheList) {
     TempDir dir;
     EXPECT_EQ(InstalledTextureBundleId(dir.path()), "");
-    WriteInstallRecord(dir / "vt4patch-install.ini", {{"hd_textures", "1"}, {"hd_textures_bundle", "abc"}});
+    test::WriteText(dir / "vt4patch-install.ini",
+                    InstallRecordText({{"hd_textures", "1"}, {"hd_textures_bundle", "abc"}}));
     EXPECT_EQ(InstalledTextureBundleId(dir.path()), "");  // no list
     test::WriteText(dir / "vt4patch-textures.txt", "# list\r\n");
     EXPECT_EQ(InstalledTextureBundleId(dir.path()), "abc");
-    WriteInstallRecord(dir / "vt4patch-install.ini", {{"hd_textures", "0"}});
+    test::WriteText(dir / "vt4patch-install.ini", InstallRecordText({{"hd_textures", "0"}}));
     EXPECT_EQ(InstalledTextureBundleId(dir.path()), "");
 }
 

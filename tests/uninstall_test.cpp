@@ -156,7 +156,7 @@ protected:
         WriteRecord();
     }
 
-    void WriteRecord() { ASSERT_TRUE(WriteInstallRecord(At("vt4patch-install.ini"), record_)); }
+    void WriteRecord() { test::WriteText(At("vt4patch-install.ini"), InstallRecordText(record_)); }
 
     RunResult Run(bool confirmed = true) {
         LogCapture capture;
@@ -426,7 +426,7 @@ TEST_F(UninstallTest, PlanNamesTheMoviesWhenRecordedAndTheTexturesWhenListed) {
         TempDir dir;
         InstallRecord record = {{"tool_version", "3.0.0"}};
         if (c.hdMovies) record["hd_movies"] = *c.hdMovies;
-        ASSERT_TRUE(WriteInstallRecord(dir / "vt4patch-install.ini", record));
+        test::WriteText(dir / "vt4patch-install.ini", InstallRecordText(record));
         if (c.textureList) WriteText(dir / "vt4patch-textures.txt", "# list\r\n");
 
         LogCapture capture;
@@ -485,7 +485,7 @@ TEST_F(ConfirmedUninstall, OnlyAYesAnswerRemovesThePatch) {
         TempDir dir;
         WriteText(dir / "dinput.dll", PayloadText(PayloadDinput));
         WriteText(dir / "Vanteon 4 Hirelings (Windowed).lnk", kWindowedShortcut);
-        ASSERT_TRUE(WriteInstallRecord(dir / "vt4patch-install.ini", {{"tool_version", "3.0.0"}}));
+        test::WriteText(dir / "vt4patch-install.ini", InstallRecordText({{"tool_version", "3.0.0"}}));
         const test::Snapshot before = test::TakeSnapshot(dir.path());
         Answer(c.input);
 

@@ -40,13 +40,15 @@ std::string ExpectedDigest(const InstallRecord& record, const char* key, int pay
 
 // The record of an uninstall that could not remove everything (or has yet to
 // restore the backups): what stays, and the Wine DLL overrides' entries of
-// `overrides` while they are still to be removed.
-bool WriteLeftRecord(const std::wstring& recordPath, const UninstallLeft& left, const InstallRecord& overrides) {
+// `overrides` while they are still to be removed. Written below the held
+// folder, so a link planted under the record's name is replaced itself,
+// never followed out of the game folder.
+bool WriteLeftRecord(const GameFolder& folder, const UninstallLeft& left, const InstallRecord& overrides) {
     InstallRecord record = left.record;
     for (const auto& [key, value] : overrides)
         if (key.compare(0, 5, "wine.") == 0) record.insert_or_assign(key, value);
     record.insert_or_assign(record_key::UninstallLeft, std::string("1"));
-    return WriteInstallRecord(recordPath, record);
+    return WriteInstallRecord(folder, record);
 }
 
 void PrintPlan(const std::wstring& gameDir, const InstallRecord& record, const WineOverridesRemoval& overrides) {
@@ -124,11 +126,11 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // patch's (and the overrides, until they are removed): an uninstall cut
     // short from here on, or one that leaves a file, never has a later run
     // take a restored file of the user's for the patch's.
-    const bool recordIsTrue = (!haveRecord && !stays.any) || WriteLeftRecord(recordPath, stays, overrides);
+    const bool recordIsTrue = (!haveRecord && !stays.any) || WriteLeftRecord(folder, stays, overrides);
     RestoreBackups(folder, digests, recordIsTrue, stays);
     RestoreVirtualStore(gameDir);
     bool noted = false;
-    const bool kept = LeaveOverridesToLaterRun(gameDir, overrides, removal, noted);
+    const bool kept = LeaveOverridesToLaterRun(folder, overrides, removal, noted);
     if (!kept) {
         RemoveWineOverrides(removal);
         ForgetOverridesLeft(folder);
@@ -137,7 +139,7 @@ RunResult RunUninstallSteps(const std::wstring& gameDir, const RunControls& cont
     // Last, so that a run cut short still finds the record next time; one
     // that names what stays is kept for the next uninstall to finish.
     if (stays.any) {
-        if (!WriteLeftRecord(recordPath, stays, kept && !noted ? overrides : InstallRecord()))
+        if (!WriteLeftRecord(folder, stays, kept && !noted ? overrides : InstallRecord()))
             LogError(L"warning: could not rewrite %ls\n", recordPath.c_str());
         LogPrint(
             L"\nUninstall incomplete: the files named above stay; run the uninstall again once they can be "

@@ -58,7 +58,7 @@ bool ReadOverridesLeft(const std::wstring& gameDir, InstallRecord& note) {
     return ReadInstallRecord(JoinPath(gameDir, WineOverridesLeftName), note);
 }
 
-bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record,
+bool LeaveOverridesToLaterRun(const GameFolder& folder, const InstallRecord& record,
                               const WineOverridesRemoval& removal, bool& noted) {
     noted = false;
     // Only a removal from a user.reg can meet the server; the file is the one
@@ -84,8 +84,9 @@ bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& 
     // the folder installed and the prefix the install used go along, so that
     // a prefix that does not hold the game folder is still known as its own.
     note[record_key::WineOverridesIn] = WideToUtf8(userReg);
-    const std::wstring notePath = JoinPath(gameDir, WineOverridesLeftName);
-    noted = WriteInstallRecord(notePath, note);
+    const std::string text = InstallRecordText(note);
+    noted = static_cast<bool>(folder.Replace(WineOverridesLeftName, text.data(), text.size()));
+    const std::wstring notePath = folder.FullPath(WineOverridesLeftName);
     const std::wstring shown = platform::DisplayPath(notePath);
     if (!removal.foreignUserReg.empty())
         LogError(L"warning: %ls is not the user.reg of the Wine prefix that holds this game folder; left it alone\n",

@@ -21,10 +21,11 @@ bool ReadOverridesLeft(const std::wstring& gameDir, InstallRecord& note);
 // prefix has a running wineserver. Then it notes them for the next run, warns
 // with the `wine reg delete` command for that prefix, and returns true; the
 // uninstall must not touch user.reg. `noted` says whether the note was
-// written (otherwise the install record must stay).
+// written (otherwise the install record must stay); it is written below the
+// held game folder, so a link planted under its name is never followed.
 // `removal` is the uninstall's decision for the record's overrides: while
 // another patched copy needs them there is nothing to leave.
-bool LeaveOverridesToLaterRun(const std::wstring& gameDir, const InstallRecord& record,
+bool LeaveOverridesToLaterRun(const GameFolder& folder, const InstallRecord& record,
                               const WineOverridesRemoval& removal, bool& noted);
 
 // Deletes the note once its overrides are gone, through the run's game folder.

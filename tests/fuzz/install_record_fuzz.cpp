@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VT4_FUZZ_REQUIRE(ReadInstallRecord(path, read));
 
     const std::wstring copyPath = fuzz::ScratchPath("copy.ini");
-    VT4_FUZZ_REQUIRE(WriteInstallRecord(copyPath, read));
+    fuzz::WriteScratchFile("copy.ini", InstallRecordText(read));
     InstallRecord again;
     VT4_FUZZ_REQUIRE(ReadInstallRecord(copyPath, again));
     VT4_FUZZ_REQUIRE(again == read);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A record the program wrote is written again byte for byte.
     std::string first, second;
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("copy.ini", first));
-    VT4_FUZZ_REQUIRE(WriteInstallRecord(copyPath, again));
+    fuzz::WriteScratchFile("copy.ini", InstallRecordText(again));
     VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("copy.ini", second));
     VT4_FUZZ_REQUIRE(first == second);
     ReadRecordSwitch(fuzz::ScratchPath(""), "hd_movies");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/file_names.h"
+#include "core/game_folder.h"
 #include "core/install_record.h"
 #include "core/text.h"
 #include "fuzz_prefix.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InstallRecord read;
     VT4_FUZZ_REQUIRE(ReadOverridesLeft(gameDir, read));
     const std::wstring copyPath = fuzz::ScratchPath("copy.ini");
-    VT4_FUZZ_REQUIRE(WriteInstallRecord(copyPath, read));
+    fuzz::WriteScratchFile("copy.ini", InstallRecordText(read));
     InstallRecord again;
     VT4_FUZZ_REQUIRE(ReadInstallRecord(copyPath, again));
     VT4_FUZZ_REQUIRE(again == read);
@@ -49,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // wineserver runs for the scratch prefixes, so the overrides go now.
     const WineOverridesRemoval removal = DecideWineOverridesRemoval(gameDir, read);
     bool noted = false;
-    VT4_FUZZ_REQUIRE(!LeaveOverridesToLaterRun(gameDir, read, removal, noted) && !noted);
+    GameFolder folder;
+    VT4_FUZZ_REQUIRE(folder.Open(gameDir, nullptr));
+    VT4_FUZZ_REQUIRE(!LeaveOverridesToLaterRun(folder, read, removal, noted) && !noted);
     RemoveWineOverrides(removal);
 
     const auto after = fuzz::ScratchFiles("");

@@ -126,7 +126,7 @@ TEST(DataPathLinks, UninstallNeverRemovesARecordedMovieThroughALinkedMovieFolder
     InstallRecord record;
     record["hd_movies"] = "1";
     record["movie.beach.dds"] = digest;
-    ASSERT_TRUE(WriteInstallRecord(game / "vt4patch-install.ini", record));
+    test::WriteText(game / "vt4patch-install.ini", InstallRecordText(record));
 
     test::LogCapture log;
     EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());

@@ -30,7 +30,7 @@ TEST(DeviceNamedMovies, UpdatesAndTheUninstallLeaveTheFilesAlone) {
         InstallRecord record;
         ASSERT_TRUE(ReadInstallRecord(dir / "vt4patch-install.ini", record));
         for (const char* name : devices) record[std::string("movie.") + name] = digest;
-        ASSERT_TRUE(WriteInstallRecord(dir / "vt4patch-install.ini", record));
+        test::WriteText(dir / "vt4patch-install.ini", InstallRecordText(record));
     };
     for (const bool movies : {true, false}) {
         addKeys();

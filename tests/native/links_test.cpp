@@ -61,6 +61,22 @@ TEST(PlantedLinks, TemporaryFilesAreCreatedNewAndNeverFollowALink) {
     EXPECT_FALSE(IsLink(game / "vt4patch-hd/op01_briefing.mp4"));
 }
 
+// The clean-up of an earlier run's leftovers at a run's start stays in the
+// game folder: a movie folder that is a link is not entered, while the
+// leftovers of the game folder itself still go.
+TEST(PlantedLinks, StartOfRunCleanUpNeverEntersALinkedMovieFolder) {
+    test::TempDir game, outside;
+    test::WriteText(outside / "x.vt4patch-new", "someone else's file");
+    Link(outside.path(), game / "vt4patch-hd");
+    test::WriteText(game / "ddraw.dll.vt4patch-new", "half written");
+
+    test::LogCapture log;
+    EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());
+    EXPECT_EQ(test::ReadText(outside / "x.vt4patch-new"), "someone else's file");
+    EXPECT_TRUE(IsLink(game / "vt4patch-hd"));
+    EXPECT_FALSE(test::Exists(game / "ddraw.dll.vt4patch-new"));
+}
+
 TEST(PlantedLinks, UninstallNeverEntersALinkedLogFolder) {
     test::TempDir game, outside;
     test::WriteText(outside / "vt4hook-1.log", "someone else's log");
@@ -111,9 +127,9 @@ TEST(PlantedLinks, UninstallLeavesALinkUnderAPatchFileNameAndNamesIt) {
         fs::create_directories(fs::path(game / c.link).parent_path());
         Link(outside / "victim", game / c.link);
         test::WriteText(game / "options.ini", "[graphics options]\r\n");
-        ASSERT_TRUE(
-            WriteInstallRecord(game / "vt4patch-install.ini",
-                               {{"tool_version", "3.0.0"}, {"hd_movies", "1"}, {"movie.intro.mp4", movieDigest}}));
+        test::WriteText(
+            game / "vt4patch-install.ini",
+            InstallRecordText({{"tool_version", "3.0.0"}, {"hd_movies", "1"}, {"movie.intro.mp4", movieDigest}}));
 
         test::LogCapture log;
         EXPECT_EQ(RunUninstall(game.path(), true), RunResult::Success) << test::Narrow(log.text());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "gamecfg/outside_file.h"
 #include "tests/support/fault_table.h"
 #include "platform/console.h"
 #include "platform/digests.h"
@@ -186,8 +187,8 @@ TEST_F(PosixNames, RewrittenFilesKeepTheirModeAndOwner) {
         const char* name;
         bool (*rewrite)(const std::wstring& file, const std::wstring& other);
     } cases[] = {
-        {"ReplaceFileContents",
-         [](const std::wstring& file, const std::wstring&) { return ReplaceFileContents(file, "new", 3); }},
+        {"ReplaceOutsideFile",
+         [](const std::wstring& file, const std::wstring&) { return ReplaceOutsideFile(file, "new", 3); }},
         {"MoveFileTo",
          [](const std::wstring& file, const std::wstring& other) { return platform::MoveFileTo(other, file, true); }},
         {"WriteShortcut",

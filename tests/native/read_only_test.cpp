@@ -97,21 +97,17 @@ TEST(PosixReadOnly, TheGameFolderRefusesToReplaceAReadOnlyFile) {
               std::vector<std::string>{"replaced " + test::Narrow(folder.FullPath(L"options.ini")) + " digest"});
 }
 
-// By its path (the uninstall's) and through the install's game folder alike.
+// Through the game folder, as the install and the uninstall write it.
 TEST(PosixReadOnly, AReadOnlyRecordIsNotReplaced) {
-    for (const bool throughFolder : {false, true}) {
-        SCOPED_TRACE(throughFolder);
-        test::TempDir dir;
-        const std::wstring record = dir / "vt4patch-install.ini";
-        test::WriteText(record, "hd_movies=1\r\n");
-        MakeReadOnly(record);
-        GameFolder folder;
-        ASSERT_TRUE(folder.Open(dir.path(), nullptr));
-        EXPECT_FALSE(throughFolder ? WriteInstallRecord(folder, {{"hd_movies", "0"}})
-                                   : WriteInstallRecord(record, {{"hd_movies", "0"}}));
-        EXPECT_EQ(test::ReadText(record), "hd_movies=1\r\n");
-        EXPECT_FALSE(test::Exists(dir / "vt4patch-install.ini.vt4patch-new"));
-    }
+    test::TempDir dir;
+    const std::wstring record = dir / "vt4patch-install.ini";
+    test::WriteText(record, "hd_movies=1\r\n");
+    MakeReadOnly(record);
+    GameFolder folder;
+    ASSERT_TRUE(folder.Open(dir.path(), nullptr));
+    EXPECT_FALSE(WriteInstallRecord(folder, {{"hd_movies", "0"}}));
+    EXPECT_EQ(test::ReadText(record), "hd_movies=1\r\n");
+    EXPECT_FALSE(test::Exists(dir / "vt4patch-install.ini.vt4patch-new"));
 }
 
 }  // namespace

@@ -676,7 +676,7 @@ TEST_F(PrefixRun, ACommandPrintedForPastingCarriesNoControlCharacter) {
     ASSERT_EQ(Install(), RunResult::Success) << log_;
     InstallRecord record = Record();
     record["wine.dll_overrides.previous.ddraw"] = "\"ddraw\"=\"builtin%0D%1B[2Kecho%20harmless\"";
-    ASSERT_TRUE(WriteInstallRecord(Game() + L"/vt4patch-install.ini", record));
+    test::WriteText(Game() + L"/vt4patch-install.ini", InstallRecordText(record));
     FakeWineServer server(Native(Prefix()), FakeWineServer::Layout::Wine);
 
     ASSERT_EQ(Uninstall(), RunResult::WineOverridesKept) << log_;
@@ -739,7 +739,7 @@ TEST_F(PrefixRun, ARecordNamingAFileOutsideThePrefixTouchesNothingThere) {
     test::WriteText(outside + L"/notes.txt.vt4patch-new", "also mine\n");
     InstallRecord record = Record();
     record["wine.dll_overrides.in"] = Native(outside) + "/notes.txt";
-    ASSERT_TRUE(WriteInstallRecord(Game() + L"/vt4patch-install.ini", record));
+    test::WriteText(Game() + L"/vt4patch-install.ini", InstallRecordText(record));
     const test::Snapshot before = test::TakeSnapshot(outside);
 
     ASSERT_EQ(Uninstall(), RunResult::Success) << log_;
