@@ -1,7 +1,7 @@
 // New files: temporary files that no one else may have prepared, written
 // whole or in steps and made durable, and the queue that owns them while
-// their flushes go on and the program writes the next ones. Paths are taken as in
-// whole_files.h.
+// their flushes go on and the program writes the next ones. Paths are taken
+// as in whole_files.h.
 #pragma once
 
 #include <condition_variable>
@@ -95,9 +95,11 @@ public:
     // The oldest file not taken back; the queue must not be empty.
     QueuedFile& Oldest();
     // Waits for the oldest file's flush: true when it was flushed and
-    // closed. The file stays the oldest until taken back.
+    // closed. The file stays the oldest until taken back; the queue must not
+    // be empty.
     bool WaitOldest();
-    // Waits for the oldest file's flush and gives the file back.
+    // Waits for the oldest file's flush and gives the file back; the queue
+    // must not be empty.
     std::unique_ptr<QueuedFile> TakeOldest();
     // Whether `match` holds for one of the files not taken back. It may read
     // what the caller keeps beside the file, never the file itself.
