@@ -9,9 +9,9 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/progress.h"
-#include "core/replace_pipeline.h"
 #include "core/runlog.h"
 #include "core/text.h"
+#include "media/replace_pipeline.h"
 #include "platform/directories.h"
 #include "platform/display_path.h"
 

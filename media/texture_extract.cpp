@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -178,55 +177,36 @@ bool ResolveTarget(ExtractionState& state, const std::string& path, platform::Co
     return false;
 }
 
-// The files a decoder has written whose flush goes on beside it (FlushQueue):
-// the decoder writes the next entry meanwhile. At most kFlushesBehind wait
-// at once, which bounds the open files; every one is waited for before the
-// extraction ends.
-class FlushesBehind {
-public:
-    explicit FlushesBehind(ExtractionState& state) : state_(state) {}
-    FlushesBehind(const FlushesBehind&) = delete;
-    FlushesBehind& operator=(const FlushesBehind&) = delete;
-    ~FlushesBehind() {
-        try {
-            WaitAll();
-        } catch (...) {
-            // No room to report it: the queue still waits for every file.
-        }
-    }
+// A decoder's files written in full wait for their flush in a queue of its
+// own, beside the decoder, which writes the next entry meanwhile: at most
+// kFlushesBehind at once, which bounds the open files. Every one is waited
+// for before the decoder ends.
+constexpr std::size_t kFlushesBehind = 64;
 
-    // Takes over `file`, written in full, to be flushed and closed. False
-    // after reporting the failure when the flush of an earlier file failed.
-    bool Add(std::unique_ptr<platform::NewFile> file) {
-        // Kept first: the queue must never hold a file that could go.
-        files_.push_back(std::move(file));
-        queue_.Add(*files_.back());
-        return files_.size() <= kFlushesBehind || WaitOldest();
-    }
+// Waits for the oldest file's flush and lets the file go: false after
+// reporting the failure when it could not be flushed.
+bool FlushOldest(ExtractionState& state, platform::FlushQueue& flushes) {
+    const bool flushed = flushes.WaitOldest();
+    const std::unique_ptr<platform::QueuedFile> item = flushes.TakeOldest();
+    if (flushed) return true;
+    ReportFailure(state, L"could not write " + item->file.Path());  // the full path of the file
+    return false;
+}
 
-    // Waits for every file handed over: false after reporting the first
-    // that could not be flushed.
-    bool WaitAll() {
-        bool flushed = true;
-        while (!files_.empty()) flushed = WaitOldest() && flushed;
-        return flushed;
-    }
+// Hands `item`, written in full, over to be flushed and closed. False after
+// reporting the failure when the flush of an earlier file failed.
+bool FlushBehind(ExtractionState& state, platform::FlushQueue& flushes, std::unique_ptr<platform::QueuedFile>&& item) {
+    flushes.Add(std::move(item));
+    return !flushes.Full() || FlushOldest(state, flushes);
+}
 
-private:
-    static constexpr std::size_t kFlushesBehind = 64;
-
-    bool WaitOldest() {
-        const std::unique_ptr<platform::NewFile> file = std::move(files_.front());
-        files_.pop_front();
-        if (queue_.Wait(*file)) return true;
-        ReportFailure(state_, L"could not write " + file->Path());  // the full path of the file
-        return false;
-    }
-
-    ExtractionState& state_;
-    std::deque<std::unique_ptr<platform::NewFile>> files_;  // in the order handed over
-    platform::FlushQueue queue_;                            // ends before the files it flushes
-};
+// Waits for every file handed over: false after reporting the first that
+// could not be flushed.
+bool FlushAll(ExtractionState& state, platform::FlushQueue& flushes) {
+    bool flushed = true;
+    while (!flushes.Empty()) flushed = FlushOldest(state, flushes) && flushed;
+    return flushed;
+}
 
 // One entry's file, written as its content is checked: its folders were made
 // and its name noted by the reader (NotedAhead); the file is made on the
@@ -240,45 +220,45 @@ public:
 
     bool Take(const unsigned char* data, std::size_t size) {
         if (!file_ && !Open()) return false;
-        return file_->Write(data, size);
+        return file_->file.Write(data, size);
     }
 
     // The content is complete and intact: keeps the file (an empty entry's
     // is made here), its flush handed to `flushes`. False when it cannot be
     // written.
-    bool Finish(FlushesBehind& flushes) {
+    bool Finish(platform::FlushQueue& flushes) {
         if (!file_ && !Open()) return false;  // an empty entry
         // On the disk before the run can commit (the extraction waits for
         // every flush): a crash after it must not find a texture the journal
         // no longer undoes half written.
-        return flushes.Add(std::move(file_));
+        return FlushBehind(state_, flushes, std::move(file_));
     }
 
     // The entry failed: a file begun goes again.
     void Discard() {
         if (!file_) return;
-        file_->Close();
+        file_->file.Close();
         file_.reset();
         state_.folder.RemoveOwn(job_.target);
     }
 
 private:
     bool Open() {
-        auto file = std::make_unique<platform::NewFile>();
-        if (!job_.noted.Create(*file)) return false;
+        auto file = std::make_unique<platform::QueuedFile>();
+        if (!job_.noted.Create(file->file)) return false;
         file_ = std::move(file);
         return true;
     }
 
     ExtractionState& state_;
     const ExtractionJob& job_;
-    std::unique_ptr<platform::NewFile> file_;  // while it is written
+    std::unique_ptr<platform::QueuedFile> file_;  // while it is written
 };
 
 // Checks and writes one job, block by block: besides the job's own data,
 // memory is one block of at most 64 MiB. False after reporting its failure.
 bool RunJob(ExtractionState& state, platform::LzmsDecompressor* decompressor, const ExtractionJob& job,
-            platform::LzmsScratch& scratch, FlushesBehind& flushes) {
+            platform::LzmsScratch& scratch, platform::FlushQueue& flushes) {
     const std::wstring path = Utf8ToWide(job.path);
     EntryOutput output(state, job);
     const bundle::ContentCheck check = bundle::CheckEntryContent(
@@ -340,7 +320,7 @@ bool PrepareCopy(ExtractionState& state, const CopyEntry& copy, ReadyCopy& ready
 
 // Writes the noted copies of `group`, each flushed beside this thread as the
 // decoded entries are. False after reporting a failure.
-bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, FlushesBehind& flushes) {
+bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, platform::FlushQueue& flushes) {
     std::vector<std::wstring> targets;
     targets.reserve(group.size());
     for (const ReadyCopy& copy : group) targets.push_back(copy.target);
@@ -352,18 +332,18 @@ bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, Fl
     std::vector<unsigned char> bytes;
     for (std::size_t i = 0; i < group.size(); ++i) {
         FolderChange copied = state.folder.Read(group[i].source, bytes);
-        auto file = std::make_unique<platform::NewFile>();
-        if (copied) copied = noted[i].Create(*file);
-        if (copied && !file->Write(bytes.data(), bytes.size())) {
+        auto item = std::make_unique<platform::QueuedFile>();
+        if (copied) copied = noted[i].Create(item->file);
+        if (copied && !item->file.Write(bytes.data(), bytes.size())) {
             copied = {FolderChange::Refusal::Failed, platform::Containment::Inside};
-            file->Close();
+            item->file.Close();
             state.folder.RemoveOwn(group[i].target);
         }
         if (!copied) {
             ReportRefused(state, group[i].target, copied);
             return false;
         }
-        if (!flushes.Add(std::move(file))) return false;
+        if (!FlushBehind(state, flushes, std::move(item))) return false;
         CountWritten(state, bytes.size());
     }
     return true;
@@ -373,7 +353,7 @@ bool WriteCopies(ExtractionState& state, const std::vector<ReadyCopy>& group, Fl
 // extraction has failed: a few at a time, their new files noted together
 // with one flush of the run's journal, as the reader notes the other
 // entries'.
-void MakeCopies(ExtractionState& state, FlushesBehind& flushes) {
+void MakeCopies(ExtractionState& state, platform::FlushQueue& flushes) {
     constexpr std::size_t kCopiesNotedAtOnce = 16;
     std::vector<ReadyCopy> group;
     for (;;) {
@@ -409,8 +389,8 @@ private:
 };
 
 void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor, DecodingDone& decoded) {
-    platform::LzmsScratch scratch;  // reused: one block, the largest this thread has unpacked
-    FlushesBehind flushes(state);
+    platform::LzmsScratch scratch;                 // reused: one block, the largest this thread has unpacked
+    platform::FlushQueue flushes(kFlushesBehind);  // waits for every flush when the decoder ends early
     ExtractionJob job;
     while (state.queue.Pop(job)) {
         if (!RunJob(state, decompressor, job, scratch, flushes)) return;
@@ -423,7 +403,7 @@ void DecodeJobs(ExtractionState& state, platform::LzmsDecompressor* decompressor
         state.copies->WaitDecoded();
         MakeCopies(state, flushes);
     }
-    flushes.WaitAll();
+    FlushAll(state, flushes);
 }
 
 void DecoderLoop(ExtractionState& state) {

@@ -1,13 +1,15 @@
 // New files: temporary files that no one else may have prepared, written
-// whole or in steps and made durable, and a queue that lets their flushes
-// wait while the program writes the next ones. Paths are taken as in
-// whole_files.h.
+// whole or in steps and made durable, and the queue that owns them while
+// their flushes go on and the program writes the next ones. Paths are taken
+// as in whole_files.h.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,38 +60,67 @@ private:
     std::wstring path_;
 };
 
-// Flushes and closes NewFiles in the order they are handed over, one after
-// the other on a thread beside the caller where that measured faster (else
-// each at once), so that the disk writes files back while the program writes
-// the next ones. Changes no name: the moves stay with the caller. The
-// destructor waits for every file handed over.
+// A file handed to a FlushQueue. A caller that keeps more beside each file
+// (the name to move it onto) derives from it, and casts the files it takes
+// back to its own kind.
+struct QueuedFile {
+    virtual ~QueuedFile() = default;
+    NewFile file;
+};
+
+// Owns the files written in full whose flush and close go on beside the
+// caller, one after the other in the order they were handed over, on a
+// thread of its own where that measured faster (else each at once), so that
+// the disk writes files back while the program writes the next ones. Changes
+// no name: the moves stay with the caller, who takes each file back, oldest
+// first, once its flush is done.
+//
+// Each file holds an open file until it is taken back: at most `most` wait
+// at once (Full), and a caller waits for the oldest before it hands over one
+// more. Every call is the caller's, from one thread; the destructor waits for
+// every flush before the files close.
 class FlushQueue {
 public:
-    FlushQueue() = default;
+    explicit FlushQueue(std::size_t most) : most_(most) {}
     ~FlushQueue();
     FlushQueue(const FlushQueue&) = delete;
     FlushQueue& operator=(const FlushQueue&) = delete;
 
-    // Hands `file` over to be flushed and closed; it must outlive the wait.
-    void Add(NewFile& file);
-    // Waits for `file`'s flush: true when it was flushed and closed. False,
-    // at once, for a file not handed over or already waited for.
-    bool Wait(NewFile& file);
-    // Waits for every file handed over and forgets them.
+    bool Empty() const { return count_ == 0; }
+    bool Full() const { return count_ >= most_; }
+
+    // Takes over `item`, its file written in full, to be flushed and closed.
+    // When the queue cannot hold it (no memory), `item` stays the caller's.
+    void Add(std::unique_ptr<QueuedFile>&& item);
+    // The oldest file not taken back; the queue must not be empty.
+    QueuedFile& Oldest();
+    // Waits for the oldest file's flush: true when it was flushed and
+    // closed. The file stays the oldest until taken back; the queue must not
+    // be empty.
+    bool WaitOldest();
+    // Waits for the oldest file's flush and gives the file back; the queue
+    // must not be empty.
+    std::unique_ptr<QueuedFile> TakeOldest();
+    // Whether `match` holds for one of the files not taken back. It may read
+    // what the caller keeps beside the file, never the file itself.
+    bool Any(const std::function<bool(const QueuedFile&)>& match) const;
+    // Waits for every flush handed over; the files stay.
     void WaitAll() noexcept;
 
 private:
     struct Job {
-        NewFile* file;
-        bool taken = false;
+        std::unique_ptr<QueuedFile> item;
+        bool taken = false;  // by the thread
         bool done = false;
         bool flushed = false;
     };
     void Run();
 
-    std::mutex lock_;
+    const std::size_t most_;
+    std::size_t count_ = 0;  // jobs_.size(), read without the lock
+    mutable std::mutex lock_;
     std::condition_variable changed_;
-    std::list<Job> jobs_;  // in the order handed over, until waited for
+    std::list<Job> jobs_;  // in the order handed over, until taken back
     bool stopping_ = false;
     bool threadTried_ = false;
     bool threadRunning_ = false;

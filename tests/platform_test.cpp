@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,31 +150,43 @@ TEST_F(PlatformFiles, NewFileIsFlushedAndClosedBesideTheCaller) {
     // Two writes append; the first is large enough to go in pieces.
     const Bytes head = Pattern(9 * kMiB + 5, 6), tail = Text("tail");
     test::WriteBytes(At("a.tmp"), Pattern(100, 7));  // a leftover goes
-    platform::NewFile a;
-    ASSERT_TRUE(a.Create(At("a.tmp")));
-    ASSERT_TRUE(a.Write(head.data(), head.size()));
-    ASSERT_TRUE(a.Write(tail.data(), tail.size()));
-    platform::FlushQueue flushes;
-    EXPECT_FALSE(flushes.Wait(a));  // not handed over
-    flushes.Add(a);
-    EXPECT_TRUE(flushes.Wait(a));
-    EXPECT_FALSE(a.IsOpen());
-    EXPECT_FALSE(flushes.Wait(a));  // reported once
+    auto a = std::make_unique<platform::QueuedFile>();
+    ASSERT_TRUE(a->file.Create(At("a.tmp")));
+    ASSERT_TRUE(a->file.Write(head.data(), head.size()));
+    ASSERT_TRUE(a->file.Write(tail.data(), tail.size()));
+    platform::FlushQueue flushes(2);
+    EXPECT_TRUE(flushes.Empty());
+    flushes.Add(std::move(a));
+    EXPECT_FALSE(flushes.Empty());
+    EXPECT_FALSE(flushes.Full());
+    EXPECT_TRUE(flushes.WaitOldest());
+    EXPECT_FALSE(flushes.Oldest().file.IsOpen());
+    const std::unique_ptr<platform::QueuedFile> back = flushes.TakeOldest();
+    EXPECT_EQ(back->file.Path(), At("a.tmp"));
+    EXPECT_TRUE(flushes.Empty());
     Bytes expected = head;
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(test::ReadBytes(At("a.tmp")), expected);
 
-    // A failing flush is reported by the wait, and the file is closed all the
-    // same; the flush is no mutating operation, creating the file is one.
+    // A failing flush is reported for its own file, which is closed all the
+    // same and stays the oldest until taken back; the next one is flushed.
+    // The flush is no mutating operation, creating the file is one.
     test::fault::Reset();
     test::fault::FailFlushOf(L"b.tmp");
-    platform::NewFile b;
-    ASSERT_TRUE(b.Create(At("b.tmp")));
-    ASSERT_TRUE(b.Write(tail.data(), tail.size()));
-    flushes.Add(b);
-    EXPECT_FALSE(flushes.Wait(b));
-    EXPECT_FALSE(b.IsOpen());
-    EXPECT_EQ(test::fault::Count(), 1);
+    for (const char* name : {"b.tmp", "c.tmp"}) {
+        auto item = std::make_unique<platform::QueuedFile>();
+        ASSERT_TRUE(item->file.Create(At(name)));
+        ASSERT_TRUE(item->file.Write(tail.data(), tail.size()));
+        flushes.Add(std::move(item));
+    }
+    EXPECT_TRUE(flushes.Full());
+    EXPECT_FALSE(flushes.WaitOldest());
+    EXPECT_FALSE(flushes.Oldest().file.IsOpen());
+    EXPECT_EQ(flushes.TakeOldest()->file.Path(), At("b.tmp"));
+    EXPECT_FALSE(flushes.Full());
+    EXPECT_TRUE(flushes.WaitOldest());
+    EXPECT_EQ(flushes.TakeOldest()->file.Path(), At("c.tmp"));
+    EXPECT_EQ(test::fault::Count(), 2);
     // WriteNewFile reports it too; the fault strikes once.
     test::fault::FailFlushOf(L"b.tmp");
     EXPECT_FALSE(platform::WriteNewFile(At("b.tmp"), tail.data(), tail.size()));
@@ -187,6 +200,40 @@ TEST_F(PlatformFiles, NewFileIsFlushedAndClosedBesideTheCaller) {
     EXPECT_FALSE(c.Write(head.data(), head.size()));
     EXPECT_TRUE(c.Close());
     EXPECT_EQ(test::ReadBytes(At("c.tmp")), Bytes(head.begin(), head.begin() + head.size() / 2));
+}
+
+// What a caller keeps beside each file comes back with it, and can be looked
+// for while the flushes go on; a file not taken back is flushed and closed
+// when the queue goes.
+TEST_F(PlatformFiles, FlushQueueHandsBackWhatTheCallerKeepsBesideEachFile) {
+    struct Named : platform::QueuedFile {
+        std::string name;
+    };
+    const auto named = [](std::string name) {
+        return [name](const platform::QueuedFile& item) { return static_cast<const Named&>(item).name == name; };
+    };
+    const Bytes data = Pattern(3 * kMiB, 8);
+    {
+        platform::FlushQueue flushes(8);
+        for (const char* name : {"x", "y"}) {
+            auto item = std::make_unique<Named>();
+            item->name = name;
+            ASSERT_TRUE(item->file.Create(At(std::string(name) + ".tmp")));
+            ASSERT_TRUE(item->file.Write(data.data(), data.size()));
+            flushes.Add(std::move(item));
+        }
+        EXPECT_TRUE(flushes.Any(named("y")));
+        EXPECT_FALSE(flushes.Any(named("z")));
+        flushes.WaitAll();
+        EXPECT_FALSE(flushes.Empty());  // waited for, not taken back
+        EXPECT_FALSE(flushes.Oldest().file.IsOpen());
+        const std::unique_ptr<platform::QueuedFile> x = flushes.TakeOldest();
+        EXPECT_EQ(static_cast<const Named&>(*x).name, "x");
+        EXPECT_FALSE(flushes.Any(named("x")));
+        EXPECT_TRUE(flushes.Any(named("y")));
+    }
+    EXPECT_EQ(test::ReadBytes(At("x.tmp")), data);
+    EXPECT_EQ(test::ReadBytes(At("y.tmp")), data);
 }
 
 TEST_F(PlatformFiles, PathKinds) {

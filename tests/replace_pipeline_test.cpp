@@ -1,7 +1,7 @@
 // Writing a series of files ahead while the disk writes them back, each put
 // in place through the game folder: the order of the changes, and what a
 // failure anywhere leaves.
-#include "core/replace_pipeline.h"
+#include "media/replace_pipeline.h"
 
 #include <gtest/gtest.h>
 

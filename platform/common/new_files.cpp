@@ -40,43 +40,63 @@ FlushQueue::~FlushQueue() {
     if (thread_.joinable()) thread_.join();
 }
 
-void FlushQueue::Add(NewFile& file) {
+void FlushQueue::Add(std::unique_ptr<QueuedFile>&& item) {
     if (!threadTried_) {
         threadTried_ = true;
         threadRunning_ = kFlushBeside && StartThread(thread_, [this] { Run(); });
     }
+    // The job is made before it takes the file: an allocation that fails
+    // leaves the file with the caller, who removes it.
+    std::list<Job> job(1);
     if (!threadRunning_) {
         // No thread to be had: the flush only loses its head start.
-        const bool flushed = file.FlushAndClose();
-        std::lock_guard<std::mutex> guard(lock_);
-        jobs_.push_back({&file, true, true, flushed});
-        return;
+        Job& inline_ = job.front();
+        inline_.flushed = item->file.FlushAndClose();
+        inline_.taken = inline_.done = true;
     }
+    job.front().item = std::move(item);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        jobs_.push_back({&file});
+        jobs_.splice(jobs_.end(), job);
+        ++count_;
     }
-    changed_.notify_all();
+    if (threadRunning_) changed_.notify_all();
 }
 
-bool FlushQueue::Wait(NewFile& file) {
+QueuedFile& FlushQueue::Oldest() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return *jobs_.front().item;
+}
+
+bool FlushQueue::WaitOldest() {
     std::unique_lock<std::mutex> guard(lock_);
-    const auto job = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.file == &file; });
-    if (job == jobs_.end()) return false;
-    changed_.wait(guard, [&] { return job->done; });
-    const bool flushed = job->flushed;
-    jobs_.erase(job);
-    return flushed;
+    const Job& oldest = jobs_.front();
+    changed_.wait(guard, [&] { return oldest.done; });
+    return oldest.flushed;
+}
+
+std::unique_ptr<QueuedFile> FlushQueue::TakeOldest() {
+    std::unique_lock<std::mutex> guard(lock_);
+    Job& oldest = jobs_.front();
+    changed_.wait(guard, [&] { return oldest.done; });
+    std::unique_ptr<QueuedFile> item = std::move(oldest.item);
+    jobs_.pop_front();
+    --count_;
+    return item;
+}
+
+bool FlushQueue::Any(const std::function<bool(const QueuedFile&)>& match) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& job) { return match(*job.item); });
 }
 
 void FlushQueue::WaitAll() noexcept {
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait(guard, [&] { return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.done; }); });
-    jobs_.clear();
 }
 
 // The thread: flushes the files in the order they were handed over. A job
-// stays in the list, where the caller's wait finds it, until it is waited for.
+// stays in the list, where the caller finds it, until it is taken back.
 void FlushQueue::Run() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
@@ -87,7 +107,7 @@ void FlushQueue::Run() {
             continue;
         }
         job->taken = true;
-        NewFile& file = *job->file;
+        NewFile& file = job->item->file;
         guard.unlock();
         const bool flushed = file.FlushAndClose();
         guard.lock();

@@ -625,6 +625,14 @@ std::vector<FailureCase> FailureCases() {
          [](const TempDir&, const TempDir& g) {
              return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\t0.dds";
          }},
+        {"a copy cannot be flushed",
+         [good](const TempDir& b, const TempDir&) {
+             OnePart(b, {Encoded(Stored(good)), Encoded(test::CopyEntry("vt4patch-hd-textures/c.dds", good))});
+             test::fault::FailFlushOf(L"\\c.dds");
+         },
+         [](const TempDir&, const TempDir& g) {
+             return L"could not write " + g.path() + L"\\vt4patch-hd-textures\\c.dds";
+         }},
     };
     return cases;
 }

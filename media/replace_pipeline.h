@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +14,9 @@ namespace vt4 {
 // Writes noted files of the game folder, each under a new name beside its own
 // and moved onto its name once whole (NotedFile::CreateBeside, PutInPlace),
 // while the disk writes the files back one after the other beside the
-// program: each file is written and handed to a flush queue, and the files
-// wait there to be moved onto their names, in the order they came, when
-// Finish is called (or earlier, when too many wait or a name comes again).
+// program: each file is written and handed to the flush queue, which holds
+// it until it is moved onto its name, in the order they came, when Finish is
+// called (or earlier, when the queue is full or a name comes again).
 // Each file is still flushed before it is moved, and each move is written
 // through.
 //
@@ -37,7 +36,7 @@ namespace vt4 {
 // file behind.
 class ReplacePipeline {
 public:
-    explicit ReplacePipeline(const GameFolder& folder) : folder_(folder) {}
+    explicit ReplacePipeline(const GameFolder& folder) : folder_(folder), flushes_(kMaxWaiting) {}
     ~ReplacePipeline();
     ReplacePipeline(const ReplacePipeline&) = delete;
     ReplacePipeline& operator=(const ReplacePipeline&) = delete;
@@ -61,20 +60,25 @@ public:
     static constexpr std::size_t kMaxWaiting = 32;
 
 private:
-    struct Entry {
+    // A new file and the noted name it goes onto.
+    struct Entry : platform::QueuedFile {
         NotedFile noted;
-        platform::NewFile file;
     };
+    // The queue holds nothing else.
+    static Entry& AsEntry(platform::QueuedFile& item) { return static_cast<Entry&>(item); }
+    static const Entry& AsEntry(const platform::QueuedFile& item) { return static_cast<const Entry&>(item); }
 
     bool MoveWaiting();
     bool Fail(const std::wstring& relative);
+    void Drop(platform::QueuedFile& item) noexcept;
 
     const GameFolder& folder_;
-    std::unique_ptr<Entry> writing_;              // being created and written
-    std::deque<std::unique_ptr<Entry>> waiting_;  // written and handed to the queue, not yet moved
+    std::unique_ptr<platform::QueuedFile> writing_;  // an Entry being created and written
     std::vector<std::wstring> moved_;
     std::wstring failed_;
-    platform::FlushQueue flushes_;  // goes first, waiting for every flush
+    // The entries written and not yet moved; goes first, waiting for every
+    // flush.
+    platform::FlushQueue flushes_;
 };
 
 }  // namespace vt4
