@@ -1,6 +1,8 @@
 // The Wine DLL overrides in a Wine prefix's user.reg, for the native build:
 // the file is edited as text (wine_overrides_user_reg.h) and replaced whole.
 // An entry is the value's whole lines as they stood.
+#include "gamecfg/overrides_in_user_reg.h"
+
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/runlog.h"

@@ -1,11 +1,12 @@
 // The apply phase of an install run: every change to the game folder, in a
 // fixed order, recorded in the journal so that a failure can be rolled back.
+#include "install/install_apply.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/digest.h"
-#include "install/install_plan.h"
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/runlog.h"

@@ -1,5 +1,7 @@
 // Removing the installed textures through their list, one listed file at a
 // time as the list is read.
+#include "media/texture_removal.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,5 @@
 #include "media/movies.h"
+#include "media/movie_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "run/run_changes.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"

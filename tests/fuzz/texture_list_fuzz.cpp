@@ -9,7 +9,7 @@
 
 #include "core/text.h"
 #include "fuzz_support.h"
-#include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "run/run_changes.h"
 
 using namespace vt4;

@@ -16,6 +16,7 @@
 #include "media/texture_bundle.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "install/install_run.h"
