@@ -194,7 +194,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     }
     // From here on the run is complete, also for the next run should this
     // one be cut short.
-    if (!folder.Done()) {
+    if (!folder.Commit()) {
         LogError(L"error: could not write the install record\n");
         return Fail(changes);
     }
@@ -233,7 +233,7 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
         if (result != RunResult::Success) return result;
         // The journal is committed: from here on nothing fails the run.
         try {
-            changes.Complete();
+            changes.Finish();
         } catch (...) {
             try {
                 LogError(L"warning: %ls was left in the game folder; the next run removes it\n", RunJournalName);

@@ -409,8 +409,8 @@ TEST(TextureList, KeepSetMatchesPathsInAnyLetterCase) {
     {
         LogCapture capture;
         RemoveInstalledTextures(dir.path(), &keep, &changes);
-        ASSERT_TRUE(changes.Done());
-        changes.Complete();
+        ASSERT_TRUE(changes.Commit());
+        changes.Finish();
         EXPECT_EQ(capture.text(), L"Removed 1 upscaled texture file(s)\n");
     }
     EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/ui/button.dds"));
