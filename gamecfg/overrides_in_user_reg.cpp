@@ -173,7 +173,7 @@ bool FromJournal(const std::wstring& gameDir, const JournalEntry& entry, Overrid
     const std::wstring userReg = Utf8ToWide(entry.fields[0]);
     std::size_t first = 2;
     std::wstring prefix;
-    if (entry.fields.size() > 2 && entry.fields[2].rfind(kPrefixField, 0) == 0) {
+    if (entry.fields.size() > 2 && entry.fields[2].starts_with(kPrefixField)) {
         prefix = Utf8ToWide(entry.fields[2].substr(sizeof kPrefixField - 1));
         first = 3;
     }
