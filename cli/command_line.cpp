@@ -62,7 +62,7 @@ const Flag* Lookup(const Flag* flags, std::size_t count, const std::wstring& nam
 void SetFlag(Command& command, const std::wstring& a) {
     Components& on = command.components;
     Components& typed = command.typed;
-    const bool no = a.rfind(L"--no-", 0) == 0;
+    const bool no = a.starts_with(L"--no-");
     const std::wstring name = no ? L"--" + a.substr(5) : a;
     if (a == L"--yes" || a == L"-y") command.controls.assumeYes = true;
     else if (a == L"--dry-run") command.controls.dryRun = true;
@@ -91,7 +91,7 @@ Command ParseRun(const std::vector<std::wstring>& args, CommandAction action) {
             continue;
         }
         // --name=value
-        const std::size_t eq = arg.rfind(L"--", 0) == 0 ? arg.find(L'=') : std::wstring::npos;
+        const std::size_t eq = arg.starts_with(L"--") ? arg.find(L'=') : std::wstring::npos;
         const std::wstring name = eq == std::wstring::npos ? arg : arg.substr(0, eq);
         if (Lookup(kFlags, std::size(kFlags), name, action)) {
             if (eq != std::wstring::npos) return Usage(L"this option takes no value: ", name);

@@ -69,7 +69,7 @@ public:
     // the copy, relative to the game folder, for the entry to name it.
     virtual bool KeepBytes(const std::vector<unsigned char>& earlier, std::string& copyName) = 0;
     // Every change of the run is made: from here on the run stands.
-    virtual bool Done() = 0;
+    virtual bool Commit() = 0;
 };
 
 // For the steps that also run without a run around them (in tests of one

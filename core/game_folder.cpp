@@ -428,8 +428,8 @@ FolderChange GameFolder::EditOutside(const std::string& kind, const std::vector<
     return edit() ? Made() : Refused(Refusal::Failed);
 }
 
-bool GameFolder::Done() {
-    if (changes_ && !changes_->Done()) return false;
+bool GameFolder::Commit() {
+    if (changes_ && !changes_->Commit()) return false;
     changes_ = nullptr;
     return true;
 }

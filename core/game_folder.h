@@ -179,7 +179,7 @@ public:
     // Every change of the run is made: notes that in the change log, after
     // which the run stands and the changes made from here on (a repair of
     // the settings) are no longer noted, as nothing undoes them.
-    bool Done();
+    bool Commit();
 
 private:
     friend class NotedFile;

@@ -4,6 +4,7 @@
 
 #include "core/file_names.h"
 #include "core/runlog.h"
+#include "core/text.h"
 #include "platform/new_files.h"
 #include "platform/whole_files.h"
 #include "platform/display_path.h"
@@ -71,23 +72,18 @@ bool IsAllowedPathComponent(std::string_view name) {
 
 bool IsReservedName(std::string_view name) {
     while (!name.empty() && (name.back() == '.' || IsBlankChar(name.back()))) name.remove_suffix(1);
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string folded = AsciiLower(name);
     const auto narrow = [](const wchar_t* text) {
         return std::string(text, text + std::char_traits<wchar_t>::length(text));
     };
-    const auto endsWith = [](const std::string& text, const std::string& end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    };
     for (const wchar_t* suffix : {NewSuffix, BackupSuffix, DisabledSuffix, TextureAsideSuffix})
-        if (endsWith(folded, narrow(suffix))) return true;
+        if (folded.ends_with(narrow(suffix))) return true;
     // An older backup kept aside: ".vt4patch-backup-<n>".
     const std::size_t dash = folded.find_last_not_of("0123456789");
     if (dash != std::string::npos && dash + 1 < folded.size() && folded[dash] == '-' &&
-        endsWith(folded.substr(0, dash), narrow(BackupSuffix)))
+        folded.substr(0, dash).ends_with(narrow(BackupSuffix)))
         return true;
-    return folded.rfind(narrow(UndoCopyPrefix), 0) == 0;
+    return folded.starts_with(narrow(UndoCopyPrefix));
 }
 
 }  // namespace vt4

@@ -543,7 +543,7 @@ bool RunJournal::Commit() {
     return Append(journal_kind::Commit, {});
 }
 
-void RunJournal::Finish() {
+void RunJournal::Discard() {
     file_.Close();
     if (!begun_) return;
     // Without its undo copies gone the journal stays: the next run finishes

@@ -176,7 +176,7 @@ public:
     bool Commit();
     // The run succeeded, or its rollback was complete: the undo copies and the
     // journal go. Called again after it could not remove them, it tries again.
-    void Finish();
+    void Discard();
     // Closes the file and leaves it for the next run (a rollback that could
     // not put everything back).
     void Abandon();
@@ -210,7 +210,7 @@ private:
     std::uint64_t length_ = 0;
     bool broken_ = false;
     unsigned undoCopies_ = 0;
-    bool begun_ = false;  // the file exists until Finish removes it
+    bool begun_ = false;  // the file exists until Discard removes it
 };
 
 // ---- Reading ----------------------------------------------------------------------

@@ -57,7 +57,7 @@ int LogError(const wchar_t* format, ...) {
     // file, a path too long) follows on a line of its own, marked alike.
     const std::wstring note = platform::TakeFailureNote();
     if (!note.empty()) {
-        const std::wstring mark = text.rfind(L"warning: ", 0) == 0 ? L"warning: " : L"error: ";
+        const std::wstring mark = text.starts_with(L"warning: ") ? L"warning: " : L"error: ";
         CurrentRunEvents().Error(mark + note + L"\n");
     }
     return 0;

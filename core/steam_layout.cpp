@@ -50,7 +50,7 @@ bool IsProtonPrefixBeside(const std::wstring& gameDir, const std::wstring& prefi
     const std::size_t commonCut = common.rfind(L'/');
     if (commonCut == std::wstring::npos || AsciiLower(common.substr(commonCut + 1)) != kCommon) return false;
     const std::wstring library = common.substr(0, commonCut + 1);  // with its "/"
-    if (prefix.size() <= library.size() || prefix.compare(0, library.size(), library) != 0) return false;
+    if (prefix.size() <= library.size() || !prefix.starts_with(library)) return false;
     // compatdata/<id>/pfx
     const std::wstring rest = prefix.substr(library.size());
     const std::size_t first = rest.find(L'/'),

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace vt4 {
 
 // Removes spaces, tabs, CR and LF at both ends.
@@ -13,6 +15,10 @@ std::string Trim(std::string_view text);
 // files); every other character stays as it is.
 std::string AsciiLower(std::string_view text);
 std::wstring AsciiLower(std::wstring_view text);
+// One character the same way; equal, and begins with, in the same folding.
+using platform::AsciiLower;
+using platform::EqualsIgnoringCase;
+using platform::StartsWithIgnoringCase;
 // Splits at every LF; the text after the last LF is a piece too (empty when
 // the text ends with LF).
 std::vector<std::string> SplitAtLf(std::string_view text);

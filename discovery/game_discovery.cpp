@@ -17,8 +17,6 @@ constexpr int kSearchDepth = 4;
 // How far above the current directory the game folder around it is looked for.
 constexpr int kAroundLevels = 3;
 
-bool SameName(const std::wstring& a, const std::wstring& b) { return AsciiLower(a) == AsciiLower(b); }
-
 class FolderList {
 public:
     // Takes `folder` when it holds the game and is not taken yet.
@@ -45,9 +43,9 @@ void Walk(const std::wstring& folder, int depth, bool atDriveC, FolderList& foun
     for (const platform::DirEntry& entry : entries) {
         if (!entry.isDirectory) continue;
         // The system folder is large and never holds the game.
-        if (atDriveC && SameName(entry.name, L"windows")) continue;
+        if (atDriveC && EqualsIgnoringCase(entry.name, L"windows")) continue;
         const std::wstring child = JoinPath(folder, entry.name);
-        if (SameName(entry.name, ReleaseFolderName)) found.Add(child);
+        if (EqualsIgnoringCase(entry.name, ReleaseFolderName)) found.Add(child);
         Walk(child, depth - 1, false, found);
     }
 }

@@ -10,7 +10,7 @@ namespace {
 
 // A path from Heroic's settings: "~/" stands for the home folder.
 std::wstring FromSettings(const std::wstring& path, const GameSearchInputs& in) {
-    if (path.rfind(L"~/", 0) == 0 && !in.home.empty()) return JoinPath(in.home, path.substr(2));
+    if (path.starts_with(L"~/") && !in.home.empty()) return JoinPath(in.home, path.substr(2));
     return path;
 }
 

@@ -73,7 +73,7 @@ void AddSteamPrefixes(const GameSearchInputs& in, PrefixList& list) {
 
 // A path from a launcher's settings: "~/" stands for the home folder.
 std::wstring FromSettings(const std::wstring& path, const GameSearchInputs& in) {
-    if (path.rfind(L"~/", 0) == 0 && !in.home.empty()) return JoinPath(in.home, path.substr(2));
+    if (path.starts_with(L"~/") && !in.home.empty()) return JoinPath(in.home, path.substr(2));
     return path;
 }
 

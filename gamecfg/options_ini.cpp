@@ -68,9 +68,9 @@ enum class Encoding { Ansi, Utf8Bom, Utf16Le, Utf16Be };
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 Encoding DetectEncoding(const std::string& bytes) {
-    if (bytes.compare(0, 3, kUtf8Bom) == 0) return Encoding::Utf8Bom;
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Encoding::Utf16Le;
-    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return Encoding::Utf16Be;
+    if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8Bom;
+    if (bytes.starts_with("\xFF\xFE")) return Encoding::Utf16Le;
+    if (bytes.starts_with("\xFE\xFF")) return Encoding::Utf16Be;
     return Encoding::Ansi;
 }
 
@@ -102,9 +102,8 @@ std::string AsciiLowerUnits(View<Char> s) {
     out.reserve(s.size());
     for (const Char c : s) {
         const auto u = static_cast<std::make_unsigned_t<Char>>(c);
-        char a = u < 0x80 ? static_cast<char>(u) : '\x01';
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        out += a;
+        const char a = u < 0x80 ? static_cast<char>(u) : '\x01';
+        out += AsciiLower(a);
     }
     return out;
 }

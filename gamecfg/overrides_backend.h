@@ -89,6 +89,9 @@ const OverridesBackend& OverridesBackendOfRecord(const std::string& recorded);
 // An earlier entry as the record and the journal keep it: '%', control
 // characters and spaces as %XX.
 std::string EscapeRecordedEntry(const std::string& text);
+// An earlier user.reg entry as the record keeps it (%XX for blanks and '%'),
+// back as it stood in user.reg.
+std::string UnescapeRecordedEntry(const std::string& text);
 // The "dll=entry" fields of a journal entry from `first` on; false for
 // anything else, which no run of the patch writes.
 bool ParseUndoFields(const std::vector<std::string>& fields, std::size_t first, WineOverridesUndo& undo);

@@ -1,6 +1,8 @@
 // The Wine DLL overrides in a Wine prefix's user.reg, for the native build:
 // the file is edited as text (wine_overrides_user_reg.h) and replaced whole.
 // An entry is the value's whole lines as they stood.
+#include "gamecfg/overrides_in_user_reg.h"
+
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/runlog.h"
@@ -171,7 +173,7 @@ bool FromJournal(const std::wstring& gameDir, const JournalEntry& entry, Overrid
     const std::wstring userReg = Utf8ToWide(entry.fields[0]);
     std::size_t first = 2;
     std::wstring prefix;
-    if (entry.fields.size() > 2 && entry.fields[2].rfind(kPrefixField, 0) == 0) {
+    if (entry.fields.size() > 2 && entry.fields[2].starts_with(kPrefixField)) {
         prefix = Utf8ToWide(entry.fields[2].substr(sizeof kPrefixField - 1));
         first = 3;
     }

@@ -1,18 +1,10 @@
 #include "gamecfg/user_reg_text.h"
 
+#include "core/text.h"
 #include "gamecfg/wine_overrides_user_reg.h"
 
 namespace vt4::user_reg {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 // The name that starts `s` up to the unescaped `close`, unescaped; nothing when
 // it is not closed. Escapes other than a plain character after the backslash
@@ -41,7 +33,7 @@ bool IsOverridesKey(const Line& line) {
     std::size_t after = 0;
     if (s.empty() || s.front() != '[') return false;
     const auto name = ParseName(s.substr(1), ']', after);
-    return name && SameName(*name, WineOverridesKey);
+    return name && EqualsIgnoringCase(*name, WineOverridesKey);
 }
 
 // A value line's name and what follows its "=", or nothing for a line that
@@ -134,7 +126,7 @@ std::optional<Entry> FindValue(const std::vector<Line>& lines, std::string_view 
             Entry entry{i, i};
             while (Continues(lines[entry.last]) && entry.last + 1 < section.end) ++entry.last;
             const std::optional<std::string> named = NamedValue(lines[i].text);
-            if (named && SameName(*named, name)) found = entry;
+            if (named && EqualsIgnoringCase(*named, name)) found = entry;
             i = entry.last;
         }
     }

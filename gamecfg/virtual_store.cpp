@@ -17,26 +17,14 @@
 namespace vt4 {
 namespace {
 
-wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// `text` begins with `prefix`, ASCII letter case and the kind of separator
-// aside.
-bool StartsWithFolded(const std::wstring& text, const std::wstring& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (IsSeparator(text[i]) && IsSeparator(prefix[i])) continue;
-        if (Lower(text[i]) != Lower(prefix[i])) return false;
-    }
-    return true;
-}
-
-// The folders below which the system virtualizes a program's writes.
+// The folders below which the system virtualizes a program's writes
+// (`belowDrive` with backslashes only).
 bool BelowProgramFiles(const std::wstring& belowDrive) {
     for (const wchar_t* folder : {L"\\Program Files", L"\\Program Files (x86)"}) {
         const std::wstring name = folder;
-        if (StartsWithFolded(belowDrive, name) &&
+        if (StartsWithIgnoringCase(belowDrive, name) &&
             (belowDrive.size() == name.size() || IsSeparator(belowDrive[name.size()])))
             return true;
     }
@@ -58,7 +46,7 @@ void RemoveHookLogs(const std::wstring& folder) {
 
 std::wstring VirtualStoreFolderFor(const std::wstring& gameDir, const std::wstring& localAppData) {
     if (localAppData.empty() || gameDir.size() < 3 || gameDir[1] != L':' || !IsSeparator(gameDir[2])) return {};
-    const wchar_t drive = Lower(gameDir[0]);
+    const wchar_t drive = AsciiLower(gameDir[0]);
     if (drive < L'a' || drive > L'z') return {};
     std::wstring belowDrive = gameDir.substr(2);
     for (wchar_t& c : belowDrive)

@@ -28,14 +28,6 @@ struct WineOverridesPlan {
 // `prefixRoot`, when given, is the prefix to use whatever the folder; else it
 // is the prefix that holds the folder.
 WineOverridesPlan PlanWineOverrides(const std::wstring& gameDir, const std::wstring& prefixRoot = std::wstring());
-// An earlier user.reg entry as the record keeps it (%XX for blanks and '%'),
-// back as it stood in user.reg.
-std::string UnescapeRecordedEntry(const std::string& text);
-
-// The user.reg named by a file (the record, the journal) is the one of the
-// prefix that holds the game folder, or of the Proton prefix beside a Steam
-// copy in the same library: only those are edited on the word of a file.
-bool IsUserRegOfGameFolder(const std::wstring& gameDir, const std::string& userReg);
 // The install plan's line, when there is somewhere to set them.
 void PrintWineOverridesPlan(const WineOverridesPlan& plan);
 

@@ -1,11 +1,12 @@
 // The apply phase of an install run: every change to the game folder, in a
 // fixed order, recorded in the journal so that a failure can be rolled back.
+#include "install/install_apply.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/digest.h"
-#include "install/install_plan.h"
 #include "core/install_record.h"
 #include "core/paths.h"
 #include "core/runlog.h"
@@ -193,7 +194,7 @@ RunResult ApplySteps(GameFolder& folder, const HookPayload& payload, const Insta
     }
     // From here on the run is complete, also for the next run should this
     // one be cut short.
-    if (!folder.Done()) {
+    if (!folder.Commit()) {
         LogError(L"error: could not write the install record\n");
         return Fail(changes);
     }
@@ -232,7 +233,7 @@ RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, 
         if (result != RunResult::Success) return result;
         // The journal is committed: from here on nothing fails the run.
         try {
-            changes.Complete();
+            changes.Finish();
         } catch (...) {
             try {
                 LogError(L"warning: %ls was left in the game folder; the next run removes it\n", RunJournalName);

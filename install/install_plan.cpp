@@ -7,9 +7,11 @@
 #include "core/settings_file.h"
 #include "core/text.h"
 #include "gamecfg/options_ini.h"
+#include "gamecfg/overrides_in_user_reg.h"
 #include "gamecfg/virtual_store.h"
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
+#include "media/movie_plan.h"
 #include "platform/whole_files.h"
 #include "platform/wine.h"
 #include "platform/display_path.h"
@@ -184,7 +186,7 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
     InstallRecord left;
     if (ReadInstallRecord(JoinPath(gameDir, WineOverridesLeftName), left))
         for (const auto& [key, value] : left)
-            if (key.rfind("wine.", 0) == 0) plan.previous.emplace(key, value);
+            if (key.starts_with("wine.")) plan.previous.emplace(key, value);
     if (!Decide(gameDir, plan, OptionsIniName, std::string(), std::string(), false, plan.options) ||
         !Decide(gameDir, plan, DinputName, plan.dinputDigest, record_key::FileDinput, false, plan.dinput) ||
         !Decide(gameDir, plan, DdrawName, plan.ddrawDigest, record_key::FileDdraw, false, plan.ddraw) ||

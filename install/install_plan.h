@@ -55,7 +55,4 @@ bool PlanInstall(const std::wstring& gameDir, const Components& components, cons
                  const std::wstring& winePrefix, const HookPayload& payload, InstallPlan& plan, RunResult& result,
                  const std::wstring& searchedFolders = std::wstring());
 
-// Applies the plan; rolls back and fails when a required step fails.
-RunResult ApplyInstall(const std::wstring& gameDir, const HookPayload& payload, const InstallPlan& plan);
-
 }  // namespace vt4

@@ -1,5 +1,6 @@
 #include "install/install_run.h"
 
+#include "install/install_apply.h"
 #include "install/install_plan.h"
 #include "install/preflight.h"
 #include "core/runlog.h"

@@ -1,4 +1,6 @@
 // The embedded movie list (resource 106) and the size of the movies it names.
+#include "media/movie_list.h"
+
 #include <climits>
 #include <cstddef>
 #include <type_traits>
@@ -6,7 +8,6 @@
 #include "core/paths.h"
 #include "core/payload.h"
 #include "core/text.h"
-#include "media/movies.h"
 
 namespace vt4 {
 namespace {

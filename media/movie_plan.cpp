@@ -1,6 +1,7 @@
 // The lines an install run prints about the movies before it changes anything.
+#include "media/movie_plan.h"
+
 #include "core/runlog.h"
-#include "media/movies.h"
 #include "platform/display_path.h"
 
 namespace vt4 {

@@ -32,9 +32,7 @@ bool MovieName(const std::string& fileName, std::wstring& relative) {
     return true;
 }
 
-bool IsMovieKey(const std::string& key) {
-    return key.size() > 5 && key.compare(0, sizeof record_key::MoviePrefix - 1, record_key::MoviePrefix) == 0;
-}
+bool IsMovieKey(const std::string& key) { return key.size() > 5 && key.starts_with(record_key::MoviePrefix); }
 
 bool FileHasDigest(const GameFolder& folder, const std::wstring& relative, const std::string& expected) {
     std::string digest;

@@ -16,11 +16,6 @@
 namespace vt4 {
 namespace {
 
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() &&
-           AsciiLower(std::wstring_view(text).substr(0, prefix.size())) == AsciiLower(prefix);
-}
-
 struct PartGroup {
     std::uint32_t partCount = 0;
     std::uint32_t fileCount = 0;

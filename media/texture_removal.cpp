@@ -1,5 +1,7 @@
 // Removing the installed textures through their list, one listed file at a
 // time as the list is read.
+#include "media/texture_removal.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -33,10 +35,7 @@ void ForEachDeepestFirst(const NameSet& folders, const std::function<void(const 
     for (const std::string_view folder : order) each(Utf8ToWide(std::string(folder)));
 }
 
-bool SameLetter(wchar_t a, wchar_t b) {
-    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    return lower(a) == lower(b);
-}
+bool SameLetter(wchar_t a, wchar_t b) { return AsciiLower(a) == AsciiLower(b); }
 
 // How much of `folder` names folders that `next` lies in too: the length of
 // their longest shared run of whole folder names (ASCII letter case ignored,

@@ -6,6 +6,7 @@
 #include "core/runlog.h"
 #include "media/texture_extract.h"
 #include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "platform/display_path.h"
 #include "platform/lzms.h"
 #include "platform/wine.h"

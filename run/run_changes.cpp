@@ -36,7 +36,7 @@ bool RunChanges::RegistryEdit(const std::string& kind, const std::vector<std::st
 bool RunChanges::KeepBytes(const std::vector<unsigned char>& earlier, std::string& copyName) {
     return journal_.KeepUndoCopy(earlier, copyName);
 }
-bool RunChanges::Done() { return journal_.Commit(); }
+bool RunChanges::Commit() { return journal_.Commit(); }
 
 bool RunChanges::RollBack() {
     LogPrint(L"Rolling back...\n");
@@ -51,7 +51,7 @@ bool RunChanges::RollBack() {
                  JoinPath(gameDir_, RunJournalName).c_str());
     if (outcome.complete) {
         LogPrint(L"Rollback complete. Backups were not deleted.\n");
-        journal_.Finish();
+        journal_.Discard();
     } else {
         LogPrint(L"Rollback incomplete: the files named above could not be restored. Backups were not deleted.\n");
         journal_.Abandon();
@@ -59,7 +59,7 @@ bool RunChanges::RollBack() {
     return outcome.complete;
 }
 
-void RunChanges::Complete() {
+void RunChanges::Finish() {
     // The set-aside files go before the journal, so that a run cut short in
     // between leaves the next one a journal that finishes the clean-up; a
     // file that cannot be deleted (each is named) keeps the journal for the
@@ -74,7 +74,7 @@ void RunChanges::Complete() {
     });
     drop.Finish();
     if (read && dropped) {
-        journal_.Finish();
+        journal_.Discard();
         return;
     }
     if (!read)
@@ -83,6 +83,6 @@ void RunChanges::Complete() {
     journal_.Abandon();
 }
 
-void RunChanges::Discard() { journal_.Finish(); }
+void RunChanges::Discard() { journal_.Discard(); }
 
 }  // namespace vt4

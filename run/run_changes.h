@@ -29,7 +29,7 @@ public:
     bool EmptiedFolder(const std::wstring& path) override;
     bool RegistryEdit(const std::string& kind, const std::vector<std::string>& fields) override;
     bool KeepBytes(const std::vector<unsigned char>& earlier, std::string& copyName) override;
-    bool Done() override;
+    bool Commit() override;
 
     // The changes reported so far, as the journal notes them (read back).
     std::vector<JournalEntry> Entries() { return journal_.Entries(); }
@@ -41,7 +41,7 @@ public:
     bool RollBack();
     // The run succeeded: the files it set aside go, then the journal. Never
     // fails the run; a warning says what was left.
-    void Complete();
+    void Finish();
     // The run failed before it changed anything but its backups, which stay.
     void Discard();
 

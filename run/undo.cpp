@@ -29,18 +29,10 @@ std::string Folded(const std::string& relative) {
 
 std::string Name(const wchar_t* name) { return Folded(WideToUtf8(name)); }
 
-bool StartsWith(const std::string& text, const std::string& start) {
-    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // Below `folder`, at any depth.
 bool Below(const std::string& folded, const wchar_t* folder) {
     const std::string start = Name(folder) + "\\";
-    return folded.size() > start.size() && StartsWith(folded, start);
+    return folded.size() > start.size() && folded.starts_with(start);
 }
 
 bool InTextureFolders(const std::string& folded) {
@@ -64,7 +56,7 @@ bool IsBackupName(const std::string& folded) {
                                                      Name(HookIniName), Name(ExistingShortcutName)};
     const std::string suffix = Name(BackupSuffix);
     for (const std::string& file : backedUp) {
-        if (!StartsWith(folded, file + suffix)) continue;
+        if (!folded.starts_with(file + suffix)) continue;
         const std::string rest = folded.substr(file.size() + suffix.size());
         if (rest.empty()) return true;
         if (rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos)
@@ -75,7 +67,7 @@ bool IsBackupName(const std::string& folded) {
 
 bool IsUndoCopyName(const std::string& folded) {
     const std::string prefix = Name(UndoCopyPrefix);
-    return folded.size() > prefix.size() && StartsWith(folded, prefix) &&
+    return folded.size() > prefix.size() && folded.starts_with(prefix) &&
            folded.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
@@ -96,7 +88,7 @@ bool IsPatchFile(const std::string& relative) {
     // A temporary file, or one set aside until the run has succeeded.
     for (const wchar_t* suffix : {NewSuffix, TextureAsideSuffix}) {
         const std::string end = Name(suffix);
-        if (EndsWith(folded, end)) {
+        if (folded.ends_with(end)) {
             folded.resize(folded.size() - end.size());
             break;
         }

@@ -17,10 +17,6 @@ std::string Value(const InstallRecord& record, const char* key) {
     return it == record.end() ? std::string() : it->second;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 std::vector<RecordedFile> ListNamedFiles(const InstallRecord& record) {
@@ -45,7 +41,7 @@ std::vector<RecordedFile> ListNamedFiles(const InstallRecord& record) {
 
     const std::string moviePrefix = record_key::MoviePrefix;
     for (const auto& [key, digest] : record) {
-        if (key.size() <= moviePrefix.size() || !StartsWith(key, moviePrefix)) continue;
+        if (key.size() <= moviePrefix.size() || !key.starts_with(moviePrefix)) continue;
         const std::string fileName = key.substr(moviePrefix.size());
         if (!IsPlainMovieName(fileName) || !IsPlainMovieName(Utf8ToWide(fileName))) continue;
         files.push_back({JoinPath(MovieFolderName, Utf8ToWide(fileName)), digest});

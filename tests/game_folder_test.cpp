@@ -210,9 +210,9 @@ TEST(GameFolderDone, ChangesAfterTheRunStandsAreNotNoted) {
     NoteList notes;
     GameFolder folder;
     ASSERT_TRUE(folder.Open(game.path(), &notes));
-    ASSERT_TRUE(folder.Done());
+    ASSERT_TRUE(folder.Commit());
     ASSERT_TRUE(folder.Replace(L"options.ini", "new", 3));
-    EXPECT_EQ(notes.notes, std::vector<std::string>{"done  "});
+    EXPECT_EQ(notes.notes, std::vector<std::string>{"commit  "});
     EXPECT_EQ(test::ReadText(game / "options.ini"), "new");
 }
 

@@ -123,7 +123,7 @@ protected:
         ASSERT_EQ(entries_.size(), static_cast<std::size_t>(kCount));
     }
     void TearDown() override {
-        journal_.Finish();
+        journal_.Discard();
         test::fault::Reset();
     }
 

@@ -1,4 +1,5 @@
 #include "media/movies.h"
+#include "media/movie_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,7 @@ protected:
         stepOperations_ = fault::Count() - before;
         reported_ = changes.Entries();
         fault::Reset();
-        if (ok) changes.Complete();
+        if (ok) changes.Finish();
         else changes.RollBack();
         log_ = log.text();
         return ok;

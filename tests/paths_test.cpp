@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace vt4 {
@@ -14,6 +15,27 @@ TEST(AsciiLowerTest, FoldsOnlyAToZ) {
     EXPECT_EQ(AsciiLower(std::string_view("VT4Hire.EXE @[`{ \xC3\x84")), "vt4hire.exe @[`{ \xC3\x84");
     EXPECT_EQ(AsciiLower(std::wstring_view(L"Vt4Patch-HD\\\u00C4b.DDS @[`{")), L"vt4patch-hd\\\u00C4b.dds @[`{");
     EXPECT_EQ(AsciiLower(std::wstring_view()), L"");
+}
+
+// The comparisons fold the same letters and no others: '@' and '`', '[' and
+// '{' differ by the bit that lower-cases a letter, and stay apart.
+TEST(AsciiLowerTest, ComparisonsFoldOnlyAToZ) {
+    struct Case {
+        std::wstring_view a, b;
+        bool equal;
+    } const cases[] = {
+        {L"VT4Hire.EXE", L"vt4hire.exe", true}, {L"", L"", true},         {L"@[", L"`{", false},
+        {L"\u00C4", L"\u00E4", false},          {L"abc", L"abcd", false}, {L"windows", L"WINDOWZ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << std::wstring(c.a);
+        EXPECT_EQ(EqualsIgnoringCase(WideToUtf8(std::wstring(c.a)), WideToUtf8(std::wstring(c.b))), c.equal)
+            << std::wstring(c.a);
+    }
+    EXPECT_TRUE(StartsWithIgnoringCase(L"\\PROGRAM FILES (x86)\\Vanteon", L"\\Program Files"));
+    EXPECT_TRUE(StartsWithIgnoringCase(L"abc", L""));
+    EXPECT_FALSE(StartsWithIgnoringCase(L"\\Program", L"\\Program Files"));
+    EXPECT_FALSE(StartsWithIgnoringCase(L"`bc", L"@bc"));
 }
 
 TEST(PathComponentTest, DeviceNamesAndNamesWindowsWouldShortenAreRejected) {

@@ -376,7 +376,7 @@ TEST(RunJournalNotes, AReplacedFileIsUndoneByWhatTheRunNotedBefore) {
             EXPECT_EQ(keep.fields[1].compare(0, std::strlen(c.keptFrom), c.keptFrom), 0) << keep.fields[1];
         }
         EXPECT_EQ(journal.Entries(journal_kind::Keep).size(), c.keptFrom ? 1u : 0u);
-        journal.Finish();
+        journal.Discard();
     }
 }
 
@@ -405,7 +405,7 @@ TEST(RunJournalNotes, ManyLongEntriesComeBackInOrder) {
     const std::vector<JournalEntry> folders = journal.Entries(journal_kind::Folder);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].index, static_cast<std::size_t>(count));
-    journal.Finish();
+    journal.Discard();
 }
 
 // The entries a run reads back come from its file alone, a block at a time:
@@ -494,12 +494,12 @@ TEST_F(JournalReadBack, TheFilesSetAsideGoAfterASuccessfulRun) {
         ASSERT_EQ(std::count_if(entries.begin(), entries.end(),
                                 [](const JournalEntry& e) { return e.kind == journal_kind::Aside; }),
                   kCount);
-        ASSERT_TRUE(changes.Done());
+        ASSERT_TRUE(changes.Commit());
         const test::Snapshot written = test::TakeSnapshot(dir_.path());
         if (!readable) test::fault::FailOpenOf(RunJournalName);
         {
             LogCapture log;
-            changes.Complete();
+            changes.Finish();
             EXPECT_EQ(
                 test::Narrow(log.text()).find("the next run removes the files this run set aside") != std::string::npos,
                 !readable);
@@ -543,10 +543,10 @@ TEST_F(JournalReadBack, AfterASuccessfulRunOnlyTheFoldersThatCanBeEmptyAreTried)
         platform::NewFile file;
         ASSERT_TRUE(folder.CreateNew(textures + L"\\kept\\a.dds", file));
         ASSERT_TRUE(file.Write("newer", 5) && file.FlushAndClose());
-        ASSERT_TRUE(folder.Done());
+        ASSERT_TRUE(folder.Commit());
     }
     test::fault::Reset();
-    changes.Complete();
+    changes.Finish();
     EXPECT_FALSE(Inspect(dir_.path()));
     EXPECT_EQ(test::ReadText(at("kept/a.dds")), "newer");
     EXPECT_FALSE(test::Exists(at("kept/a.dds") + TextureAsideSuffix));
@@ -583,10 +583,10 @@ TEST_F(JournalReadBack, ASetAsideFileThatCannotBeDeletedKeepsTheJournalForTheNex
         ASSERT_TRUE(changes.SetAside(movie, aside));
         ASSERT_TRUE(platform::MoveFileTo(movie, aside, false));
         ASSERT_TRUE(changes.EmptiedFolder(dir_ / "vt4patch-hd"));
-        ASSERT_TRUE(changes.Done());
+        ASSERT_TRUE(changes.Commit());
         test::fault::FailPath(L"intro.mp4.vt4patch-replaced");
         LogCapture log;
-        changes.Complete();
+        changes.Finish();
         const std::wstring aside = JoinPath(JoinPath(dir_.path(), L"vt4patch-hd"), L"intro.mp4.vt4patch-replaced");
         EXPECT_NE(
             test::Narrow(log.text()).find("warning: could not remove " + test::Narrow(platform::DisplayPath(aside))),
@@ -654,7 +654,7 @@ TEST_F(JournalReadBack, AReplacedFileIsRefusedWhenTheJournalCannotBeRead) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].kind, journal_kind::Keep);
     EXPECT_EQ(entries[1].fields[0], "options.ini");
-    journal.Finish();
+    journal.Discard();
 }
 
 TEST(DamagedJournal, StopsInstallAndUninstallAndIsKept) {

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "run/run_changes.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
@@ -416,8 +417,8 @@ TEST(TextureList, KeepSetMatchesPathsInAnyLetterCase) {
     {
         LogCapture capture;
         RemoveInstalledTextures(dir.path(), &keep, &changes);
-        ASSERT_TRUE(changes.Done());
-        changes.Complete();
+        ASSERT_TRUE(changes.Commit());
+        changes.Finish();
         EXPECT_EQ(capture.text(), L"Removed 1 upscaled texture file(s)\n");
     }
     EXPECT_TRUE(test::Exists(dir / "vt4patch-hd-textures/ui/button.dds"));

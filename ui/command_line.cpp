@@ -3,15 +3,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "core/text.h"
+
 namespace vt4::ui {
 namespace {
 
 bool SameSwitch(const std::wstring& arg, const wchar_t* name) {
     std::size_t i = 0;
     for (; i < arg.size() && name[i] != L'\0'; ++i) {
-        wchar_t c = arg[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != name[i]) return false;
+        if (AsciiLower(arg[i]) != name[i]) return false;
     }
     return i == arg.size() && name[i] == L'\0';
 }

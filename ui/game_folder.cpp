@@ -4,6 +4,7 @@
 
 #include "core/file_names.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "discovery/game_discovery.h"
 #include "platform/locations.h"
 #include "ui/setup_state.h"
@@ -34,9 +35,7 @@ bool EndsWithExeName(const std::wstring& text) {
     constexpr std::size_t kTailLength = sizeof kTail / sizeof kTail[0] - 1;
     if (text.size() < kTailLength) return false;
     for (std::size_t i = 0; i < kTailLength; ++i) {
-        wchar_t c = text[text.size() - kTailLength + i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != kTail[i]) return false;
+        if (AsciiLower(text[text.size() - kTailLength + i]) != kTail[i]) return false;
     }
     return true;
 }

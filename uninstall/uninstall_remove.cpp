@@ -13,7 +13,7 @@
 #include "gamecfg/imagehlp.h"
 #include "gamecfg/shortcut.h"
 #include "media/movies.h"
-#include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "platform/directories.h"
 #include "uninstall/uninstall_files.h"
 #include "uninstall/uninstall_run.h"

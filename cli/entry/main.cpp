@@ -179,7 +179,7 @@ std::wstring CommandText(const wchar_t* name, const vt4::cli::Command& command, 
 
 std::wstring FolderArgument(const std::wstring& folder) {
     // A folder whose name starts with '-' would read as an option.
-    return (folder.rfind(L'-', 0) == 0 ? L"-- " : L"") + vt4::platform::QuoteForShell(folder);
+    return (folder.starts_with(L'-') ? L"-- " : L"") + vt4::platform::QuoteForShell(folder);
 }
 
 // The games listed, each with the commands that name it, keeping the

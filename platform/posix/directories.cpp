@@ -18,8 +18,6 @@ using posix::Fd;
 
 namespace {
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 // '*' matches any run of characters, '?' exactly one; ASCII case is ignored.
 bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
     std::size_t n = 0, p = 0, starP = std::wstring::npos, starN = 0;
@@ -27,7 +25,7 @@ bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
         if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::wstring::npos) {

@@ -34,9 +34,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 int CompareFolded(std::string_view a, std::string_view b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < common; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        const auto x = static_cast<unsigned char>(AsciiLower(a[i])), y = static_cast<unsigned char>(AsciiLower(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
@@ -184,7 +182,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view candidate(entry->d_name);
         if (candidate == "." || candidate == "..") continue;
-        if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+        if (!EqualsIgnoringCase(candidate, name)) continue;
         if (!any || candidate < found) found.assign(candidate);
         any = true;
     }
@@ -216,17 +214,6 @@ std::size_t CachedFolderNames() {
 }
 
 std::size_t CachedFolderNamesLimit() { return kCachedNames; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string NativeSpelling(const std::wstring& path) {
     std::string native = WideToUtf8(path);

@@ -33,7 +33,4 @@ void NoteNameChanged(const std::string& native);
 std::size_t CachedFolderNames();
 std::size_t CachedFolderNamesLimit();
 
-// Equal when only ASCII letter case differs.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace vt4::platform::posix

@@ -139,7 +139,7 @@ bool IsProcessRunning(const std::wstring& exeName) {
         if (!entry) break;
         if (!IsProcessId(entry->d_name)) continue;
         for (const std::string& name : ProcessNames(entry->d_name)) {
-            if (posix::EqualIgnoringAsciiCase(name, wanted)) {
+            if (EqualsIgnoringCase(name, wanted)) {
                 running = !HasEnded(entry->d_name);
                 break;
             }

@@ -52,16 +52,6 @@ std::wstring_view Trim(std::wstring_view s) { return TrimRight(TrimLeft(s)); }
 // The system's strings end at their first NUL.
 std::wstring_view UpToNul(std::wstring_view s) { return s.substr(0, s.find(L'\0')); }
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
-
-bool SameName(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
-
 std::wstring DecodeUtf16(const Bytes& bytes, bool bigEndian) {
     std::wstring text;
     const std::size_t units = (bytes.size() - 2) / 2;
@@ -133,14 +123,14 @@ std::optional<std::wstring_view> FindValue(std::wstring_view text, std::wstring_
         const std::size_t close = line.rfind(L']');
         if (line.front() == L'[' && close != std::wstring_view::npos) {
             if (inSection) return std::nullopt;
-            inSection = SameName(Trim(UpToNul(line.substr(1, close - 1))), section);
+            inSection = EqualsIgnoringCase(Trim(UpToNul(line.substr(1, close - 1))), section);
             continue;
         }
         if (!inSection) continue;
 
         const std::size_t equals = line.find(L'=');
         const std::wstring_view name = equals == std::wstring_view::npos ? line : TrimRight(line.substr(0, equals));
-        if (!SameName(UpToNul(name), key)) continue;
+        if (!EqualsIgnoringCase(UpToNul(name), key)) continue;
         if (equals == std::wstring_view::npos) return std::nullopt;
         return UpToNul(TrimLeft(line.substr(equals + 1)));
     }

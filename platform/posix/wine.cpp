@@ -34,8 +34,7 @@ std::vector<DriveLink> ReadDriveLinks(const std::string& dosdevices) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() != 2 || name[1] != ':') continue;
-        char letter = name[0];
-        if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+        const char letter = AsciiLower(name[0]);
         if (letter < 'a' || letter > 'z') continue;
         char target[PATH_MAX];
         const ssize_t n = ::readlink((dosdevices + "/" + name).c_str(), target, sizeof target - 1);
@@ -66,8 +65,6 @@ bool ServerLives(const std::string& folder) {
     return query.l_type != F_UNLCK;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 std::string ReadSmallFile(const std::string& path) {
     posix::Fd file(posix::OpenRetry(path, O_RDONLY));
     std::string text;
@@ -85,9 +82,9 @@ std::string BaseName(const std::string& path) {
 
 // Whether process `pid` is a wineserver: its name, or its program's name.
 bool IsServerProcess(const std::string& pid) {
-    if (StartsWith(ReadSmallFile("/proc/" + pid + "/comm"), "wineserver")) return true;
+    if (ReadSmallFile("/proc/" + pid + "/comm").starts_with("wineserver")) return true;
     const std::string cmdline = ReadSmallFile("/proc/" + pid + "/cmdline");
-    return StartsWith(BaseName(cmdline.substr(0, cmdline.find('\0'))), "wineserver");
+    return BaseName(cmdline.substr(0, cmdline.find('\0'))).starts_with("wineserver");
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -118,7 +115,7 @@ bool ServesPrefix(const std::string& pid, const std::string& serverFolderName, c
         const std::size_t end = std::min(environ.find('\0', at), environ.size());
         const std::string entry = environ.substr(at, end - at);
         struct stat st;
-        if (StartsWith(entry, "WINEPREFIX=") && ::stat(entry.c_str() + 11, &st) == 0 && SameFile(st, prefix))
+        if (entry.starts_with("WINEPREFIX=") && ::stat(entry.c_str() + 11, &st) == 0 && SameFile(st, prefix))
             return true;
         at = end + 1;
     }

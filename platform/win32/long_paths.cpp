@@ -10,12 +10,10 @@ namespace {
 // below it (248 characters), the other calls one of MAX_PATH.
 constexpr std::size_t kClassicLimit = MAX_PATH - 12;
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
 std::wstring SystemPath(const std::wstring& path) {
-    if (path.size() < kClassicLimit || StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\")) return path;
+    if (path.size() < kClassicLimit || path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
     std::wstring full(path.size() + 16, L'\0');
     for (int tries = 0; tries < 3; ++tries) {
         const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -27,8 +25,8 @@ std::wstring SystemPath(const std::wstring& path) {
         full.assign(n + 1, L'\0');
     }
     if (full.empty() || full.back() == L'\0') return path;
-    if (StartsWith(full, L"\\\\?\\")) return full;
-    if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    if (full.starts_with(L"\\\\?\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }
 

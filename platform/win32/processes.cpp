@@ -6,22 +6,9 @@
 #include <thread>
 
 #include "platform/processes.h"
+#include "platform/text.h"
 
 namespace vt4::platform {
-namespace {
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualIgnoringAsciiCase(const wchar_t* a, const std::wstring& b) {
-    std::size_t i = 0;
-    for (; a[i] != L'\0'; ++i) {
-        if (i >= b.size() || AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return i == b.size();
-}
-
-}  // namespace
-
 bool IsProcessRunning(const std::wstring& exeName) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return false;
@@ -30,7 +17,7 @@ bool IsProcessRunning(const std::wstring& exeName) {
     bool running = false;
     BOOL more = Process32FirstW(snapshot, &entry);
     while (more && !running) {
-        running = EqualIgnoringAsciiCase(entry.szExeFile, exeName);
+        running = EqualsIgnoringCase(entry.szExeFile, exeName);
         if (!running) more = Process32NextW(snapshot, &entry);
     }
     CloseHandle(snapshot);

@@ -9,7 +9,7 @@
 
 #include "core/text.h"
 #include "fuzz_support.h"
-#include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "run/run_changes.h"
 
 using namespace vt4;
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RunChanges changes;
         VT4_FUZZ_REQUIRE(changes.Begin(gameDir));
         RemoveInstalledTextures(gameDir, &keep, &changes);
-        VT4_FUZZ_REQUIRE(changes.Done());
-        changes.Complete();
+        VT4_FUZZ_REQUIRE(changes.Commit());
+        changes.Finish();
         std::string kept;
         VT4_FUZZ_REQUIRE(fuzz::ReadScratchFile("game/vt4patch-hd-textures/a.dds", kept));
     }

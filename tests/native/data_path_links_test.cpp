@@ -15,6 +15,7 @@
 #include "core/run_journal.h"
 #include "media/texture_bundle.h"
 #include "media/texture_list.h"
+#include "media/texture_removal.h"
 #include "tests/support/bundle_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/texture_support.h"

@@ -35,7 +35,7 @@ public:
     bool EmptiedFolder(const std::wstring& path) override { return Note("emptied", path, ""); }
     bool RegistryEdit(const std::string&, const std::vector<std::string>&) override { return !refuse; }
     bool KeepBytes(const std::vector<unsigned char>&, std::string&) override { return !refuse; }
-    bool Done() override { return Note("done", L"", ""); }
+    bool Commit() override { return Note("commit", L"", ""); }
 
 private:
     bool Note(const char* kind, const std::wstring& path, const std::string& digest) {

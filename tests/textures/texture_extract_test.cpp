@@ -832,8 +832,8 @@ TEST(TextureExtract, FilesInTheWayAreSetAsideAndPutBackOrDropped) {
         // The older bundle's file is set aside, the user's own moved to its backup name.
         EXPECT_EQ(reported, (std::map<std::string, int>{{"aside", 1}, {"folder", 2}, {"move", 1}, {"new", 3}}));
         if (commit) {
-            ASSERT_TRUE(changes.Done());
-            changes.Complete();
+            ASSERT_TRUE(changes.Commit());
+            changes.Finish();
             EXPECT_FALSE(test::Exists(game / "vt4patch-hd-textures/good.dds.vt4patch-replaced"));
             EXPECT_EQ(test::ReadBytes(game / "vt4patch-hd-textures/good.dds"), Stored("x").data);
             EXPECT_EQ(test::ReadText(game / "vt4patch-hd-textures/mine.dds.vt4patch-backup"), "the user's own");

@@ -95,7 +95,7 @@ int Create(const std::vector<std::wstring>& args) {
         } else if (a == L"--release") {
             if (!hasValue || args[i + 1].empty()) return Usage(L"--release needs a version text");
             options.release = vt4::WideToUtf8(args[++i]);
-        } else if (a.rfind(L"--", 0) == 0) {
+        } else if (a.starts_with(L"--")) {
             return Usage(L"unknown option " + a);
         } else {
             folders.push_back(a);
