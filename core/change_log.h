@@ -72,11 +72,4 @@ public:
     virtual bool Commit() = 0;
 };
 
-// For the steps that also run without a run around them (in tests of one
-// step): each is true when there is no log.
-inline bool ReportNewFile(ChangeLog* log, const std::wstring& path, const std::string& digest = std::string()) {
-    return !log || log->NewFile(path, digest);
-}
-inline bool ReportNewFolder(ChangeLog* log, const std::wstring& path) { return !log || log->NewFolder(path); }
-
 }  // namespace vt4

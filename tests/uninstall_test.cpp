@@ -20,6 +20,7 @@
 #include "core/runlog.h"
 #include "core/types.h"
 #include "gamecfg/hook_config.h"
+#include "uninstall/uninstall_remove.h"
 #include "tests/support/fault_table.h"
 #include "tests/support/test_support.h"
 #include "platform/display_path.h"

@@ -3,6 +3,8 @@
 // removal goes through the game folder the run holds: a name is found below
 // it without following a link and deleted relative to the folder that holds
 // it, so a folder swapped for a link never leads a deletion outside.
+#include "uninstall/uninstall_remove.h"
+
 #include <vector>
 
 #include "core/digest.h"
@@ -15,8 +17,6 @@
 #include "media/movies.h"
 #include "media/texture_removal.h"
 #include "platform/directories.h"
-#include "uninstall/uninstall_files.h"
-#include "uninstall/uninstall_run.h"
 #include "platform/display_path.h"
 
 namespace vt4 {

@@ -1,12 +1,13 @@
 // The restore half of the uninstall run: every backup the install made goes
 // back under its own name, moved onto it through the game folder the run
 // holds, so neither the backup nor the name is reached through a link.
+#include "uninstall/uninstall_restore.h"
+
 #include "core/paths.h"
 #include "core/runlog.h"
 #include "gamecfg/hook_config.h"
 #include "gamecfg/shortcut.h"
-#include "uninstall/uninstall_files.h"
-#include "uninstall/uninstall_run.h"
+#include "uninstall/uninstall_remove.h"
 
 namespace vt4 {
 namespace {

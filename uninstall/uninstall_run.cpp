@@ -19,7 +19,8 @@
 #include "gamecfg/wine_overrides.h"
 #include "media/movies.h"
 #include "run/prologue.h"
-#include "uninstall/uninstall_files.h"
+#include "uninstall/uninstall_remove.h"
+#include "uninstall/uninstall_restore.h"
 #include "uninstall/wine_overrides_left.h"
 #include "platform/display_path.h"
 
