@@ -164,14 +164,20 @@ FolderChange NotedFile::PutInPlace(bool* moved) const {
     return folder_->MoveOnto(relative_, moved);
 }
 
-FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, bool aside) const {
-    HeldFolder fromParent, toParent;
-    HeldName source, target;
+FolderChange GameFolder::MoveEnds(const std::wstring& from, const std::wstring& to, HeldFolder& fromParent,
+                                  HeldName& source, HeldFolder& toParent, HeldName& target) const {
     if (FolderChange found = Parent(from, fromParent, source); !found) return found;
     if (FolderChange found = Parent(to, toParent, target); !found) return found;
     if (!fromParent.IsOpen() || source.kind != HeldKind::File) return Refused(Containment::NotAFile);
     if (source.links > 1) return Refused(Containment::HardLinked);
     if (!toParent.IsOpen()) return Refused(Refusal::Failed);
+    return Made();
+}
+
+FolderChange GameFolder::Move(const std::wstring& from, const std::wstring& to, bool aside) const {
+    HeldFolder fromParent, toParent;
+    HeldName source, target;
+    if (FolderChange found = MoveEnds(from, to, fromParent, source, toParent, target); !found) return found;
     if (target.kind != HeldKind::Missing) return Refused(Refusal::InTheWay);
     const std::wstring fromPath = FullPath(from), toPath = FullPath(to);
     if (changes_ && !(aside ? changes_->SetAside(fromPath, toPath) : changes_->Moved(fromPath, toPath)))
@@ -377,11 +383,7 @@ FolderChange GameFolder::MoveOnto(const std::wstring& from, const std::wstring& 
     if (changes_) return Refused(Refusal::NotNoted);
     HeldFolder fromParent, toParent;
     HeldName source, target;
-    if (FolderChange found = Parent(from, fromParent, source); !found) return found;
-    if (FolderChange found = Parent(to, toParent, target); !found) return found;
-    if (!fromParent.IsOpen() || source.kind != HeldKind::File) return Refused(Containment::NotAFile);
-    if (source.links > 1) return Refused(Containment::HardLinked);
-    if (!toParent.IsOpen()) return Refused(Refusal::Failed);
+    if (FolderChange found = MoveEnds(from, to, fromParent, source, toParent, target); !found) return found;
     if (target.kind == HeldKind::Folder || target.kind == HeldKind::Other) return Refused(Containment::NotAFile);
     // The name as the file system spells it, so that a file of another
     // letter case is replaced rather than joined by a second one.

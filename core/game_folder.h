@@ -185,6 +185,11 @@ private:
     friend class NotedFile;
     // The folder that holds `relative`'s last name, and that name.
     FolderChange Parent(const std::wstring& relative, platform::HeldFolder& parent, platform::HeldName& last) const;
+    // Both ends of a move of a regular file of one name: the folders that hold
+    // them and their last names; refused when the source is none or the
+    // target's folder is missing.
+    FolderChange MoveEnds(const std::wstring& from, const std::wstring& to, platform::HeldFolder& fromParent,
+                          platform::HeldName& source, platform::HeldFolder& toParent, platform::HeldName& target) const;
     // Notes `relative` as replaced, keeping the bytes of the file `last` of
     // `parent` (none when it is not a regular file).
     bool NoteReplaced(const platform::HeldFolder& parent, const platform::HeldName& last, const std::wstring& relative,
