@@ -9,19 +9,28 @@
 #include "platform/shortcuts.h"
 
 namespace vt4::platform {
+namespace {
 
-ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
+// A shell link object holding `fields`; null when it cannot be created. Each
+// setter only stores its value: a bad value shows when the link is saved.
+IShellLinkW* NewShellLink(const ShortcutFields& fields) {
     IShellLinkW* link = nullptr;
     const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                              reinterpret_cast<void**>(&link));
-    if (FAILED(created) || link == nullptr) return ShortcutError::CreateObject;
-
-    // Each setter only stores its value; a bad value shows when saving.
+    if (FAILED(created) || link == nullptr) return nullptr;
     link->SetPath(fields.target.c_str());
     link->SetArguments(fields.arguments.c_str());
     link->SetWorkingDirectory(fields.workingDirectory.c_str());
     link->SetIconLocation(fields.iconPath.c_str(), fields.iconIndex);
     link->SetDescription(fields.description.c_str());
+    return link;
+}
+
+}  // namespace
+
+ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFields& fields) {
+    IShellLinkW* link = NewShellLink(fields);
+    if (link == nullptr) return ShortcutError::CreateObject;
 
     IPersistFile* file = nullptr;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) || file == nullptr) {
@@ -36,15 +45,8 @@ ShortcutError Backend::WriteShortcut(const std::wstring& path, const ShortcutFie
 
 ShortcutError ShortcutBytes(const std::wstring&, const ShortcutFields& fields, std::vector<unsigned char>& bytes) {
     bytes.clear();
-    IShellLinkW* link = nullptr;
-    const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                             reinterpret_cast<void**>(&link));
-    if (FAILED(created) || link == nullptr) return ShortcutError::CreateObject;
-    link->SetPath(fields.target.c_str());
-    link->SetArguments(fields.arguments.c_str());
-    link->SetWorkingDirectory(fields.workingDirectory.c_str());
-    link->SetIconLocation(fields.iconPath.c_str(), fields.iconIndex);
-    link->SetDescription(fields.description.c_str());
+    IShellLinkW* link = NewShellLink(fields);
+    if (link == nullptr) return ShortcutError::CreateObject;
 
     // The link object saves itself into a stream in memory, the bytes
     // IPersistFile would have written to its file.
